@@ -1,0 +1,124 @@
+// roadloom: command line, window or headless, and the frame loop.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/core/alloc_counter.h"
+#include "platform/core/app.h"
+#include "platform/core/app_options.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/storage/files.h"
+#include "platform/storage/player_prefs.h"
+
+using namespace rl;
+
+namespace {
+
+struct FrameStats {
+    std::vector<float> ms;
+    std::vector<uint64_t> allocs;
+    void Reserve(long frames) {
+        size_t n = frames > 0 ? static_cast<size_t>(frames) : 1u << 20;
+        ms.reserve(std::min<size_t>(n, 1u << 22));
+        allocs.reserve(std::min<size_t>(n, 1u << 22));
+    }
+    void Add(float frameMs, uint64_t frameAllocs) {
+        if (ms.size() < ms.capacity()) {
+            ms.push_back(frameMs);
+            allocs.push_back(frameAllocs);
+        }
+    }
+    void Print(long frames) const {
+        std::printf("frames: %ld\n", frames);
+        if (ms.empty()) return;
+        std::vector<float> s = ms;
+        std::sort(s.begin(), s.end());
+        auto at = [&](double q) { return s[std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size() - 1) + 0.5))]; };
+        std::printf("frame time ms: min %.3f  median %.3f  p99 %.3f  max %.3f\n", s.front(), at(0.5), at(0.99), s.back());
+        // Steady state: leave out the first second of start-up work.
+        size_t skip = std::min<size_t>(allocs.size() / 2, 60);
+        uint64_t total = 0, worst = 0, framesWith = 0;
+        for (size_t i = skip; i < allocs.size(); ++i) {
+            total += allocs[i];
+            worst = std::max(worst, allocs[i]);
+            framesWith += allocs[i] > 0;
+        }
+        size_t n = allocs.size() - skip;
+        std::printf("heap allocations per frame after the first %zu: mean %.2f  max %llu  frames with any %llu of %zu\n",
+                    skip, n ? static_cast<double>(total) / static_cast<double>(n) : 0.0,
+                    static_cast<unsigned long long>(worst), static_cast<unsigned long long>(framesWith), n);
+    }
+};
+
+bool ApplySafeArea(const std::string& text) {
+    float v[4];
+    if (std::sscanf(text.c_str(), "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]) != 4 || v[2] <= 0 || v[3] <= 0) return false;
+    Screen::SetSafeArea({v[0], v[1], v[2], v[3]});
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions opt;
+    ParseResult parsed = ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), opt);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "roadloom: %s\n%s", parsed.error.c_str(), AppUsage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(AppUsage(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("roadloom %s\n", ROADLOOM_VERSION);
+        return 0;
+    }
+    if (!opt.safeArea.empty() && !ApplySafeArea(opt.safeArea)) {
+        std::fprintf(stderr, "roadloom: --safe-area needs x,y,w,h with a positive width and height\n%s", AppUsage());
+        return 2;
+    }
+    if (!opt.scene.empty() && !SceneManager::Exists(opt.scene)) {
+        std::fprintf(stderr, "roadloom: there is no scene called \"%s\"\n", opt.scene.c_str());
+        return 2;
+    }
+
+    Random::InitState(opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr)));
+    if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);
+    Application::SetHeadless(opt.headless);
+    Screen::SetSize(opt.width, opt.height);
+
+    FrameStats stats;
+    if (opt.stats) stats.Reserve(opt.frames);
+
+    Engine::Boot(opt.scene);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    long frames = 0;
+    while (!Engine::quitRequested() && (opt.frames < 0 || frames < opt.frames)) {
+        auto start = Clock::now();
+        float dt = opt.fixedDt > 0.0f ? opt.fixedDt : std::chrono::duration<float>(start - last).count();
+        last = start;
+        uint64_t allocsBefore = AllocCounter::Count();
+        Engine::Tick(dt);
+        ++frames;
+        if (opt.stats) {
+            float ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
+            stats.Add(ms, AllocCounter::Count() - allocsBefore);
+        }
+    }
+
+    PlayerPrefs::Save();
+    if (opt.stats) {
+        stats.Print(frames);
+        for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
+    }
+    Engine::Shutdown();
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "platform/storage/files.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/core/log.h"
+
+namespace rl {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string& DataDir() {
+    static std::string dir;
+    return dir;
+}
+
+void EnsureDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) Log::Warning("Could not create the data folder " + dir + ": " + ec.message());
+}
+}  // namespace
+
+const std::string& Files::PersistentDataPath() {
+    std::string& dir = DataDir();
+    if (!dir.empty()) return dir;
+    if (const char* env = std::getenv("ROADLOOM_DATA_DIR"); env && *env) {
+        SetPersistentDataPath(env);
+        return dir;
+    }
+    if (char* pref = SDL_GetPrefPath("Roadloom", "Roadloom")) {
+        std::string p = pref;
+        SDL_free(pref);
+        if (!p.empty() && p.back() == '/') p.pop_back();
+        SetPersistentDataPath(p);
+        return dir;
+    }
+    SetPersistentDataPath((fs::temp_directory_path() / "roadloom").string());
+    return dir;
+}
+
+void Files::SetPersistentDataPath(const std::string& d) {
+    DataDir() = d;
+    EnsureDir(d);
+}
+
+std::string Files::InData(const std::string& fileName) { return (fs::path(PersistentDataPath()) / fileName).string(); }
+
+bool Files::Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool Files::ReadAllText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    out = ss.str();
+    return true;
+}
+
+bool Files::WriteAllText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool Files::WriteAllTextAtomic(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".tmp";
+    if (!WriteAllText(tmp, text)) {
+        Log::Warning("Could not write " + tmp);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        Log::Warning("Could not replace " + path + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool Files::Copy(const std::string& from, const std::string& to, bool overwrite) {
+    std::error_code ec;
+    fs::copy_file(from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+    return !ec;
+}
+
+bool Files::Delete(const std::string& path) {
+    std::error_code ec;
+    return fs::remove(path, ec) && !ec;
+}
+
+bool Files::Move(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+std::string Files::PreserveCorrupt(const std::string& path) {
+    for (int i = 1; i < 1000; ++i) {
+        std::string target = path + ".corrupt-" + std::to_string(i);
+        if (Exists(target)) continue;
+        if (Copy(path, target, false)) return target;
+        break;
+    }
+    return {};
+}
+
+}  // namespace rl

@@ -1,0 +1,26 @@
+#pragma once
+// The app's persistent data folder and whole-file operations in it.
+#include <string>
+
+namespace rl {
+
+class Files {
+public:
+    // The per-user data folder: --data-dir, else $ROADLOOM_DATA_DIR, else SDL's preference path.
+    static const std::string& PersistentDataPath();
+    static void SetPersistentDataPath(const std::string& dir);  // also creates it
+    static std::string InData(const std::string& fileName);     // PersistentDataPath()/fileName
+
+    static bool Exists(const std::string& path);
+    static bool ReadAllText(const std::string& path, std::string& out);
+    // Writes to path.tmp and renames it over path, so a crash never leaves half a file.
+    static bool WriteAllTextAtomic(const std::string& path, const std::string& text);
+    static bool WriteAllText(const std::string& path, const std::string& text);
+    static bool Copy(const std::string& from, const std::string& to, bool overwrite = true);
+    static bool Delete(const std::string& path);
+    static bool Move(const std::string& from, const std::string& to);
+    // Keeps an unreadable file beside itself ("name.corrupt-N") before anything replaces it.
+    static std::string PreserveCorrupt(const std::string& path);
+};
+
+}  // namespace rl

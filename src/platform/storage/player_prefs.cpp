@@ -1,0 +1,125 @@
+#include "platform/storage/player_prefs.h"
+
+#include <map>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/storage/files.h"
+
+namespace rl {
+
+namespace {
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+    bool loaded = false;
+    bool dirty = false;
+    std::map<std::string, Value> values;
+};
+
+Store& S() {
+    static Store s;
+    return s;
+}
+
+void Load() {
+    Store& s = S();
+    if (s.loaded) return;
+    s.loaded = true;
+    s.values.clear();
+    std::string path = PlayerPrefs::FilePath();
+    std::string text;
+    if (!Files::Exists(path) || !Files::ReadAllText(path, text)) return;
+    try {
+        auto j = nlohmann::json::parse(text);
+        if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+        for (auto& [section, kind] : {std::pair{"ints", 0}, {"floats", 1}, {"strings", 2}}) {
+            if (!j.contains(section)) continue;
+            for (auto& [k, v] : j.at(section).items()) {
+                if (kind == 0) s.values[k] = v.get<int>();
+                else if (kind == 1) s.values[k] = v.get<float>();
+                else s.values[k] = v.get<std::string>();
+            }
+        }
+    } catch (const std::exception& e) {
+        std::string kept = Files::PreserveCorrupt(path);
+        Log::Warning("Preferences file " + path + " could not be read (" + e.what() + "); using defaults" +
+                     (kept.empty() ? "" : ", the old file is kept as " + kept));
+        s.values.clear();
+    }
+}
+
+template <class T>
+const T* Find(const std::string& key) {
+    Load();
+    auto it = S().values.find(key);
+    return it == S().values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+void Put(const std::string& key, Value v) {
+    Load();
+    auto& slot = S().values[key];
+    if (slot != v) {
+        slot = std::move(v);
+        S().dirty = true;
+    }
+}
+}  // namespace
+
+std::string PlayerPrefs::FilePath() { return Files::InData("preferences.json"); }
+
+int PlayerPrefs::GetInt(const std::string& key, int d) {
+    const int* v = Find<int>(key);
+    return v ? *v : d;
+}
+float PlayerPrefs::GetFloat(const std::string& key, float d) {
+    const float* v = Find<float>(key);
+    return v ? *v : d;
+}
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) {
+    const std::string* v = Find<std::string>(key);
+    return v ? *v : d;
+}
+void PlayerPrefs::SetInt(const std::string& key, int value) { Put(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { Put(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Put(key, value); }
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    Load();
+    return S().values.count(key) > 0;
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Load();
+    if (S().values.erase(key)) S().dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    Load();
+    if (!S().values.empty()) S().dirty = true;
+    S().values.clear();
+}
+
+void PlayerPrefs::Save() {
+    Store& s = S();
+    if (!s.loaded || !s.dirty) return;
+    nlohmann::json j = {{"ints", nlohmann::json::object()},
+                        {"floats", nlohmann::json::object()},
+                        {"strings", nlohmann::json::object()}};
+    for (auto& [k, v] : s.values) {
+        if (auto* i = std::get_if<int>(&v)) j["ints"][k] = *i;
+        else if (auto* f = std::get_if<float>(&v)) j["floats"][k] = *f;
+        else j["strings"][k] = std::get<std::string>(v);
+    }
+    if (Files::WriteAllTextAtomic(FilePath(), j.dump(2))) s.dirty = false;
+}
+
+void PlayerPrefs::Unload() {
+    S().loaded = false;
+    S().dirty = false;
+    S().values.clear();
+}
+
+}  // namespace rl

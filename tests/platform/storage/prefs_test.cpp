@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/log.h"
+#include "platform/storage/files.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/storage/resources.h"
+
+namespace rl {
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("roadloom-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        Files::SetPersistentDataPath(dir.string());
+        PlayerPrefs::Unload();
+    }
+    void TearDown() override {
+        PlayerPrefs::Unload();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(PrefsTest, ValuesSurviveARestart) {
+    PlayerPrefs::SetInt("best", 1250);
+    PlayerPrefs::SetFloat("Audio.MusicVolume", 0.25f);
+    PlayerPrefs::SetString("UserConsent", "yes");
+    PlayerPrefs::Save();
+    EXPECT_FALSE(Files::Exists(PlayerPrefs::FilePath() + ".tmp"));
+    PlayerPrefs::Unload();
+    EXPECT_EQ(PlayerPrefs::GetInt("best"), 1250);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Audio.MusicVolume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("UserConsent"), "yes");
+    EXPECT_EQ(PlayerPrefs::GetInt("missing", 7), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", 3), 3) << "a key of another type reads as the default";
+    PlayerPrefs::DeleteKey("best");
+    PlayerPrefs::Save();
+    PlayerPrefs::Unload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("best"));
+}
+
+TEST_F(PrefsTest, CorruptFileIsReportedKeptAndReplacedByDefaults) {
+    ASSERT_TRUE(Files::WriteAllText(PlayerPrefs::FilePath(), "{\"ints\": {\"best\": 12"));
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("best", -1), -1);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, PlayerPrefs::FilePath()));
+    EXPECT_TRUE(Files::Exists(PlayerPrefs::FilePath() + ".corrupt-1"));
+    PlayerPrefs::SetInt("best", 5);
+    PlayerPrefs::Save();
+    PlayerPrefs::Unload();
+    EXPECT_EQ(PlayerPrefs::GetInt("best"), 5);
+    std::string kept;
+    ASSERT_TRUE(Files::ReadAllText(PlayerPrefs::FilePath() + ".corrupt-1", kept));
+    EXPECT_EQ(kept, "{\"ints\": {\"best\": 12");
+}
+
+TEST_F(PrefsTest, MalformedAssetWarnsWithItsPath) {
+    Resources::SetAssetsDir(dir.string());
+    ASSERT_TRUE(Files::WriteAllText((dir / "Broken.json").string(), "[1, 2"));
+    nlohmann::json j;
+    LogCapture log;
+    EXPECT_FALSE(Resources::LoadJson("Broken", j));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Broken.json"));
+    EXPECT_FALSE(Resources::LoadJson("Missing", j));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Missing"));
+    Resources::SetAssetsDir("");
+}
+
+}  // namespace
+}  // namespace rl

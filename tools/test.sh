@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: once in a normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Offscreen GL and silent audio.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+tools/setup.sh build
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
+tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
