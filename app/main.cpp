@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/device/backends.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
 
@@ -93,6 +94,12 @@ int main(int argc, char** argv) {
     Application::SetHeadless(opt.headless);
     Screen::SetSize(opt.width, opt.height);
 
+    std::string backendError;
+    if (!Backends::CreateAll(opt, backendError)) {
+        std::fprintf(stderr, "roadloom: %s\n", backendError.c_str());
+        return 1;
+    }
+
     FrameStats stats;
     if (opt.stats) stats.Reserve(opt.frames);
 
@@ -120,5 +127,6 @@ int main(int argc, char** argv) {
         for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
     }
     Engine::Shutdown();
+    Backends::DestroyAll();
     return 0;
 }
