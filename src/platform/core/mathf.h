@@ -76,6 +76,36 @@ float Angle(const Vector3& from, const Vector3& to);  // degrees, 0..180
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);
 Vector3 LerpVec(const Vector3& a, const Vector3& b, float t);  // t clamped
 
+// A half-line from origin along direction (normalised by the constructor).
+struct Ray {
+    Vector3 origin{0.0f};
+    Vector3 direction{0.0f, 0.0f, 1.0f};
+    Ray() = default;
+    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(glm::normalize(d)) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// A plane: points p with dot(normal, p) + distance == 0; normal points to the positive side.
+struct Plane {
+    Vector3 normal{0.0f, 1.0f, 0.0f};
+    float distance = 0.0f;
+    Plane() = default;
+    Plane(const Vector3& n, const Vector3& point) : normal(glm::normalize(n)), distance(-glm::dot(normal, point)) {}
+    Plane(const Vector3& n, float d) : normal(n), distance(d) {}
+    float GetDistanceToPoint(const Vector3& p) const { return glm::dot(normal, p) + distance; }
+    bool GetSide(const Vector3& p) const { return GetDistanceToPoint(p) > 0.0f; }
+    bool Raycast(const Ray& ray, float& enter) const {
+        float vdot = glm::dot(ray.direction, normal);
+        float ndot = -glm::dot(ray.origin, normal) - distance;
+        if (std::fabs(vdot) < 1e-7f) {
+            enter = 0.0f;
+            return false;
+        }
+        enter = ndot / vdot;
+        return enter > 0.0f;
+    }
+};
+
 // Rotations. Euler angles in degrees, applied about z, then x, then y.
 Quaternion Euler(float x, float y, float z);
 inline Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
