@@ -37,6 +37,10 @@ struct TextLayout {
     std::vector<GlyphQuad> quads;  // visual order, left to right per line, lines top to bottom
     Vector2 size{0.0f, 0.0f};      // pixel extent of the laid-out text (widest line, all lines)
     int lineCount = 0;
+    // Where each quad's glyph sits in the atlas, in atlas pixels (parallel to quads), so the
+    // texture coordinates can be re-derived when the atlas grows.
+    std::vector<Rect> atlasRects;
+    uint64_t atlasGeneration = 0;
 };
 
 // Lays out text into `out` (reusing its storage). Shows nothing if no font is available.
