@@ -173,7 +173,11 @@ void Load() {
 }
 
 void EnsureLoaded() {
-    if (!S().attempted) Load();
+    if (S().attempted) return;
+    Load();
+    // The lookups are done; fontconfig's configuration and caches are not needed again
+    // (and would otherwise live on as unreachable memory).
+    FcFini();
 }
 
 Texture2D& AtlasTexture() {

@@ -329,14 +329,46 @@ TEST_F(TextLayoutTest, WritesSnapshotsOfPersianLabels) {
     struct Case {
         std::string text, file;
     };
-    const std::vector<Case> cases = {{"امتیاز: 1250", "text_score.png"}, {"رکورد جدید ثبت شد!", "text_record.png"}};
+    const std::vector<Case> cases = {{"امتیاز: 1250", "text_score.png"},
+                                     {"رکورد جدید ثبت شد!", "text_record.png"},
+                                     {"بهترین رکورد: 3400 متر با Nitro\nدوباره تلاش کن", "text_lines.png"}};
     for (const Case& c : cases) {
-        const TextLayout l = Layout(c.text, Style(40, TextAlignH::Center), 480, 90);
-        const InkImage img = test::RasterizeLayout(l, 480, 90);
+        const TextLayout l = Layout(c.text, Style(40, TextAlignH::Right, true), 480, 240);
+        const InkImage img = test::RasterizeLayout(l, 480, 240);
         const std::string path = ::testing::TempDir() + c.file;
         EXPECT_TRUE(test::SaveInkPng(img, path)) << path;
         int x0 = 0, x1 = 0;
         EXPECT_TRUE(test::InkColumns(img, x0, x1));
+    }
+}
+
+}  // namespace
+}  // namespace rl
+
+namespace rl {
+namespace {
+
+// Holds our rendering next to an independent renderer's in the same font: the same
+// number of separate ink pieces (joined letters, dots, digits) and about the same width.
+TEST_F(TextLayoutTest, MatchesTheReferenceRenderer) {
+    const std::string tool = "/work/shared/tools/text-reference";
+    if (std::system("command -v pango-view >/dev/null 2>&1") != 0 || std::system(("test -x " + tool).c_str()) != 0)
+        GTEST_SKIP() << "reference renderer not installed";
+    const std::vector<std::string> texts = {"امتیاز: 1250", "رکورد جدید ثبت شد!", "سکه 12 و 3"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // The reference gets the digits we show; 30 pt at its 96 dpi is our 40 px.
+        const std::string shown = ToPersianDigits(texts[i]);
+        const std::string path = ::testing::TempDir() + "text_reference_" + std::to_string(i) + ".png";
+        const std::string cmd = tool + " '" + shown + "' '" + path + "' 30 >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        test::InkImage ref;
+        ASSERT_TRUE(test::LoadPngAsInk(path, ref)) << path;
+        const test::InkImage ours = test::RasterizeLayout(Layout(texts[i], Style(40)), 900, 200);
+        EXPECT_EQ(test::CountInkComponents(ours), test::CountInkComponents(ref)) << texts[i];
+        int a0, a1, b0, b1;
+        ASSERT_TRUE(test::InkColumns(ours, a0, a1));
+        ASSERT_TRUE(test::InkColumns(ref, b0, b1));
+        EXPECT_NEAR(float(a1 - a0), float(b1 - b0), 0.08f * float(b1 - b0)) << texts[i];
     }
 }
 
