@@ -1,10 +1,18 @@
 #include "platform/render/overlay.h"
 
+#include <cstdlib>
+
 #include "platform/render/texture.h"
+
+namespace rl {
+extern const bool kGlRendererLinked;
+}
 
 namespace rl {
 
 OverlayDrawList& OverlayDrawList::Current() {
+    // Drawing the overlay needs the GL renderer linked in (it registers itself).
+    if (!kGlRendererLinked) std::abort();
     static OverlayDrawList list;
     return list;
 }

@@ -1,0 +1,1439 @@
+// The OpenGL ES 3 renderer over an SDL2 window (or an offscreen one): shadow map
+// for the sun, every camera's view, particles, then the 2-D overlay on top.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+// The one definition of the PNG writer in the program (tests use it too).
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "platform/core/app.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/device/backends.h"
+#include "platform/device/sdl_events.h"
+#include "platform/render/camera.h"
+#include "platform/render/geometry_utility.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/graphics.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/overlay.h"
+#include "platform/render/particle_system_renderer.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/texture.h"
+#include "platform/storage/files.h"
+
+namespace rl {
+
+// Referenced from the render sources the game always uses, so this file (and the
+// backend it registers) is linked into every program that draws.
+extern const bool kGlRendererLinked;
+const bool kGlRendererLinked = true;
+
+namespace {
+
+class GlRenderer;
+GlRenderer* g_active = nullptr;
+RenderStats g_lastStats;
+
+// Totals for the --stats report, kept outside the module so the reporter never dangles.
+struct StatTotals {
+    long frames = 0;
+    long long drawCalls = 0, triangles = 0;
+    int maxDrawCalls = 0, maxTriangles = 0;
+    std::string device;
+} g_totals;
+
+struct GpuVertex {
+    float px, py, pz;
+    float nx, ny, nz;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+static_assert(sizeof(GpuVertex) == 36);
+
+struct ParticleVertex {
+    float x, y, z;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+static_assert(sizeof(ParticleVertex) == 24);
+
+struct InstanceData {
+    float model[16];
+    float color[4];
+    float params[4];  // alpha, flash, receives shadows, unused
+};
+static_assert(sizeof(InstanceData) == 96);
+
+struct FrameBlock {
+    float viewProj[16];
+    float view[16];
+    float shadowMatrix[16];
+    float cameraPos[4];
+    float sunDir[4];
+    float sunColor[4];
+    float ambient[4];
+    float fogColor[4];
+    float fogParams[4];
+    float shadowParams[4];
+    float shadowExtra[4];
+    float pointPos[4][4];
+    float pointColor[4][4];
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0, topology = 0;
+    size_t vertexCapacity = 0, indexCapacity = 0;
+    int indexCount = 0;
+    bool uploaded = false;
+    bool reportedBad = false;
+    Mesh* owner = nullptr;
+    int slot = -1;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    FilterMode filter = FilterMode::Bilinear;
+    WrapMode wrap = WrapMode::Clamp;
+    bool paramsSet = false;
+    Texture2D* owner = nullptr;
+    int slot = -1;
+};
+
+enum class ItemKind : uint8_t { Mesh, Particles };
+
+struct DrawItem {
+    Renderer* renderer;
+    Mesh* mesh;
+    Material* material;
+    float depth;
+    int queue;
+    int sortingOrder;
+    ItemKind kind;
+    bool instanceable;
+    uint32_t firstInstance;  // filled when instances are laid out
+};
+
+struct DrawGroup {
+    uint32_t first, count;  // range of items
+    float nearest;
+    int queue;
+};
+
+void ToFloats(const Matrix4& m, float out[16]) { std::memcpy(out, &m[0][0], sizeof(float) * 16); }
+void ToFloats(const Vector4& v, float out[4]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
+}
+uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+
+GLuint Compile(GLenum type, const char* defines, const char* body, bool withFrame, std::string& err) {
+    const char* parts[4] = {glsl::kHeader, defines, withFrame ? glsl::kFrameBlock : "", body};
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 4, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        err = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* defines, const char* vs, const char* fs, bool withFrame, std::string& err) {
+    GLuint v = Compile(GL_VERTEX_SHADER, defines, vs, withFrame, err);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, defines, fs, withFrame, err);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        err = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    if (withFrame) {
+        GLuint idx = glGetUniformBlockIndex(p, "Frame");
+        if (idx != GL_INVALID_INDEX) glUniformBlockBinding(p, idx, 0);
+    }
+    return p;
+}
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint mainTexST = -1, emission = -1, material = -1, mainTex = -1, shadowMap = -1;
+    void Locate() {
+        mainTexST = glGetUniformLocation(id, "uMainTexST");
+        emission = glGetUniformLocation(id, "uEmission");
+        material = glGetUniformLocation(id, "uMaterial");
+        mainTex = glGetUniformLocation(id, "uMainTex");
+        shadowMap = glGetUniformLocation(id, "uShadowMap");
+        glUseProgram(id);
+        glUniform1i(mainTex, 0);
+        glUniform1i(shadowMap, 1);
+    }
+};
+
+class GlRenderer final : public EngineModule {
+public:
+    GlRenderer() = default;
+    ~GlRenderer() override { Destroy(); }
+    const char* ModuleName() const override { return "renderer"; }
+
+    bool Init(const AppOptions& options, bool hidden, std::string& error);
+    void Render() override;
+    void Shutdown() override;
+
+    bool Capture(std::vector<uint8_t>& rgba, int& w, int& h);
+    bool hasFrame() const { return framesDrawn_ > 0; }
+    std::string device;
+
+    static void ReleaseMesh(void* p);
+    static void ReleaseTexture(void* p);
+
+private:
+    void Destroy();
+    bool CreatePrograms(std::string& error);
+    void EnsureTargets(int w, int h);
+    void DeleteTargets();
+    void OnEvent(const SDL_Event& ev);
+
+    GpuMesh* Upload(Mesh* mesh);
+    GLuint Upload(const Texture2D* tex);
+
+    void RenderCamera(Camera* cam);
+    void CollectItems(Camera* cam, const Plane planes[6], const Vector3& camPos, const Vector3& camFwd);
+    void BuildShadow(Camera* cam, Light* sun);
+    void DrawShadowPass();
+    void FillFrameBlock(Camera* cam, const Matrix4& view, const Matrix4& viewProj, Light* sun);
+    void DrawMeshRange(const DrawItem* items, uint32_t count, bool transparent);
+    void DrawParticles(const DrawItem& item, Camera* cam, const Matrix4& view);
+    void BindInstanceAttribs(uint32_t firstInstance, bool full);
+    void ApplyBlend(ShaderKind kind);
+    void DrawOverlay();
+    void CountDraw(int triangles) {
+        ++stats_.drawCalls;
+        stats_.triangles += triangles;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoInit_ = false;
+    bool present_ = true;
+    bool shutDown_ = false;
+    std::string screenshotPath_;
+    bool screenshotRequested_ = false;
+    long framesDrawn_ = 0;
+
+    MeshProgram litProgram_, unlitProgram_, shieldProgram_;
+    GLuint shadowProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0;
+    GLint shadowLightVP_ = -1, particleTint_ = -1, particleMaterial_ = -1, overlayScreen_ = -1;
+
+    int targetW_ = 0, targetH_ = 0, samples_ = 0;
+    GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+
+    GLuint frameUbo_ = 0, instanceVbo_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0, quadIbo_ = 0;
+    uint32_t quadCapacity_ = 0;
+    GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
+    GLuint whiteTex_ = 0;
+
+    std::vector<GpuMesh*> meshes_;
+    std::vector<GpuTexture*> textures_;
+    std::vector<GpuVertex> vertexScratch_;
+    std::vector<uint32_t> indexScratch_;
+    std::vector<uint32_t> quadScratch_;
+
+    std::vector<DrawItem> opaque_, transparent_, casters_;
+    std::vector<DrawGroup> groups_;
+    std::vector<InstanceData> instances_;
+    std::vector<ParticleVertex> particleVerts_;
+    std::vector<uint32_t> particleFirst_;
+    std::vector<Camera*> cameras_;
+    FrameBlock frame_{};
+    Matrix4 lightViewProj_{1.0f};
+    bool shadowsOn_ = false;
+    RenderStats stats_;
+};
+
+// ---- set-up ----
+
+bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display available (") + SDL_GetError() + "); run with --headless to play without a window";
+        return false;
+    }
+    videoInit_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    present_ = !offscreen;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    int w = std::max(16, options.width), h = std::max(16, options.height);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (hidden || offscreen) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow("Roadloom", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless to play without a window";
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error = std::string("cannot create an OpenGL ES 3 context (") + SDL_GetError() + ")";
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
+        error = "the graphics driver offers no OpenGL ES 3.0";
+        return false;
+    }
+    if (present_) SDL_GL_SetSwapInterval(1);  // vsync; offscreen there is nothing to wait for
+    device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    g_totals.device = device;
+
+    int dw = w, dh = h;
+    if (present_) SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    Screen::SetSize(dw, dh);
+
+    if (!CreatePrograms(error)) return false;
+
+    glGenBuffers(1, &frameUbo_);
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameUbo_);
+    glGenBuffers(1, &instanceVbo_);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glGenBuffers(1, &quadIbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+
+    glGenVertexArrays(1, &overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
+    glGenBuffers(1, &overlayIbo_);
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    screenshotPath_ = options.screenshot;
+    SdlEvents::AddListener(this, [this](const SDL_Event& ev) { OnEvent(ev); });
+    g_active = this;
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) Log::Warning("Renderer start-up left GL error " + std::to_string(e));
+    return true;
+}
+
+bool GlRenderer::CreatePrograms(std::string& error) {
+    litProgram_.id = Link("#define LIT\n", glsl::kMeshVS, glsl::kMeshFS, true, error);
+    unlitProgram_.id = litProgram_.id ? Link("", glsl::kMeshVS, glsl::kMeshFS, true, error) : 0;
+    shieldProgram_.id = unlitProgram_.id ? Link("#define SHIELD\n", glsl::kMeshVS, glsl::kMeshFS, true, error) : 0;
+    shadowProgram_ = shieldProgram_.id ? Link("", glsl::kShadowVS, glsl::kShadowFS, false, error) : 0;
+    particleProgram_ = shadowProgram_ ? Link("", glsl::kParticleVS, glsl::kParticleFS, true, error) : 0;
+    overlayProgram_ = particleProgram_ ? Link("", glsl::kOverlayVS, glsl::kOverlayFS, false, error) : 0;
+    if (!overlayProgram_) return false;
+    litProgram_.Locate();
+    unlitProgram_.Locate();
+    shieldProgram_.Locate();
+    shadowLightVP_ = glGetUniformLocation(shadowProgram_, "uLightViewProj");
+    glUseProgram(particleProgram_);
+    glUniform1i(glGetUniformLocation(particleProgram_, "uMainTex"), 0);
+    particleTint_ = glGetUniformLocation(particleProgram_, "uTint");
+    particleMaterial_ = glGetUniformLocation(particleProgram_, "uMaterial");
+    glUseProgram(overlayProgram_);
+    glUniform1i(glGetUniformLocation(overlayProgram_, "uTex"), 0);
+    overlayScreen_ = glGetUniformLocation(overlayProgram_, "uScreen");
+    glUseProgram(0);
+    return true;
+}
+
+void GlRenderer::OnEvent(const SDL_Event& ev) {
+    if (ev.type == SDL_WINDOWEVENT && window_ && ev.window.windowID == SDL_GetWindowID(window_)) {
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(window_, &dw, &dh);
+            if (dw > 0 && dh > 0) Screen::SetSize(dw, dh);
+        }
+    } else if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+        if (ev.key.keysym.sym == SDLK_F11 && window_) {
+            bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else if (ev.key.keysym.sym == SDLK_F12) {
+            screenshotRequested_ = true;
+        }
+    }
+}
+
+void GlRenderer::DeleteTargets() {
+    GLuint fbos[2] = {msFbo_, resolveFbo_};
+    glDeleteFramebuffers(2, fbos);
+    GLuint rbs[3] = {msColor_, msDepth_, resolveDepth_};
+    glDeleteRenderbuffers(3, rbs);
+    glDeleteTextures(1, &resolveColor_);
+    msFbo_ = resolveFbo_ = msColor_ = msDepth_ = resolveDepth_ = resolveColor_ = 0;
+    targetW_ = targetH_ = 0;
+}
+
+void GlRenderer::EnsureTargets(int w, int h) {
+    int maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    int samples = std::clamp(Graphics::antiAliasing, 0, std::min(4, maxSamples));
+    if (samples == 1) samples = 0;
+    if (w == targetW_ && h == targetH_ && samples == samples_ && resolveFbo_) return;
+    DeleteTargets();
+    targetW_ = w;
+    targetH_ = h;
+    samples_ = samples;
+    glGenTextures(1, &resolveColor_);
+    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenRenderbuffers(1, &resolveDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    if (samples_ > 0) {
+        glGenRenderbuffers(1, &msColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &msDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &msFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("Multisampled frame buffer is not supported; drawing without anti-aliasing");
+            glDeleteFramebuffers(1, &msFbo_);
+            msFbo_ = 0;
+            samples_ = 0;
+        }
+    }
+}
+
+void GlRenderer::Destroy() {
+    if (!context_ && !window_ && !videoInit_) return;
+    SdlEvents::RemoveListener(this);
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        // Meshes and textures may outlive the context: forget their GPU side now.
+        for (GpuMesh* m : meshes_) {
+            glDeleteVertexArrays(1, &m->vao);
+            glDeleteBuffers(1, &m->vbo);
+            glDeleteBuffers(1, &m->ibo);
+            if (m->owner) {
+                m->owner->gpuData = nullptr;
+                m->owner->gpuRelease = nullptr;
+            }
+            delete m;
+        }
+        meshes_.clear();
+        for (GpuTexture* t : textures_) {
+            glDeleteTextures(1, &t->tex);
+            if (t->owner) {
+                t->owner->gpuData = nullptr;
+                t->owner->gpuRelease = nullptr;
+            }
+            delete t;
+        }
+        textures_.clear();
+        DeleteTargets();
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
+        GLuint bufs[7] = {frameUbo_, instanceVbo_, particleVbo_, quadIbo_, overlayVbo_, overlayIbo_, 0};
+        glDeleteBuffers(6, bufs);
+        GLuint vaos[2] = {particleVao_, overlayVao_};
+        glDeleteVertexArrays(2, vaos);
+        glDeleteTextures(1, &whiteTex_);
+        for (GLuint p : {litProgram_.id, unlitProgram_.id, shieldProgram_.id, shadowProgram_, particleProgram_, overlayProgram_})
+            if (p) glDeleteProgram(p);
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInit_ = false;
+    if (g_active == this) g_active = nullptr;
+}
+
+void GlRenderer::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (!screenshotPath_.empty()) {
+        if (!hasFrame()) Log::Warning("No frame was drawn, so no screenshot was written");
+        else if (Graphics::SaveScreenshot(screenshotPath_)) Log::Info("Screenshot written to " + screenshotPath_);
+    }
+}
+
+// ---- resources ----
+
+void GlRenderer::ReleaseMesh(void* p) {
+    auto* m = static_cast<GpuMesh*>(p);
+    GlRenderer* r = g_active;
+    if (r && m->slot >= 0 && static_cast<size_t>(m->slot) < r->meshes_.size() && r->meshes_[m->slot] == m) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vbo);
+        glDeleteBuffers(1, &m->ibo);
+        r->meshes_[m->slot] = r->meshes_.back();
+        r->meshes_[m->slot]->slot = m->slot;
+        r->meshes_.pop_back();
+    }
+    delete m;
+}
+
+void GlRenderer::ReleaseTexture(void* p) {
+    auto* t = static_cast<GpuTexture*>(p);
+    GlRenderer* r = g_active;
+    if (r && t->slot >= 0 && static_cast<size_t>(t->slot) < r->textures_.size() && r->textures_[t->slot] == t) {
+        glDeleteTextures(1, &t->tex);
+        r->textures_[t->slot] = r->textures_.back();
+        r->textures_[t->slot]->slot = t->slot;
+        r->textures_.pop_back();
+    }
+    delete t;
+}
+
+GpuMesh* GlRenderer::Upload(Mesh* mesh) {
+    auto* gm = static_cast<GpuMesh*>(mesh->gpuData);
+    if (!gm) {
+        gm = new GpuMesh();
+        gm->owner = mesh;
+        gm->slot = static_cast<int>(meshes_.size());
+        meshes_.push_back(gm);
+        glGenVertexArrays(1, &gm->vao);
+        glGenBuffers(1, &gm->vbo);
+        glGenBuffers(1, &gm->ibo);
+        glBindVertexArray(gm->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ibo);
+        for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, px)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, nx)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, u)));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(offsetof(GpuVertex, r)));
+        for (GLuint a = 4; a < 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        mesh->gpuData = gm;
+        mesh->gpuRelease = &GlRenderer::ReleaseMesh;
+    }
+    if (gm->uploaded && gm->version == mesh->version() && gm->topology == mesh->topologyVersion()) return gm;
+
+    const auto& pos = mesh->vertices();
+    const auto& nrm = mesh->normals();
+    const auto& uv = mesh->uvs();
+    const auto& col = mesh->colors();
+    const size_t n = pos.size();
+    vertexScratch_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        GpuVertex& v = vertexScratch_[i];
+        v.px = pos[i].x;
+        v.py = pos[i].y;
+        v.pz = pos[i].z;
+        Vector3 nn = i < nrm.size() ? nrm[i] : Vector3(0, 1, 0);
+        v.nx = nn.x;
+        v.ny = nn.y;
+        v.nz = nn.z;
+        Vector2 t = i < uv.size() ? uv[i] : Vector2(0.0f);
+        v.u = t.x;
+        v.v = t.y;
+        Color c = i < col.size() ? col[i] : Color::white();
+        v.r = Byte(c.r);
+        v.g = Byte(c.g);
+        v.b = Byte(c.b);
+        v.a = Byte(c.a);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
+    if (n == gm->vertexCapacity && n > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)), vertexScratch_.data());
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)), n ? vertexScratch_.data() : nullptr,
+                     GL_DYNAMIC_DRAW);
+        gm->vertexCapacity = n;
+    }
+
+    if (!gm->uploaded || gm->topology != mesh->topologyVersion()) {
+        const auto& tris = mesh->triangles();
+        size_t count = tris.size() / 3 * 3;
+        bool valid = true;
+        for (size_t i = 0; i < count; ++i)
+            if (tris[i] >= n) {
+                valid = false;
+                break;
+            }
+        if (!valid) {
+            // Indices past the vertices would read outside the buffer on the GPU.
+            if (!gm->reportedBad)
+                Log::Error("Mesh \"" + mesh->name + "\" has triangle indices past its vertex count; it is not drawn");
+            gm->reportedBad = true;
+            count = 0;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ibo);
+        if (count == gm->indexCapacity && count > 0) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), tris.data());
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)),
+                         count ? tris.data() : nullptr, GL_DYNAMIC_DRAW);
+            gm->indexCapacity = count;
+        }
+        gm->indexCount = static_cast<int>(count);
+        gm->topology = mesh->topologyVersion();
+    }
+    gm->version = mesh->version();
+    gm->uploaded = true;
+    return gm;
+}
+
+GLuint GlRenderer::Upload(const Texture2D* ctex) {
+    auto* tex = const_cast<Texture2D*>(ctex);
+    auto* gt = static_cast<GpuTexture*>(tex->gpuData);
+    if (!gt) {
+        gt = new GpuTexture();
+        gt->owner = tex;
+        gt->slot = static_cast<int>(textures_.size());
+        textures_.push_back(gt);
+        glGenTextures(1, &gt->tex);
+        tex->gpuData = gt;
+        tex->gpuRelease = &GlRenderer::ReleaseTexture;
+    }
+    glBindTexture(GL_TEXTURE_2D, gt->tex);
+    const bool alpha = tex->format() == TextureFormat::Alpha8;
+    const GLenum format = alpha ? GL_RED : GL_RGBA;
+    bool changed = false;
+    if (tex->sizeChanged || gt->width != tex->width() || gt->height != tex->height()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, tex->width(), tex->height(), 0, format, GL_UNSIGNED_BYTE,
+                     tex->data().data());
+        if (alpha) {
+            // Coverage textures read as white with the value in alpha everywhere they are used.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        }
+        gt->width = tex->width();
+        gt->height = tex->height();
+        tex->sizeChanged = false;
+        changed = true;
+    } else if (gt->version != tex->version() && tex->dirtyX1 > tex->dirtyX0 && tex->dirtyY1 > tex->dirtyY0) {
+        const int bpp = tex->bytesPerPixel();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->width());
+        const uint8_t* start = tex->data().data() + (static_cast<size_t>(tex->dirtyY0) * tex->width() + tex->dirtyX0) * bpp;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, tex->dirtyX0, tex->dirtyY0, tex->dirtyX1 - tex->dirtyX0,
+                        tex->dirtyY1 - tex->dirtyY0, format, GL_UNSIGNED_BYTE, start);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        changed = true;
+    }
+    if (changed || gt->version != tex->version()) {
+        tex->dirtyX0 = tex->dirtyY0 = tex->dirtyX1 = tex->dirtyY1 = 0;
+        gt->version = tex->version();
+        if (tex->mipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    if (!gt->paramsSet || gt->filter != tex->filterMode || gt->wrap != tex->wrapMode || changed) {
+        bool point = tex->filterMode == FilterMode::Point;
+        GLint minF = tex->mipmaps() ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+        GLint wrap = tex->wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        gt->filter = tex->filterMode;
+        gt->wrap = tex->wrapMode;
+        gt->paramsSet = true;
+    }
+    return gt->tex;
+}
+
+// ---- the frame ----
+
+void GlRenderer::Render() {
+    if (!context_) return;
+    SDL_GL_MakeCurrent(window_, context_);
+    stats_ = RenderStats{};
+    const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
+    EnsureTargets(w, h);
+
+    GLuint sceneFbo = msFbo_ ? msFbo_ : resolveFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* cam : cameras_) {
+        if (!cam->isActiveAndEnabled()) continue;
+        RenderCamera(cam);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    }
+
+    if (msFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glViewport(0, 0, w, h);
+    DrawOverlay();
+    OverlayDrawList::Current().Clear();
+
+    if (present_) {
+        int dw = w, dh = h;
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        SDL_GL_SwapWindow(window_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    ++framesDrawn_;
+    g_lastStats = stats_;
+    ++g_totals.frames;
+    g_totals.drawCalls += stats_.drawCalls;
+    g_totals.triangles += stats_.triangles;
+    g_totals.maxDrawCalls = std::max(g_totals.maxDrawCalls, stats_.drawCalls);
+    g_totals.maxTriangles = std::max(g_totals.maxTriangles, stats_.triangles);
+
+    if (screenshotRequested_) {
+        screenshotRequested_ = false;
+        char name[64];
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &tm);
+        std::string path = Files::InData(name);
+        if (Graphics::SaveScreenshot(path)) Log::Info("Screenshot written to " + path);
+    }
+}
+
+void GlRenderer::CollectItems(Camera* cam, const Plane planes[6], const Vector3& camPos, const Vector3& camFwd) {
+    opaque_.clear();
+    transparent_.clear();
+    casters_.clear();
+    static const std::shared_ptr<Material> kFallbackMesh = Material::Create(ShaderKind::Lit, "Fallback");
+    static const std::shared_ptr<Material> kFallbackParticles = Material::Create(ShaderKind::AdditiveParticles, "Fallback Particles");
+    for (Renderer* r : Renderer::All()) {
+        GameObject* go = r->gameObject();
+        if (!go || (cam->cullingMask & (1 << (go->layer & 31))) == 0) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            Mesh* mesh = mr->mesh();
+            if (!mesh || mesh->vertexCount() == 0 || mesh->triangles().size() < 3) continue;
+            if (mr->shadowCastingMode != ShadowCastingMode::Off)
+                casters_.push_back({r, mesh, nullptr, 0.0f, 0, 0, ItemKind::Mesh, true, 0});
+            if (mr->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+            Bounds b = mr->bounds();
+            if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
+            ++stats_.visibleRenderers;
+            float depth = glm::dot(b.center - camPos, camFwd);
+            const auto& mats = mr->sharedMaterials();
+            size_t slots = std::max<size_t>(1, mats.size());
+            for (size_t i = 0; i < slots; ++i) {
+                Material* m = i < mats.size() && mats[i] ? mats[i].get() : kFallbackMesh.get();
+                DrawItem item{r, mesh, m, depth, m->renderQueue(), r->sortingOrder, ItemKind::Mesh,
+                              m->enableInstancing, 0};
+                if (m->renderQueue() > 2500) transparent_.push_back(item);
+                else opaque_.push_back(item);
+            }
+        } else if (auto* pr = dynamic_cast<ParticleSystemRenderer*>(r)) {
+            ParticleSystem* ps = pr->system();
+            if (!ps || ps->particleCount() == 0) continue;
+            Bounds b = pr->bounds();
+            if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
+            ++stats_.visibleRenderers;
+            Material* m = pr->sharedMaterial() ? pr->sharedMaterial().get() : kFallbackParticles.get();
+            float depth = glm::dot(b.center - camPos, camFwd);
+            transparent_.push_back({r, nullptr, m, depth, m->renderQueue(), r->sortingOrder, ItemKind::Particles, false, 0});
+        }
+    }
+}
+
+void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
+    shadowsOn_ = false;
+    if (!sun || sun->shadows == LightShadows::None || sun->shadowStrength <= 0.0f || casters_.empty()) return;
+    int res = std::clamp(RenderSettings::shadowResolution, 256, 4096);
+    if (res != shadowSize_) {
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, res, res);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = res;
+    }
+
+    // A sphere around the part of the view the shadows reach keeps the map's size
+    // steady as the camera turns; snapping to texels stops the edges crawling.
+    Transform* ct = cam->transform();
+    float n = std::max(cam->nearClipPlane, 1e-3f);
+    float f = std::max(n + 0.1f, std::min(cam->farClipPlane, RenderSettings::shadowDistance));
+    float th = std::tan(Mathf::Clamp(cam->fieldOfView, 1.0f, 170.0f) * 0.5f * Mathf::Deg2Rad);
+    float aspect = cam->aspect();
+    Vector3 corners[8];
+    int k = 0;
+    for (float d : {n, f})
+        for (float sy : {-1.0f, 1.0f})
+            for (float sx : {-1.0f, 1.0f})
+                corners[k++] = ct->position() + ct->rotation() * Vector3(sx * d * th * aspect, sy * d * th, d);
+    Vector3 center(0.0f);
+    for (const Vector3& c : corners) center += c / 8.0f;
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - center));
+    radius = std::max(radius, 1.0f);
+
+    Vector3 dir = SafeNormalize(sun->transform()->forward());
+    if (dir == Vector3(0.0f)) dir = Vector3(0, -1, 0);
+    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+    Matrix4 lightRot = glm::lookAt(Vector3(0.0f), dir, up);
+    const float texel = 2.0f * radius / static_cast<float>(res);
+    Vector3 lc = Vector3(lightRot * Vector4(center, 1.0f));
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    const float back = 80.0f;  // casters behind the view (towards the sun) still throw shadows in
+    Matrix4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - radius - back, -lc.z + radius);
+    lightViewProj_ = proj * lightRot;
+    Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+    ToFloats(bias * lightViewProj_, frame_.shadowMatrix);
+    const float depthRange = 2.0f * radius + back;
+    frame_.shadowParams[0] = Mathf::Clamp01(sun->shadowStrength);
+    frame_.shadowParams[1] = sun->shadows == LightShadows::Soft ? 2.0f : 1.0f;
+    frame_.shadowParams[2] = 1.0f / static_cast<float>(res);
+    frame_.shadowParams[3] = std::max(0.0f, sun->shadowBias) / depthRange;
+    frame_.shadowExtra[0] = std::max(0.0f, sun->shadowNormalBias) * texel;
+
+    // Casters outside the light's box cannot reach the view.
+    Plane planes[6];
+    GeometryUtility::CalculateFrustumPlanes(lightViewProj_, planes);
+    size_t kept = 0;
+    for (size_t i = 0; i < casters_.size(); ++i)
+        if (GeometryUtility::TestPlanesAABB(planes, casters_[i].renderer->bounds())) casters_[kept++] = casters_[i];
+    casters_.resize(kept);
+    std::sort(casters_.begin(), casters_.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    shadowsOn_ = !casters_.empty();
+}
+
+void GlRenderer::FillFrameBlock(Camera* cam, const Matrix4& view, const Matrix4& viewProj, Light* sun) {
+    ToFloats(viewProj, frame_.viewProj);
+    ToFloats(view, frame_.view);
+    Vector3 cp = cam->transform()->position();
+    ToFloats(Vector4(cp, Time::time()), frame_.cameraPos);
+    if (sun) {
+        Vector3 toSun = -SafeNormalize(sun->transform()->forward());
+        ToFloats(Vector4(toSun, 1.0f), frame_.sunDir);
+        Color c = sun->color * std::max(0.0f, sun->intensity);
+        ToFloats(Vector4(c.r, c.g, c.b, 1.0f), frame_.sunColor);
+    } else {
+        ToFloats(Vector4(0, 1, 0, 0), frame_.sunDir);
+        ToFloats(Vector4(0.0f), frame_.sunColor);
+    }
+    const Color& amb = RenderSettings::ambientLight;
+    ToFloats(Vector4(amb.r, amb.g, amb.b, 1.0f), frame_.ambient);
+    const Color& fc = RenderSettings::fogColor;
+    ToFloats(Vector4(fc.r, fc.g, fc.b, 1.0f), frame_.fogColor);
+    ToFloats(Vector4(RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f, RenderSettings::fogStartDistance,
+                     RenderSettings::fogEndDistance, RenderSettings::fogDensity),
+             frame_.fogParams);
+    if (!shadowsOn_) frame_.shadowParams[0] = 0.0f;
+
+    // The four point lights nearest the camera that reach into its view light everything.
+    int count = 0;
+    Light* chosen[4] = {};
+    float dist[4] = {};
+    for (Light* l : Light::All()) {
+        if (l->type != LightType::Point || l->intensity <= 0.0f || l->range <= 0.0f) continue;
+        if ((l->cullingMask & cam->cullingMask) == 0) continue;
+        float d = glm::length(l->transform()->position() - cp) - l->range;
+        if (count < 4) {
+            chosen[count] = l;
+            dist[count++] = d;
+            continue;
+        }
+        int worst = 0;
+        for (int i = 1; i < 4; ++i)
+            if (dist[i] > dist[worst]) worst = i;
+        if (d < dist[worst]) {
+            chosen[worst] = l;
+            dist[worst] = d;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (i < count) {
+            Light* l = chosen[i];
+            Color c = l->color * l->intensity;
+            ToFloats(Vector4(l->transform()->position(), l->range), frame_.pointPos[i]);
+            ToFloats(Vector4(c.r, c.g, c.b, 1.0f), frame_.pointColor[i]);
+        } else {
+            ToFloats(Vector4(0.0f), frame_.pointPos[i]);
+            ToFloats(Vector4(0.0f), frame_.pointColor[i]);
+        }
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &frame_);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, frameUbo_);
+}
+
+void GlRenderer::BindInstanceAttribs(uint32_t first, bool full) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+    if (!full) return;
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+}
+
+void GlRenderer::DrawShadowPass() {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // both sides: thin and open shapes still cast
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowLightVP_, 1, GL_FALSE, &lightViewProj_[0][0]);
+    size_t i = 0;
+    while (i < casters_.size()) {
+        size_t j = i + 1;
+        while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
+        GpuMesh* gm = Upload(casters_[i].mesh);
+        if (gm->indexCount > 0) {
+            glBindVertexArray(gm->vao);
+            BindInstanceAttribs(casters_[i].firstInstance, false);
+            glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+            CountDraw(gm->indexCount / 3 * static_cast<int>(j - i));
+            ++stats_.shadowDrawCalls;
+        }
+        i = j;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::ApplyBlend(ShaderKind kind) {
+    switch (kind) {
+        case ShaderKind::Lit:
+        case ShaderKind::Unlit:
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            break;
+        case ShaderKind::AdditiveParticles:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
+        default:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            break;
+    }
+}
+
+void GlRenderer::DrawMeshRange(const DrawItem* items, uint32_t count, bool transparent) {
+    const DrawItem& first = items[0];
+    Material* m = first.material;
+    ShaderKind kind = m->shaderKind();
+    MeshProgram& prog = kind == ShaderKind::Shield ? shieldProgram_
+                        : (kind == ShaderKind::Lit || kind == ShaderKind::Transparent) ? litProgram_
+                                                                                        : unlitProgram_;
+    glUseProgram(prog.id);
+    ApplyBlend(kind);
+    if (!transparent && (kind == ShaderKind::AdditiveParticles || kind == ShaderKind::AlphaParticles)) glDepthMask(GL_TRUE);
+    bool cull = !m->doubleSided && kind != ShaderKind::Shield;
+    if (cull) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    bool hasTex = m->mainTexture != nullptr;
+    glBindTexture(GL_TEXTURE_2D, hasTex ? Upload(m->mainTexture.get()) : whiteTex_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform4f(prog.mainTexST, m->mainTextureScale.x, m->mainTextureScale.y, m->mainTextureOffset.x, m->mainTextureOffset.y);
+    Color e = m->GetColor(Shader::EmissionColorId());
+    glUniform4f(prog.emission, e.r, e.g, e.b, 0.0f);
+    glUniform4f(prog.material, m->GetFloat(Shader::SmoothnessId()), m->vertexColors ? 1.0f : 0.0f, hasTex ? 1.0f : 0.0f, 0.0f);
+    GpuMesh* gm = Upload(first.mesh);
+    if (gm->indexCount <= 0) return;
+    glBindVertexArray(gm->vao);
+    BindInstanceAttribs(first.firstInstance, true);
+    glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    CountDraw(gm->indexCount / 3 * static_cast<int>(count));
+}
+
+void GlRenderer::DrawParticles(const DrawItem& item, Camera* cam, const Matrix4& view) {
+    auto* pr = static_cast<ParticleSystemRenderer*>(item.renderer);
+    ParticleSystem* ps = pr->system();
+    const auto& parts = ps->particles();
+    if (parts.empty()) return;
+    Material* m = item.material;
+    const size_t first = particleVerts_.size();
+    const Matrix4 toWorld = ps->simulationToWorld();
+    const bool local = ps->main.simulationSpace == ParticleSystemSimulationSpace::Local;
+    const Quaternion rot = local ? ps->transform()->rotation() : IdentityRotation();
+    const float sizeScale = local ? std::max(std::fabs(ps->transform()->lossyScale().x), 1e-6f) : 1.0f;
+    Matrix4 camWorld = glm::inverse(view);
+    Vector3 right(camWorld[0]), up(camWorld[1]), camPos(camWorld[3]);
+    Vector3 fwd = -Vector3(camWorld[2]);
+    const float th = std::tan(Mathf::Clamp(cam->fieldOfView, 1.0f, 170.0f) * 0.5f * Mathf::Deg2Rad);
+    const float maxScreen = std::max(0.0f, pr->maxParticleSize) * 2.0f * th;
+
+    for (const Particle& p : parts) {
+        Vector3 pos = local ? Vector3(toWorld * Vector4(p.position, 1.0f)) : p.position;
+        float size = std::fabs(p.size) * sizeScale;
+        float depth = glm::dot(pos - camPos, fwd);
+        if (!cam->orthographic && depth > 0.0f && maxScreen > 0.0f) size = std::min(size, maxScreen * depth);
+        Color c = p.color;
+        uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
+        Vector3 q[4];
+        const float hs = size * 0.5f;
+        switch (pr->renderMode) {
+            case ParticleSystemRenderMode::Stretch: {
+                Vector3 v = local ? rot * p.velocity : p.velocity;
+                float speed = glm::length(v);
+                Vector3 toCam = camPos - pos;
+                Vector3 side = speed > 1e-5f ? glm::cross(v / speed, toCam) : Vector3(0.0f);
+                float sl = glm::length(side);
+                if (sl > 1e-6f) {
+                    Vector3 dir = v / speed;
+                    side *= hs / sl;
+                    float len = size * pr->lengthScale + speed * pr->velocityScale;
+                    Vector3 head = pos + dir * (len * 0.5f), tail = pos - dir * (len * 0.5f);
+                    q[0] = tail - side;
+                    q[1] = tail + side;
+                    q[2] = head + side;
+                    q[3] = head - side;
+                    break;
+                }
+                [[fallthrough]];
+            }
+            case ParticleSystemRenderMode::Billboard:
+            default: {
+                float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+                Vector3 rx = (right * cs + up * sn) * hs, ry = (up * cs - right * sn) * hs;
+                q[0] = pos - rx - ry;
+                q[1] = pos + rx - ry;
+                q[2] = pos + rx + ry;
+                q[3] = pos - rx + ry;
+                break;
+            }
+            case ParticleSystemRenderMode::HorizontalBillboard: {
+                q[0] = pos + Vector3(-hs, 0, -hs);
+                q[1] = pos + Vector3(hs, 0, -hs);
+                q[2] = pos + Vector3(hs, 0, hs);
+                q[3] = pos + Vector3(-hs, 0, hs);
+                break;
+            }
+            case ParticleSystemRenderMode::VerticalBillboard: {
+                Vector3 toCam = camPos - pos;
+                toCam.y = 0.0f;
+                Vector3 side = glm::length(toCam) > 1e-6f ? glm::normalize(glm::cross(Vector3(0, 1, 0), toCam)) * hs : right * hs;
+                Vector3 vu(0, hs, 0);
+                q[0] = pos - side - vu;
+                q[1] = pos + side - vu;
+                q[2] = pos + side + vu;
+                q[3] = pos - side + vu;
+                break;
+            }
+        }
+        static const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) particleVerts_.push_back({q[i].x, q[i].y, q[i].z, uvs[i][0], uvs[i][1], r, g, b, a});
+    }
+    const uint32_t quads = static_cast<uint32_t>((particleVerts_.size() - first) / 4);
+    stats_.particles += static_cast<int>(quads);
+
+    // Upload just this system's quads; systems are few and each needs its own state anyway.
+    if (quads > quadCapacity_) {
+        uint32_t cap = std::max<uint32_t>(quads, quadCapacity_ * 2);
+        cap = std::max<uint32_t>(cap, 256);
+        quadScratch_.resize(static_cast<size_t>(cap) * 6);
+        for (uint32_t i = 0; i < cap; ++i) {
+            uint32_t v = i * 4;
+            uint32_t* o = &quadScratch_[static_cast<size_t>(i) * 6];
+            o[0] = v;
+            o[1] = v + 2;
+            o[2] = v + 1;
+            o[3] = v;
+            o[4] = v + 3;
+            o[5] = v + 2;
+        }
+        glBindVertexArray(particleVao_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadScratch_.size() * sizeof(uint32_t)), quadScratch_.data(),
+                     GL_STATIC_DRAW);
+        quadCapacity_ = cap;
+    }
+    glUseProgram(particleProgram_);
+    ShaderKind kind = m->shaderKind();
+    bool additive = kind == ShaderKind::AdditiveParticles;
+    if (additive || kind == ShaderKind::AlphaParticles) ApplyBlend(kind);
+    else ApplyBlend(ShaderKind::UnlitTransparent);
+    glDisable(GL_CULL_FACE);
+    Color tint = m->color();
+    Vector4 v;
+    if (pr->propertyBlock().TryGet(Shader::BaseColorId(), v)) tint = {v.x, v.y, v.z, v.w};
+    float alpha = m->GetFloat(Shader::AlphaId()), flash = m->GetFloat(Shader::FlashId());
+    if (pr->propertyBlock().TryGet(Shader::AlphaId(), v)) alpha = v.x;
+    if (pr->propertyBlock().TryGet(Shader::FlashId(), v)) flash = v.x;
+    glUniform4f(particleTint_, tint.r, tint.g, tint.b, tint.a);
+    bool hasTex = m->mainTexture != nullptr;
+    glUniform4f(particleMaterial_, hasTex ? 1.0f : 0.0f, additive ? 1.0f : 0.0f, alpha, flash);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, hasTex ? Upload(m->mainTexture.get()) : whiteTex_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(ParticleVertex)), &particleVerts_[first], GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    CountDraw(static_cast<int>(quads * 2));
+}
+
+void GlRenderer::RenderCamera(Camera* cam) {
+    Rect pr = cam->pixelRect();
+    int vx = static_cast<int>(pr.x), vy = static_cast<int>(pr.y);
+    int vw = std::max(1, static_cast<int>(pr.width + 0.5f)), vh = std::max(1, static_cast<int>(pr.height + 0.5f));
+    const Matrix4 view = cam->worldToCameraMatrix();
+    const Matrix4 viewProj = cam->projectionMatrix() * view;
+    Plane planes[6];
+    GeometryUtility::CalculateFrustumPlanes(viewProj, planes);
+    const Vector3 camPos = cam->transform()->position();
+    const Vector3 camFwd = cam->transform()->forward();
+
+    CollectItems(cam, planes, camPos, camFwd);
+    Light* sun = Light::Sun();
+    if (sun && (sun->cullingMask & cam->cullingMask) == 0) sun = nullptr;
+    BuildShadow(cam, sun);
+
+    // Opaque: grouped by material and mesh so a group is one instanced draw; groups
+    // then go front to back by their nearest member so early depth rejects the rest.
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.material->sortId() != b.material->sortId()) return a.material->sortId() < b.material->sortId();
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.depth < b.depth;
+    });
+    // Transparent: strictly back to front within a sorting order and queue.
+    std::sort(transparent_.begin(), transparent_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.renderer < b.renderer;
+    });
+
+    // Lay out every instance of this view in one buffer upload.
+    instances_.clear();
+    auto push = [&](DrawItem& it) {
+        it.firstInstance = static_cast<uint32_t>(instances_.size());
+        InstanceData d;
+        ToFloats(it.renderer->localToWorldMatrix(), d.model);
+        Color c = it.material ? it.material->color() : Color::white();
+        float alpha = it.material ? it.material->GetFloat(Shader::AlphaId()) : 1.0f;
+        float flash = it.material ? it.material->GetFloat(Shader::FlashId()) : 0.0f;
+        const MaterialPropertyBlock& block = it.renderer->propertyBlock();
+        if (!block.isEmpty()) {
+            Vector4 v;
+            if (block.TryGet(Shader::BaseColorId(), v)) c = {v.x, v.y, v.z, v.w};
+            if (block.TryGet(Shader::AlphaId(), v)) alpha = v.x;
+            if (block.TryGet(Shader::FlashId(), v)) flash = v.x;
+        }
+        ToFloats(c.ToVec4(), d.color);
+        ToFloats(Vector4(alpha, flash, it.renderer->receiveShadows ? 1.0f : 0.0f, 0.0f), d.params);
+        instances_.push_back(d);
+    };
+    if (shadowsOn_)
+        for (DrawItem& it : casters_) push(it);
+    groups_.clear();
+    for (uint32_t i = 0; i < opaque_.size();) {
+        uint32_t j = i + 1;
+        if (opaque_[i].instanceable)
+            while (j < opaque_.size() && opaque_[j].material == opaque_[i].material && opaque_[j].mesh == opaque_[i].mesh) ++j;
+        float nearest = opaque_[i].depth;
+        for (uint32_t k = i; k < j; ++k) {
+            push(opaque_[k]);
+            nearest = std::min(nearest, opaque_[k].depth);
+        }
+        groups_.push_back({i, j - i, nearest, opaque_[i].queue});
+        i = j;
+    }
+    std::sort(groups_.begin(), groups_.end(), [](const DrawGroup& a, const DrawGroup& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.nearest != b.nearest) return a.nearest < b.nearest;
+        return a.first < b.first;
+    });
+    for (DrawItem& it : transparent_)
+        if (it.kind == ItemKind::Mesh) push(it);
+    if (!instances_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    if (shadowsOn_) DrawShadowPass();
+
+    GLuint sceneFbo = msFbo_ ? msFbo_ : resolveFbo_;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    if (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox) {
+        const Color& bg = cam->backgroundColor;
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam->clearFlags == CameraClearFlags::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    FillFrameBlock(cam, view, viewProj, sun);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The view flips z into the graphics convention, so front faces (clockwise as the
+    // viewer sees them) stay clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    for (const DrawGroup& g : groups_) DrawMeshRange(&opaque_[g.first], g.count, false);
+
+    particleVerts_.clear();
+    for (uint32_t i = 0; i < transparent_.size();) {
+        const DrawItem& it = transparent_[i];
+        if (it.kind == ItemKind::Particles) {
+            DrawParticles(it, cam, view);
+            ++i;
+            continue;
+        }
+        uint32_t j = i + 1;
+        if (it.instanceable)
+            while (j < transparent_.size() && transparent_[j].kind == ItemKind::Mesh && transparent_[j].material == it.material &&
+                   transparent_[j].mesh == it.mesh)
+                ++j;
+        DrawMeshRange(&transparent_[i], j - i, true);
+        i = j;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawOverlay() {
+    OverlayDrawList& list = OverlayDrawList::Current();
+    if (list.batches().empty()) return;
+    const int w = targetW_, h = targetH_;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glUseProgram(overlayProgram_);
+    glUniform2f(overlayScreen_, static_cast<float>(w), static_cast<float>(h));
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(OverlayVertex)), list.vertices().data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices().size() * sizeof(uint32_t)), list.indices().data(),
+                 GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const OverlayBatch& b : list.batches()) {
+        if (b.indexCount == 0) continue;
+        if (b.blend == OverlayBlend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (b.clipped) {
+            int x0 = static_cast<int>(std::floor(b.clip.x)), y0 = static_cast<int>(std::floor(b.clip.y));
+            int x1 = static_cast<int>(std::ceil(b.clip.x + b.clip.width)), y1 = static_cast<int>(std::ceil(b.clip.y + b.clip.height));
+            if (x1 <= x0 || y1 <= y0) continue;  // nothing of it is visible
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, y0, x1 - x0, y1 - y0);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, b.texture ? Upload(b.texture) : whiteTex_);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
+        CountDraw(static_cast<int>(b.indexCount / 3));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+bool GlRenderer::Capture(std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (!context_ || !resolveFbo_ || framesDrawn_ == 0) return false;
+    SDL_GL_MakeCurrent(window_, context_);
+    w = targetW_;
+    h = targetH_;
+    rgba.resize(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows run bottom to top; images run top to bottom. Blending leaves alpha
+    // below one where transparent things were drawn; the picture itself is opaque.
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::string& error) {
+    if (options.headless) return nullptr;  // nothing draws; game code sees the same components
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->Init(options, false, error)) return nullptr;
+    if (options.stats) {
+        Application::AddStatsReporter([] {
+            char line[256];
+            double n = g_totals.frames > 0 ? static_cast<double>(g_totals.frames) : 1.0;
+            std::snprintf(line, sizeof line, "renderer: draw calls per frame mean %.1f max %d, triangles per frame mean %.0f max %d (%s)",
+                          static_cast<double>(g_totals.drawCalls) / n, g_totals.maxDrawCalls,
+                          static_cast<double>(g_totals.triangles) / n, g_totals.maxTriangles, g_totals.device.c_str());
+            return std::string(line);
+        });
+    }
+    return r;
+}
+
+}  // namespace
+
+RL_REGISTER_BACKEND(90, "renderer", CreateRenderer);
+
+// ---- public face ----
+
+bool Graphics::available() { return g_active != nullptr; }
+const RenderStats& Graphics::lastFrameStats() { return g_lastStats; }
+std::string Graphics::deviceName() { return g_active ? g_active->device : std::string(); }
+
+bool Graphics::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    return g_active && g_active->Capture(rgba, width, height);
+}
+
+bool Graphics::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        Log::Error("Cannot write " + path + ": no pixels");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("Cannot write the picture " + path);
+        return false;
+    }
+    return true;
+}
+
+bool Graphics::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!CaptureFrame(pixels, w, h)) {
+        Log::Warning("No frame to save to " + path);
+        return false;
+    }
+    return WritePng(path, pixels, w, h);
+}
+
+ScopedGraphicsDevice::ScopedGraphicsDevice(int width, int height) {
+    // Tests and benchmarks never open a visible window.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    AppOptions options;
+    options.width = width;
+    options.height = height;
+    auto r = std::make_unique<GlRenderer>();
+    if (!r->Init(options, true, error_)) {
+        Log::Error("Offscreen renderer failed: " + error_);
+        return;
+    }
+    Screen::SetSize(width, height);
+    Engine::AddModule(r.get());
+    module_ = std::move(r);
+}
+
+ScopedGraphicsDevice::~ScopedGraphicsDevice() {
+    if (!module_) return;
+    Engine::RemoveModule(module_.get());
+    module_.reset();
+}
+
+}  // namespace rl

@@ -1,0 +1,40 @@
+#include "platform/render/render_settings.h"
+
+#include <cmath>
+
+#include "platform/render/light.h"
+
+namespace rl {
+
+void RenderSettings::Reset() {
+    ambientLight = {0.21f, 0.23f, 0.26f, 1.0f};
+    fog = false;
+    fogColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    fogMode = FogMode::ExponentialSquared;
+    fogDensity = 0.01f;
+    fogStartDistance = 0.0f;
+    fogEndDistance = 300.0f;
+    sun = nullptr;
+    shadowDistance = 60.0f;
+    shadowResolution = 2048;
+}
+
+float RenderSettings::FogFactor(float depth) {
+    if (!fog) return 1.0f;
+    switch (fogMode) {
+        case FogMode::Linear: {
+            float span = fogEndDistance - fogStartDistance;
+            // A zero span is a hard wall at the start distance, not a division by zero.
+            if (span <= 0.0f) return depth < fogStartDistance ? 1.0f : 0.0f;
+            return Mathf::Clamp01((fogEndDistance - depth) / span);
+        }
+        case FogMode::Exponential: return Mathf::Clamp01(std::exp(-fogDensity * depth));
+        case FogMode::ExponentialSquared: {
+            float d = fogDensity * depth;
+            return Mathf::Clamp01(std::exp(-d * d));
+        }
+    }
+    return 1.0f;
+}
+
+}  // namespace rl
