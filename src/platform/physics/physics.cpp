@@ -1,0 +1,434 @@
+#include "platform/physics/physics.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world_impl.h"
+
+namespace rl {
+
+using namespace detail;
+
+namespace {
+
+// Rays and sweeps report each collider once, at its nearest hit; `count` grows up to `cap`.
+// When the buffer is full, a nearer hit replaces the farthest kept one.
+void KeepHit(RaycastHit* out, int cap, int& count, const RaycastHit& h) {
+    for (int i = 0; i < count; ++i)
+        if (out[i].collider == h.collider) {
+            if (h.distance < out[i].distance) out[i] = h;
+            return;
+        }
+    if (count < cap) {
+        out[count++] = h;
+        return;
+    }
+    int far = 0;
+    for (int i = 1; i < count; ++i)
+        if (out[i].distance > out[far].distance) far = i;
+    if (count > 0 && h.distance < out[far].distance) out[far] = h;
+}
+
+void SortByDistance(RaycastHit* out, int from, int count) {
+    std::sort(out + from, out + count, [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+}
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool HitsTriggers(QueryTriggerInteraction q) {
+    if (q == QueryTriggerInteraction::UseGlobal) return GetSettings().queriesHitTriggers;
+    return q == QueryTriggerInteraction::Collide;
+}
+
+QueryFilter MakeFilter(int mask, QueryTriggerInteraction q) {
+    QueryFilter f;
+    f.mask = mask;
+    f.hitTriggers = HitsTriggers(q);
+    return f;
+}
+
+// Direction made unit length and distance clamped; false for a degenerate query.
+bool PrepareCast(const Vector3& origin, const Vector3& direction, float& maxDistance, Vector3& dir) {
+    if (!Finite(origin) || !Finite(direction)) return false;
+    float len = glm::length(direction);
+    if (!(len > 1e-8f) || !(maxDistance >= 0.0f)) return false;
+    dir = direction / len;
+    if (!(maxDistance <= Physics::kMaxQueryDistance)) maxDistance = Physics::kMaxQueryDistance;
+    return true;
+}
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld::Impl* impl = nullptr;
+    const QueryFilter* filter = nullptr;
+    Vector3 from{0.0f}, dir{0.0f};
+    float length = 0.0f;
+    RaycastHit* out = nullptr;  // all hits; nullptr for the closest only
+    int cap = 0;
+    int count = 0;
+    RaycastHit closest;
+
+    void Reset() {
+        m_closestHitFraction = 1.0f;
+        m_collisionObject = nullptr;
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;  // mesh faces are hit from their front only
+        count = 0;
+        closest = RaycastHit{};
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl->AcceptStandalone(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_collisionObject;
+        int child = -1, tri = -1;
+        if (r.m_localShapeInfo) {
+            if (o->getUserIndex() == kUserBody) child = r.m_localShapeInfo->m_triangleIndex;
+            else tri = r.m_localShapeInfo->m_triangleIndex;
+        }
+        ColliderProxy* p = impl->ColliderFor(o, child);
+        if (!p || !impl->AcceptCollider(p, *filter)) return m_closestHitFraction;
+        RaycastHit h;
+        h.distance = r.m_hitFraction * length;
+        h.point = from + dir * h.distance;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.normal = SafeNormalize(FromBt(n));
+        h.collider = p->collider;
+        h.triangleIndex = p->collider->kind() == ColliderKind::Mesh ? tri : -1;
+        if (!out) {
+            if (r.m_hitFraction <= m_closestHitFraction) {
+                m_closestHitFraction = r.m_hitFraction;
+                m_collisionObject = o;
+                closest = h;
+            }
+            return m_closestHitFraction;
+        }
+        m_collisionObject = o;
+        KeepHit(out, cap, count, h);
+        return m_closestHitFraction;  // keep going: every collider on the line
+    }
+};
+
+struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+    const PhysicsWorld::Impl* impl = nullptr;
+    const QueryFilter* filter = nullptr;
+    float length = 0.0f;
+    RaycastHit* out = nullptr;
+    int cap = 0;
+    int count = 0;
+    int skipFrom = 0, skipTo = 0;  // colliders already reported as overlapping at the start
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl->AcceptStandalone(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_hitCollisionObject;
+        int child = (o->getUserIndex() == kUserBody && r.m_localShapeInfo) ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* p = impl->ColliderFor(o, child);
+        if (!p || !impl->AcceptCollider(p, *filter)) return m_closestHitFraction;
+        for (int i = skipFrom; i < skipTo; ++i)
+            if (out[i].collider == p->collider) return m_closestHitFraction;
+        RaycastHit h;
+        h.distance = r.m_hitFraction * length;
+        h.point = FromBt(r.m_hitPointLocal);
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.normal = SafeNormalize(FromBt(n));
+        h.collider = p->collider;
+        if (p->collider->kind() == ColliderKind::Mesh && r.m_localShapeInfo) h.triangleIndex = r.m_localShapeInfo->m_triangleIndex;
+        // Hits are kept after the start overlaps; KeepHit works on that tail of the buffer.
+        int tail = count - skipTo;
+        KeepHit(out + skipTo, cap - skipTo, tail, h);
+        count = skipTo + tail;
+        return m_closestHitFraction;
+    }
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+    const PhysicsWorld::Impl* impl = nullptr;
+    const QueryFilter* filter = nullptr;
+    const btCollisionObject* self = nullptr;
+    Collider** out = nullptr;
+    int cap = 0;
+    int count = 0;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return impl->AcceptStandalone(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 1e-4f) return 0;
+        bool firstIsSelf = w0->getCollisionObject() == self;
+        const btCollisionObject* o = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
+        int index = firstIsSelf ? index1 : index0;
+        ColliderProxy* p = impl->ColliderFor(o, o->getUserIndex() == kUserBody ? index : -1);
+        if (!p || !impl->AcceptCollider(p, *filter)) return 0;
+        for (int i = 0; i < count; ++i)
+            if (out[i] == p->collider) return 0;
+        if (count < cap) out[count++] = p->collider;
+        return 0;
+    }
+};
+
+PhysicsWorld::Impl& World() {
+    PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
+    w.EnsureStructure();
+    return w;
+}
+
+}  // namespace
+
+// ---- Impl queries ----
+
+bool PhysicsWorld::Impl::RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+                                    RaycastHit& hit) {
+    static RayCallback cb;
+    cb.Reset();
+    cb.impl = this;
+    cb.filter = &f;
+    cb.from = from;
+    cb.dir = dir;
+    cb.length = length;
+    cb.out = nullptr;
+    world->rayTest(ToBt(from), ToBt(from + dir * length), cb);
+    if (!cb.closest.collider) return false;
+    hit = cb.closest;
+    return true;
+}
+
+int PhysicsWorld::Impl::RayAll(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+                               RaycastHit* out, int cap) {
+    static RayCallback cb;
+    cb.Reset();
+    cb.impl = this;
+    cb.filter = &f;
+    cb.from = from;
+    cb.dir = dir;
+    cb.length = length;
+    cb.out = out;
+    cb.cap = cap;
+    world->rayTest(ToBt(from), ToBt(from + dir * length), cb);
+    SortByDistance(out, 0, cb.count);
+    return cb.count;
+}
+
+int PhysicsWorld::Impl::Overlap(const btCollisionShape& shape, const Vector3& center, const Quaternion& rot,
+                                const QueryFilter& f, Collider** out, int cap) {
+    static OverlapCallback cb;
+    cb.impl = this;
+    cb.filter = &f;
+    cb.self = queryObject.get();
+    cb.out = out;
+    cb.cap = cap;
+    cb.count = 0;
+    queryObject->setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    queryObject->setWorldTransform(ToBt(center, rot));
+    world->contactTest(queryObject.get(), cb);
+    return cb.count;
+}
+
+int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const Vector3& center, const Quaternion& rot,
+                              const Vector3& dir, float length, const QueryFilter& f, RaycastHit* out, int cap) {
+    // What the shape already overlaps where it starts.
+    static Collider* starting[64];
+    int n = Overlap(shape, center, rot, f, starting, std::min(cap, 64));
+    for (int i = 0; i < n; ++i) {
+        out[i] = RaycastHit{};
+        out[i].collider = starting[i];
+        out[i].distance = 0.0f;
+        out[i].point = Vector3(0.0f);
+        out[i].normal = -dir;
+    }
+    if (n >= cap || length <= 0.0f) return n;
+    static SweepCallback cb;
+    cb.m_closestHitFraction = 1.0f;
+    cb.impl = this;
+    cb.filter = &f;
+    cb.length = length;
+    cb.out = out;
+    cb.cap = cap;
+    cb.count = n;
+    cb.skipFrom = 0;
+    cb.skipTo = n;
+    btTransform a = ToBt(center, rot), b = ToBt(center + dir * length, rot);
+    world->convexSweepTest(&shape, a, b, cb, 0.0f);
+    SortByDistance(out, n, cb.count);
+    return cb.count;
+}
+
+// ---- Physics ----
+
+Vector3 Physics::gravity() { return GetSettings().gravity; }
+void Physics::SetGravity(const Vector3& g) {
+    if (!Finite(g)) {
+        Log::Warning("Physics: gravity must be finite; kept the old value");
+        return;
+    }
+    GetSettings().gravity = g;
+}
+bool Physics::queriesHitTriggers() { return GetSettings().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { GetSettings().queriesHitTriggers = hit; }
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction qti) {
+    Vector3 dir;
+    if (!PrepareCast(origin, direction, maxDistance, dir)) return false;
+    QueryFilter f = MakeFilter(layerMask, qti);
+    return World().RayClosest(origin, dir, maxDistance, f, hit);
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+    return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, qti);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction qti) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, qti);
+}
+
+int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, RaycastHit* results, int capacity,
+                             float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+    Vector3 dir;
+    if (!results || capacity <= 0 || !PrepareCast(origin, direction, maxDistance, dir)) return 0;
+    QueryFilter f = MakeFilter(layerMask, qti);
+    return World().RayAll(origin, dir, maxDistance, f, results, capacity);
+}
+
+int Physics::RaycastNonAlloc(const Ray& ray, RaycastHit* results, int capacity, float maxDistance, int layerMask,
+                             QueryTriggerInteraction qti) {
+    return RaycastNonAlloc(ray.origin, ray.direction, results, capacity, maxDistance, layerMask, qti);
+}
+
+int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, const Vector3& direction,
+                             RaycastHit* results, int capacity, const Quaternion& orientation, float maxDistance,
+                             int layerMask, QueryTriggerInteraction qti) {
+    Vector3 dir;
+    if (!results || capacity <= 0 || !PrepareCast(center, direction, maxDistance, dir) || !Finite(halfExtents)) return 0;
+    PhysicsWorld::Impl& w = World();
+    Vector3 h = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
+    float margin = std::min(0.04f, 0.5f * std::min(h.x, std::min(h.y, h.z)));
+    w.queryBox->setMargin(margin);
+    w.queryBox->setImplicitShapeDimensions(ToBt(h) - btVector3(margin, margin, margin));
+    QueryFilter f = MakeFilter(layerMask, qti);
+    return w.Sweep(*w.queryBox, center, glm::normalize(orientation), dir, maxDistance, f, results, capacity);
+}
+
+bool Physics::BoxCast(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, RaycastHit& hit,
+                      const Quaternion& orientation, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+    static RaycastHit buf[16];
+    int n = BoxCastNonAlloc(center, halfExtents, direction, buf, 16, orientation, maxDistance, layerMask, qti);
+    if (n <= 0) return false;
+    // Nearest: start overlaps (distance 0) come first, then swept hits nearest first.
+    hit = buf[0];
+    for (int i = 1; i < n; ++i)
+        if (buf[i].distance < hit.distance) hit = buf[i];
+    return true;
+}
+
+int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* results,
+                                int capacity, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+    Vector3 dir;
+    if (!results || capacity <= 0 || !PrepareCast(origin, direction, maxDistance, dir) || !std::isfinite(radius)) return 0;
+    PhysicsWorld::Impl& w = World();
+    w.querySphere->setUnscaledRadius(std::max(std::fabs(radius), 1e-4f));
+    QueryFilter f = MakeFilter(layerMask, qti);
+    return w.Sweep(*w.querySphere, origin, IdentityRotation(), dir, maxDistance, f, results, capacity);
+}
+
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, QueryTriggerInteraction qti) {
+    static RaycastHit buf[16];
+    int n = SphereCastNonAlloc(origin, radius, direction, buf, 16, maxDistance, layerMask, qti);
+    if (n <= 0) return false;
+    hit = buf[0];
+    for (int i = 1; i < n; ++i)
+        if (buf[i].distance < hit.distance) hit = buf[i];
+    return true;
+}
+
+int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, Collider** results, int capacity,
+                                   int layerMask, QueryTriggerInteraction qti) {
+    if (!results || capacity <= 0 || !Finite(position) || !std::isfinite(radius)) return 0;
+    PhysicsWorld::Impl& w = World();
+    w.querySphere->setUnscaledRadius(std::max(std::fabs(radius), 1e-4f));
+    QueryFilter f = MakeFilter(layerMask, qti);
+    return w.Overlap(*w.querySphere, position, IdentityRotation(), f, results, capacity);
+}
+
+int Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, Collider** results, int capacity,
+                                const Quaternion& orientation, int layerMask, QueryTriggerInteraction qti) {
+    if (!results || capacity <= 0 || !Finite(center) || !Finite(halfExtents)) return 0;
+    PhysicsWorld::Impl& w = World();
+    Vector3 h = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
+    float margin = std::min(0.04f, 0.5f * std::min(h.x, std::min(h.y, h.z)));
+    w.queryBox->setMargin(margin);
+    w.queryBox->setImplicitShapeDimensions(ToBt(h) - btVector3(margin, margin, margin));
+    QueryFilter f = MakeFilter(layerMask, qti);
+    return w.Overlap(*w.queryBox, center, glm::normalize(orientation), f, results, capacity);
+}
+
+Vector3 Physics::ClosestPoint(const Vector3& point, const Collider* collider, const Vector3& position,
+                              const Quaternion& rotation) {
+    if (!collider) return point;
+    return collider->ClosestPoint(point, position, rotation);
+}
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
+    uint64_t ia = a->InstanceId(), ib = b->InstanceId();
+    PairKey k{std::min(ia, ib), std::max(ia, ib)};
+    if (ignore) w.ignoredPairs.insert(k);
+    else w.ignoredPairs.erase(k);
+}
+
+bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) {
+    if (!a || !b) return false;
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (!world) return false;
+    uint64_t ia = a->InstanceId(), ib = b->InstanceId();
+    return world->impl().ignoredPairs.count(PairKey{std::min(ia, ib), std::max(ia, ib)}) > 0;
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) {
+        Log::Warning("Physics: layers must be 0 to 31");
+        return;
+    }
+    Settings& s = GetSettings();
+    uint32_t b1 = 1u << layer1, b2 = 1u << layer2;
+    if (ignore) {
+        s.ignoreLayers[layer1] |= b2;
+        s.ignoreLayers[layer2] |= b1;
+    } else {
+        s.ignoreLayers[layer1] &= ~b2;
+        s.ignoreLayers[layer2] &= ~b1;
+    }
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return false;
+    return (GetSettings().ignoreLayers[layer1] & (1u << layer2)) != 0;
+}
+
+int Physics::GetLayerCollisionMask(int layer) {
+    if (layer < 0 || layer > 31) return 0;
+    return static_cast<int>(~GetSettings().ignoreLayers[layer]);
+}
+
+void Physics::SyncTransforms() {
+    PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
+    w.EnsureStructure();
+    w.SyncBodies(w.lastDt, true);
+    w.SyncColliders(true);
+}
+
+void Physics::ResetSettings() {
+    GetSettings() = Settings{};
+    LayerMask::ResetNames();
+}
+
+}  // namespace rl
