@@ -28,7 +28,8 @@ const char* AppUsage() {
            "  --stats             print frame statistics at exit\n"
            "  --screenshot PATH   write a PNG of the last frame at exit\n"
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
-           "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n";
+           "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n"
+           "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n";
 }
 
 ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o) {
@@ -71,6 +72,9 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
         } else if (a == "--safe-area") {
             if (!value(v)) return fail("--safe-area needs x,y,w,h");
             o.safeArea = v;
+        } else if (a == "--input-script") {
+            if (!value(v) || v.empty()) return fail("--input-script needs a file path");
+            o.inputScript = v;
         } else {
             return fail("unknown option: " + a);
         }

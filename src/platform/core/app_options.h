@@ -19,6 +19,7 @@ struct AppOptions {
     std::string scene;
     std::string screenshot;      // PNG of the last frame, written at exit
     std::string safeArea;        // "x,y,w,h" in pixels, to simulate a notch
+    std::string inputScript;     // touches and keys to play, see platform/input/scripted_input.h
     int width = 540;
     int height = 960;
 };
