@@ -1387,6 +1387,9 @@ RL_REGISTER_BACKEND(90, "renderer", CreateRenderer);
 bool Graphics::available() { return g_active != nullptr; }
 const RenderStats& Graphics::lastFrameStats() { return g_lastStats; }
 std::string Graphics::deviceName() { return g_active ? g_active->device : std::string(); }
+void Graphics::WaitForGpu() {
+    if (g_active) glFinish();
+}
 
 bool Graphics::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     return g_active && g_active->Capture(rgba, width, height);

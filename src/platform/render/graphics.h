@@ -32,6 +32,8 @@ public:
     static bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
     // The GL renderer string, empty without a device.
     static std::string deviceName();
+    // Blocks until the device has finished every frame submitted so far (benchmarks).
+    static void WaitForGpu();
 
     // Multisampling of the 3-D view (0, 2 or 4); read when the frame buffers are made.
     static inline int antiAliasing = 4;
