@@ -1,0 +1,284 @@
+// The "Game" scene: the tube road, the player's car, a camera behind it, the sun, and
+// the run HUD. Tuning comes from assets/Game Tuning.json; anything missing keeps the
+// defaults below.
+#include <nlohmann/json.hpp>
+
+#include "car/car.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitives.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/texture.h"
+#include "platform/sdk/feedback_player.h"
+#include "platform/storage/resources.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rtl_label.h"
+#include "run/game_manager.h"
+#include "scenes/game_tuning.h"
+#include "world/basic_movement.h"
+#include "world/ground_color_progress.h"
+#include "world/world_generator.h"
+
+namespace rl {
+
+namespace {
+
+// Asphalt with a dashed line on each lane edge; u spans one lane, v one row.
+std::shared_ptr<Texture2D> MakeRoadTexture() {
+    const int w = 64, h = 64;
+    auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA8, true);
+    tex->name = "Road";
+    tex->wrapMode = WrapMode::Repeat;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // A little grain so the speed reads on the surface.
+            unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
+            float grain = 0.93f + 0.07f * static_cast<float>(hash % 97) / 96.0f;
+            Color c(grain, grain, grain, 1.0f);
+            bool edge = x < 2 || x >= w - 2;
+            bool dash = y < h / 2;
+            if (edge && dash) c = Color(1.0f, 0.97f, 0.85f, 1.0f) * 1.25f;
+            tex->SetPixel(x, y, Color(std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), 1.0f));
+        }
+    }
+    tex->Apply();
+    return tex;
+}
+
+GameObject* Part(PrimitiveType type, const std::string& name, Transform* parent, const Vector3& pos, const Vector3& size,
+                 const std::shared_ptr<Material>& mat, const Vector3& euler = Vector3(0.0f)) {
+    GameObject* go = Primitives::Create(type, name);
+    go->transform()->SetParent(parent, false);
+    go->transform()->SetLocalPosition(pos);
+    go->transform()->SetLocalScale(size);
+    go->transform()->SetLocalEulerAngles(euler);
+    if (auto* r = go->GetComponent<MeshRenderer>()) r->SetSharedMaterial(mat);
+    return go;
+}
+
+std::shared_ptr<Material> Lit(const Color& c, const std::string& name) {
+    auto m = Material::Create(ShaderKind::Lit, name);
+    m->SetColor("_BaseColor", c);
+    return m;
+}
+
+Car* BuildCar(const GameTuning& t, float roadBottomY) {
+    GameObject* root = GameObject::Create("Car");
+    root->tag = "Player";
+    const float rideHeight = -(t.car.wheelCenterY - (t.car.wheelRadius + t.car.suspensionDistance * (1.0f - t.car.targetPosition)));
+    root->transform()->SetPosition(Vector3(0.0f, roadBottomY + rideHeight + 0.4f, t.car.z));
+
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->mass = t.car.mass;
+    rb->constraints = RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ |
+                      RigidbodyConstraints::FreezeRotationY;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    rb->angularDrag = 2.0f;
+    auto* body = root->AddComponent<BoxCollider>();
+    body->center = Vector3(0.0f, 0.62f, 0.0f);
+    body->size = Vector3(1.7f, 0.55f, 3.9f);
+
+    // The body, built from primitives.
+    GameObject* visual = GameObject::Create("Body");
+    visual->transform()->SetParent(root->transform(), false);
+    auto paint = Lit(t.car.color, "Car paint");
+    auto glass = Lit(Color(0.08f, 0.1f, 0.14f), "Car glass");
+    auto dark = Lit(Color(0.06f, 0.06f, 0.07f), "Tyre");
+    auto chrome = Lit(Color(0.75f, 0.76f, 0.8f), "Rim");
+    auto lamp = Material::Create(ShaderKind::Unlit, "Tail lamp");
+    lamp->SetColor("_BaseColor", Color(1.0f, 0.1f, 0.05f));
+    Transform* vt = visual->transform();
+    Part(PrimitiveType::Cube, "Chassis", vt, {0.0f, 0.58f, 0.0f}, {1.76f, 0.5f, 4.0f}, paint);
+    Part(PrimitiveType::Cube, "Cabin", vt, {0.0f, 1.06f, -0.25f}, {1.46f, 0.48f, 2.0f}, paint);
+    Part(PrimitiveType::Cube, "Windscreen", vt, {0.0f, 1.07f, 0.77f}, {1.36f, 0.4f, 0.06f}, glass, {-28.0f, 0.0f, 0.0f});
+    Part(PrimitiveType::Cube, "Rear window", vt, {0.0f, 1.07f, -1.27f}, {1.36f, 0.38f, 0.06f}, glass, {24.0f, 0.0f, 0.0f});
+    Part(PrimitiveType::Cube, "Side windows", vt, {0.0f, 1.1f, -0.25f}, {1.48f, 0.3f, 1.7f}, glass);
+    Part(PrimitiveType::Cube, "Tail lamp L", vt, {-0.62f, 0.68f, -2.0f}, {0.36f, 0.12f, 0.04f}, lamp);
+    Part(PrimitiveType::Cube, "Tail lamp R", vt, {0.62f, 0.68f, -2.0f}, {0.36f, 0.12f, 0.04f}, lamp);
+
+    auto* car = root->AddComponent<Car>();
+    car->rb = rb;
+    car->rotateSpeed = t.car.rotateSpeed;
+    car->rotationAngle = t.car.rotationAngle;
+    car->grassEffectOffset = t.car.grassEffectOffset;
+    car->constantBackForce = t.car.constantBackForce;
+    car->minRotationDifference = t.car.minRotationDifference;
+
+    // Wheels: front right, front left, rear right, rear left.
+    const Vector3 wheelPos[4] = {{0.82f, t.car.wheelCenterY, 1.3f},
+                                 {-0.82f, t.car.wheelCenterY, 1.3f},
+                                 {0.82f, t.car.wheelCenterY, -1.3f},
+                                 {-0.82f, t.car.wheelCenterY, -1.3f}};
+    const char* wheelNames[4] = {"Wheel FR", "Wheel FL", "Wheel RR", "Wheel RL"};
+    const float restY = t.car.wheelCenterY - t.car.suspensionDistance * (1.0f - t.car.targetPosition);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* w = GameObject::Create(wheelNames[i]);
+        w->transform()->SetParent(root->transform(), false);
+        w->transform()->SetLocalPosition(wheelPos[i]);
+        auto* wc = w->AddComponent<WheelCollider>();
+        wc->radius = t.car.wheelRadius;
+        wc->suspensionDistance = t.car.suspensionDistance;
+        wc->suspensionSpring.spring = t.car.spring;
+        wc->suspensionSpring.damper = t.car.damper;
+        wc->suspensionSpring.targetPosition = t.car.targetPosition;
+        wc->mass = 20.0f;
+        car->wheelColliders.emplace_back(wc);
+        Vector3 visualPos(wheelPos[i].x, restY, wheelPos[i].z);
+        float d = t.car.wheelRadius * 2.0f;
+        Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " tyre", vt, visualPos, {d, 0.14f, d}, dark,
+             {0.0f, 0.0f, 90.0f});
+        Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " rim", vt,
+             visualPos + Vector3(wheelPos[i].x > 0 ? 0.02f : -0.02f, 0.0f, 0.0f), {d * 0.6f, 0.145f, d * 0.6f}, chrome,
+             {0.0f, 0.0f, 90.0f});
+    }
+    car->visualRoot = vt;
+
+    // Rear-wheel effect anchors and the point where the back force pushes.
+    for (int i = 0; i < 2; ++i) {
+        GameObject* g = GameObject::Create(i == 0 ? "Grass RR" : "Grass RL");
+        g->transform()->SetParent(root->transform(), false);
+        g->transform()->SetLocalPosition(Vector3(wheelPos[2 + i].x, restY - t.car.wheelRadius, wheelPos[2 + i].z));
+        car->grassEffects[i] = g->transform();
+        GameObject* s = GameObject::Create(i == 0 ? "Skid RR" : "Skid RL");
+        s->transform()->SetParent(root->transform(), false);
+        s->transform()->SetLocalPosition(g->transform()->localPosition());
+        car->skidMarkPivots[i] = s->transform();
+    }
+    GameObject* back = GameObject::Create("Back");
+    back->transform()->SetParent(root->transform(), false);
+    back->transform()->SetLocalPosition(Vector3(0.0f, 0.5f, -1.9f));
+    car->back = back->transform();
+    return car;
+}
+
+RtlLabel* Label(const std::string& name, Transform* parent, const Vector2& anchor, const Vector2& pos, const Vector2& size,
+                float fontSize, const Color& color, TextAlignH align = TextAlignH::Center) {
+    GameObject* go = CreateUiObject(name, parent);
+    RectTransform* rt = EnsureRectTransform(go);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetPivot(Vector2(0.5f, 0.5f));
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    auto* label = go->AddComponent<RtlLabel>();
+    label->fontSize = fontSize;
+    label->alignment = align;
+    label->wrap = false;
+    label->SetColor(color);
+    return label;
+}
+
+void BuildHud(GameManager* gm) {
+    GameObject* canvasGo = CreateUiObject("HUD");
+    canvasGo->AddComponent<Canvas>();
+    auto* scaler = canvasGo->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
+    scaler->matchWidthOrHeight = 0.5f;
+    Transform* c = canvasGo->transform();
+    const Color white(1, 1, 1, 1), soft(1, 1, 1, 0.8f), gold(1.0f, 0.84f, 0.3f, 1.0f);
+
+    Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText("امتیاز");
+    gm->scoreLabel = Label("Score", c, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}, 96.0f, white);
+    Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText("مسافت");
+    gm->distanceLabel = Label("Distance", c, {1.0f, 1.0f}, {-170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, white);
+    Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText("پولک");
+    gm->coinLabel = Label("Coins", c, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, gold);
+
+    gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 420.0f}, {900.0f, 150.0f}, 100.0f, gold);
+    gm->closeCallPointText = Label("Close call points", c, {0.5f, 0.5f}, {0.0f, 300.0f}, {400.0f, 100.0f}, 72.0f, white);
+    gm->closeCallPointTextBig =
+        Label("Close call points big", c, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 400.0f}, 320.0f, white);
+    for (RtlLabel* pop : {gm->goodJobText.get(), gm->closeCallPointText.get(), gm->closeCallPointTextBig.get()}) {
+        pop->SetAlpha(0.0f);
+        pop->gameObject()->SetActive(false);
+    }
+    // A small punch of the score when points land.
+    auto* feedback = canvasGo->AddComponent<FeedbackPlayer>();
+    FeedbackPlayer::Feedback punch;
+    punch.kind = FeedbackPlayer::Kind::PunchScale;
+    punch.target = gm->scoreLabel->transform();
+    punch.amount = Vector3(0.35f);
+    punch.duration = 0.3f;
+    feedback->feedbacks.push_back(punch);
+    gm->pointFeedBack = feedback;
+}
+
+void BuildGameScene() {
+    GameTuning t = GameTuning::Load();
+
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = FogMode::Linear;
+    RenderSettings::fogStartDistance = t.world.fogStart;
+    RenderSettings::fogEndDistance = t.world.fogEnd;
+    RenderSettings::fogColor = t.world.fogColor;
+    RenderSettings::ambientLight = t.world.ambient;
+
+    const float radius = t.road.scale * static_cast<float>(t.road.lanes) / 2.0f;
+    const float roadBottomY = -radius + t.road.waveHeight * 0.7f;
+
+    // The lamp's mover sets how fast the road turns with the car's yaw.
+    GameObject* lampGo = GameObject::Create("Lamp");
+    auto* lamp = lampGo->AddComponent<BasicMovement>();
+    lamp->lamp = true;
+    lamp->rotateSpeed = t.road.turnRate;
+
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->transform()->SetRotation(Euler(52.0f, -28.0f, 0.0f));
+    auto* sun = sunGo->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->color = t.world.sunColor;
+    sun->intensity = t.world.sunIntensity;
+    sun->shadows = LightShadows::Soft;
+    RenderSettings::sun = sun;
+    sunGo->AddComponent<BasicMovement>()->rotateSpeed = t.road.turnRate;
+
+    GameObject* worldGo = GameObject::Create("World");
+    auto* gen = worldGo->AddComponent<WorldGenerator>();
+    auto roadMat = Lit(t.road.color, "Road");
+    roadMat->mainTexture = MakeRoadTexture();
+    gen->meshMaterial = roadMat;
+    gen->scale = t.road.scale;
+    gen->dimensions = Vector2(static_cast<float>(t.road.lanes), static_cast<float>(t.road.rows));
+    gen->perlinScale = t.road.perlinScale;
+    gen->waveHeight = t.road.waveHeight;
+    gen->offset = t.road.offset;
+    gen->randomness = t.road.randomness;
+    gen->globalSpeed = t.road.speed;
+    gen->startTransitionLength = t.road.startTransitionLength;
+    gen->lampMovement = lamp;
+    auto* ground = worldGo->AddComponent<GroundColorProgress>();
+    ground->worldGenerator = gen;
+    ground->stepDistance = t.world.stepDistance;
+
+    Car* car = BuildCar(t, roadBottomY);
+
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->fieldOfView = t.camera.fieldOfView;
+    cam->nearClipPlane = 0.3f;
+    cam->farClipPlane = t.world.fogEnd + 40.0f;
+    cam->backgroundColor = t.world.fogColor;
+    Vector3 carPos = car->transform()->position();
+    Vector3 camPos(0.0f, roadBottomY + t.camera.height, carPos.z - t.camera.distance);
+    Vector3 lookAt(0.0f, roadBottomY + 0.9f, carPos.z + t.camera.lookAhead);
+    camGo->transform()->SetPositionAndRotation(camPos, LookRotation(lookAt - camPos));
+
+    GameObject* gmGo = GameObject::Create("Game Manager");
+    auto* gm = gmGo->AddComponent<GameManager>();
+    gm->car = car;
+    gm->worldGenerator = gen;
+    BuildHud(gm);
+}
+
+[[maybe_unused]] const bool registered = (SceneManager::Register("Game", BuildGameScene), true);
+
+}  // namespace
+}  // namespace rl

@@ -1,0 +1,262 @@
+#include "world/world_generator.h"
+
+#include "car/car.h"
+#include "platform/core/log.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "profile/car_selection_service.h"
+#include "world/basic_movement.h"
+
+namespace rl {
+
+void WorldGenerator::Awake() {
+    globalSpeed *= CarSelectionService::SelectedSpeedMultiplier();
+    baseSpeed = globalSpeed;
+}
+
+void WorldGenerator::Start() {
+    mainCamera = Camera::main();
+    beginPoints.assign(static_cast<size_t>(std::max(0, xCount()) + 1), Vector3(0.0f));
+    // Item pools and the start clear zone arrive with traffic and obstacles.
+    GameObject* first = CreateCylinder(nullptr);
+    first->transform()->Translate(Vector3(0.0f), true);
+    UpdateSinglePiece(first);
+    RunPendingSpawnToCompletion();
+    pieces[0] = first;
+    GameObject* second = CreateCylinder(nullptr);
+    second->transform()->Translate(Vector3(0.0f, 0.0f, PieceLength()), true);
+    UpdateSinglePiece(second);
+    RunPendingSpawnToCompletion();
+    pieces[1] = second;
+}
+
+void WorldGenerator::LateUpdate() {
+    GameObject* front = pieces[1].get();
+    if (!front || recycling_) return;
+    if (front->transform()->position().z <= -20.0f) StartCoroutine(Recycle());
+}
+
+void WorldGenerator::RunPendingSpawnToCompletion() {
+    if (pendingItemSpawn) {
+        pendingItemSpawn->RunToCompletion();
+        pendingItemSpawn.reset();
+    }
+}
+
+Routine WorldGenerator::Recycle() {
+    recycling_ = true;
+    RunPendingSpawnToCompletion();
+    GameObject* old = pieces[0].get();
+    if (old) {
+        WorldPieceRecycling.Invoke(old->transform());
+        // Coins and items return to their pools here once the road carries them.
+        aiCarSurfaces.erase(old);
+        pieces[0] = pieces[1];
+        GameObject* regenerated = CreateCylinder(old);
+        pieces[1] = regenerated;
+        Transform* rear = pieces[0]->transform();
+        regenerated->transform()->SetPositionAndRotation(rear->position() + Vector3(0.0f, 0.0f, PieceLength()),
+                                                         rear->rotation());
+        UpdateSinglePiece(regenerated);
+    }
+    recycling_ = false;
+    while (pendingItemSpawn) {
+        co_await NextFrame{};
+        if (!pendingItemSpawn) break;
+        if (!pendingItemSpawn->Step()) pendingItemSpawn.reset();
+    }
+}
+
+Routine WorldGenerator::SpawnItems(const std::vector<Vector3>*, const std::vector<Vector3>*) {
+    // Obstacles, traffic and gates are placed here once they exist.
+    co_return;
+}
+
+GameObject* WorldGenerator::CreateCylinder(GameObject* reusable) {
+    RunPendingSpawnToCompletion();
+    GameObject* piece = reusable;
+    if (!piece) {
+        piece = GameObject::Create("World piece");
+        piece->layer = gameObject()->layer;
+    }
+    currentCylinder = piece;
+    auto* filter = piece->GetComponent<MeshFilter>();
+    if (!filter) filter = piece->AddComponent<MeshFilter>();
+    auto* renderer = piece->GetComponent<MeshRenderer>();
+    if (!renderer) renderer = piece->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(meshMaterial);
+    renderer->shadowCastingMode = ShadowCastingMode::Off;
+    auto* collider = piece->GetComponent<MeshCollider>();
+    if (!collider) collider = piece->AddComponent<MeshCollider>();
+
+    std::shared_ptr<Mesh> mesh = filter->sharedMesh;
+    if (!mesh) {
+        mesh = std::make_shared<Mesh>();
+        mesh->name = "MESH";
+        filter->sharedMesh = mesh;
+    }
+    collider->sharedMesh = nullptr;
+
+    ProceduralMeshBuffers& buffers = meshBuffersByPiece[piece];
+    if (!buffers.traffic) buffers.traffic = std::make_unique<TrafficClearance>(scale * zCount() * Mathf::PI);
+    CreateShape(buffers);
+
+    // Same sizes as last time: the mesh keeps its topology and the collider refits.
+    mesh->SetVertices(buffers.vertices);
+    mesh->SetUVs(buffers.uvs);
+    mesh->SetTriangles(buffers.triangles);
+    mesh->RecalculateNormals();
+    const std::vector<Vector3>& normals = mesh->normals();
+
+    aiCarSurfaces[piece] = AICarSurfaceData{&buffers.vertices, &normals, xCount(), zCount()};
+    pendingItemSpawn.emplace(SpawnItems(&buffers.vertices, &normals));
+    collider->sharedMesh = mesh;
+    piece->SetActive(true);
+    ++piecesGenerated_;
+    return piece;
+}
+
+void WorldGenerator::CreateShape(ProceduralMeshBuffers& buffers) {
+    const int xc = std::max(0, xCount()), zc = std::max(0, zCount());
+    const size_t vcount = static_cast<size_t>(xc + 1) * static_cast<size_t>(zc + 1);
+    const size_t tcount = static_cast<size_t>(6) * xc * zc;
+    if (buffers.vertices.size() != vcount) buffers.vertices.assign(vcount, Vector3(0.0f));
+    if (buffers.uvs.size() != vcount) buffers.uvs.assign(vcount, Vector2(0.0f));
+    if (buffers.triangles.size() != tcount) buffers.triangles.assign(tcount, 0);
+    if (beginPoints.size() != static_cast<size_t>(xc + 1)) beginPoints.assign(static_cast<size_t>(xc + 1), Vector3(0.0f));
+
+    const bool blended = glm::dot(beginPoints[0], beginPoints[0]) >= 1e-10f;
+    const float r = scale * static_cast<float>(xc) / 2.0f;
+    for (int i = 0; i <= xc; ++i) {
+        const float theta = xc > 0 ? 2.0f * Mathf::PI * static_cast<float>(i) / static_cast<float>(xc) : 0.0f;
+        for (int j = 0; j <= zc; ++j) {
+            const size_t k = static_cast<size_t>(i) * static_cast<size_t>(zc + 1) + static_cast<size_t>(j);
+            Vector3 p(r * std::cos(theta), r * std::sin(theta), scale * Mathf::PI * static_cast<float>(j));
+            buffers.uvs[k] = Vector2(scale * static_cast<float>(i), scale * static_cast<float>(j));
+            float n = Mathf::PerlinNoise(perlinScale * p.x + offset, offset + perlinScale * p.z);
+            Vector3 d(-p.x, -p.y, 0.0f);
+            float len = glm::length(d);
+            d = len > 1e-5f ? d / len : Vector3(0.0f);
+            p += d * n * waveHeight;
+            if (j < startTransitionLength && blended) {
+                float f = static_cast<float>(j) / static_cast<float>(startTransitionLength);
+                const Vector3& b = beginPoints[static_cast<size_t>(i)];
+                p.x = (1.0f - f) * b.x + f * p.x;
+                p.y = (1.0f - f) * b.y + f * p.y;
+            } else if (j == zc) {
+                beginPoints[static_cast<size_t>(i)] = p;
+            }
+            buffers.vertices[k] = p;
+        }
+    }
+    size_t t = 0;
+    for (int i = 0; i < xc; ++i) {
+        for (int j = 0; j < zc; ++j) {
+            uint32_t v = static_cast<uint32_t>(i * (zc + 1) + j);
+            uint32_t w = v + static_cast<uint32_t>(zc + 1);
+            buffers.triangles[t++] = v;
+            buffers.triangles[t++] = v + 1;
+            buffers.triangles[t++] = w;
+            buffers.triangles[t++] = v + 1;
+            buffers.triangles[t++] = w + 1;
+            buffers.triangles[t++] = w;
+        }
+    }
+}
+
+void WorldGenerator::UpdateSinglePiece(GameObject* piece) {
+    auto* mover = piece->GetComponent<BasicMovement>();
+    if (!mover) mover = piece->AddComponent<BasicMovement>();
+    mover->movespeed = -globalSpeed;
+    if (BasicMovement* l = lampMovement.get()) mover->rotateSpeed = l->rotateSpeed;
+    offset += randomness;
+}
+
+void WorldGenerator::SetSpeedScale(float s) {
+    float target = std::max(s, 0.0f) * baseSpeed;
+    if (Mathf::Approximately(globalSpeed, target)) return;
+    globalSpeed = target;
+    for (auto& slot : pieces) {
+        GameObject* piece = slot.get();
+        if (!piece) continue;
+        auto* mover = piece->GetComponent<BasicMovement>();
+        if (mover && mover->movespeed != 0.0f) mover->movespeed = -globalSpeed;
+    }
+}
+
+Transform* WorldGenerator::GetWorldPiece() const {
+    GameObject* p = pieces[0].get();
+    return p ? p->transform() : nullptr;
+}
+
+TrafficClearance* WorldGenerator::GetTrafficClearance(const Transform* piece) {
+    if (!piece) return nullptr;
+    auto it = meshBuffersByPiece.find(piece->gameObject());
+    return it == meshBuffersByPiece.end() ? nullptr : it->second.traffic.get();
+}
+
+const WorldGenerator::AICarSurfaceData* WorldGenerator::SurfaceOf(const GameObject* piece) const {
+    auto it = aiCarSurfaces.find(piece);
+    return it == aiCarSurfaces.end() ? nullptr : &it->second;
+}
+
+WorldGenerator::ProceduralMeshBuffers* WorldGenerator::BuffersOf(const GameObject* piece) {
+    auto it = meshBuffersByPiece.find(piece);
+    return it == meshBuffersByPiece.end() ? nullptr : &it->second;
+}
+
+bool WorldGenerator::TryGetNextAICarSurface(const Transform* currentPiece, Transform*& nextPiece,
+                                            const std::vector<Vector3>*& vertices, const std::vector<Vector3>*& normals,
+                                            int& xc, int& zc) const {
+    nextPiece = nullptr;
+    vertices = normals = nullptr;
+    xc = zc = 0;
+    for (int s = 0; s < 2; ++s) {
+        GameObject* here = pieces[s].get();
+        GameObject* next = pieces[s + 1].get();
+        if (!here || !currentPiece || here != currentPiece->gameObject() || !next) continue;
+        nextPiece = next->transform();
+        const AICarSurfaceData* data = SurfaceOf(next);
+        if (!data) return false;
+        vertices = data->vertices;
+        normals = data->normals;
+        xc = data->xCount;
+        zc = data->zCount;
+        return true;
+    }
+    return false;
+}
+
+Vector3 WorldGenerator::GetSurfaceForward(const std::vector<Vector3>& vertices, int x, int z, int zCount,
+                                          const Vector3& surfaceUp) {
+    const long k = static_cast<long>(x) * (zCount + 1) + z;
+    const long n = static_cast<long>(vertices.size());
+    Vector3 d(0.0f);
+    if (z < zCount) {
+        if (k >= 0 && k + 1 < n) d = vertices[static_cast<size_t>(k + 1)] - vertices[static_cast<size_t>(k)];
+    } else if (k >= 1 && k < n) {
+        d = vertices[static_cast<size_t>(k)] - vertices[static_cast<size_t>(k - 1)];
+    }
+    if (glm::dot(surfaceUp, surfaceUp) >= Mathf::Epsilon) {
+        Vector3 up = glm::normalize(surfaceUp);
+        d -= up * glm::dot(d, up);
+    }
+    if (glm::dot(d, d) > 1e-6f) return glm::normalize(d);
+    return Vector3(0.0f, 0.0f, 1.0f);
+}
+
+bool WorldGenerator::IsRestrictedLane(int x, int xCount) {
+    int q = xCount / 4;
+    return x == q || x == 3 * q;
+}
+
+int WorldGenerator::Mod(int value, int modulo) {
+    if (modulo == 0) return 0;
+    return ((value % modulo) + modulo) % modulo;
+}
+
+}  // namespace rl
