@@ -1,6 +1,10 @@
 #include "platform/physics/physics.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 
@@ -146,32 +150,6 @@ struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     }
 };
 
-struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld::Impl* impl = nullptr;
-    const QueryFilter* filter = nullptr;
-    const btCollisionObject* self = nullptr;
-    Collider** out = nullptr;
-    int cap = 0;
-    int count = 0;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return impl->AcceptStandalone(static_cast<const btCollisionObject*>(proxy->m_clientObject), *filter);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 1e-4f) return 0;
-        bool firstIsSelf = w0->getCollisionObject() == self;
-        const btCollisionObject* o = firstIsSelf ? w1->getCollisionObject() : w0->getCollisionObject();
-        int index = firstIsSelf ? index1 : index0;
-        ColliderProxy* p = impl->ColliderFor(o, o->getUserIndex() == kUserBody ? index : -1);
-        if (!p || !impl->AcceptCollider(p, *filter)) return 0;
-        for (int i = 0; i < count; ++i)
-            if (out[i] == p->collider) return 0;
-        if (count < cap) out[count++] = p->collider;
-        return 0;
-    }
-};
-
 PhysicsWorld::Impl& World() {
     PhysicsWorld::Impl& w = PhysicsWorld::Get().impl();
     w.EnsureStructure();
@@ -214,19 +192,89 @@ int PhysicsWorld::Impl::RayAll(const Vector3& from, const Vector3& dir, float le
     return cb.count;
 }
 
+namespace {
+
+// Whether two convex shapes touch or overlap (GJK/EPA on the stack: no heap, no cached pairs).
+bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+    struct Result final : btDiscreteCollisionDetectorInterface::Result {
+        bool hit = false;
+        void setShapeIdentifiersA(int, int) override {}
+        void setShapeIdentifiersB(int, int) override {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            if (depth <= 1e-4f) hit = true;
+        }
+    } result;
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector gjk(a, b, &simplex, &epa);
+    btGjkPairDetector::ClosestPointInput in;
+    in.m_transformA = ta;
+    in.m_transformB = tb;
+    gjk.getClosestPoints(in, result, nullptr);
+    return result.hit;
+}
+
+// The query shape against the triangles of a mesh that fall in its box.
+struct TriangleOverlap final : btTriangleCallback {
+    const btConvexShape* query = nullptr;
+    btTransform queryInMesh;
+    bool hit = false;
+    void processTriangle(btVector3* tri, int, int) override {
+        if (hit) return;
+        btTriangleShape t(tri[0], tri[1], tri[2]);
+        t.setMargin(0.0f);
+        hit = ConvexOverlap(query, queryInMesh, &t, btTransform::getIdentity());
+    }
+};
+
+}  // namespace
+
 int PhysicsWorld::Impl::Overlap(const btCollisionShape& shape, const Vector3& center, const Quaternion& rot,
                                 const QueryFilter& f, Collider** out, int cap) {
-    static OverlapCallback cb;
-    cb.impl = this;
-    cb.filter = &f;
-    cb.self = queryObject.get();
-    cb.out = out;
-    cb.cap = cap;
-    cb.count = 0;
-    queryObject->setCollisionShape(const_cast<btCollisionShape*>(&shape));
-    queryObject->setWorldTransform(ToBt(center, rot));
-    world->contactTest(queryObject.get(), cb);
-    return cb.count;
+    const auto* query = static_cast<const btConvexShape*>(&shape);
+    btTransform tq = ToBt(center, rot);
+    btVector3 qmin, qmax;
+    shape.getAabb(tq, qmin, qmax);
+    int count = 0;
+    auto add = [&](Collider* c) {
+        for (int i = 0; i < count; ++i)
+            if (out[i] == c) return;
+        if (count < cap) out[count++] = c;
+    };
+    auto boxesMeet = [&](const btCollisionObject* o) {
+        const btBroadphaseProxy* h = o->getBroadphaseHandle();
+        return h && TestAabbAgainstAabb2(qmin, qmax, h->m_aabbMin, h->m_aabbMax);
+    };
+    // Our own lists rather than a broadphase query: Bullet's box query builds a stack on the heap.
+    for (auto& up : colliders) {
+        if (count >= cap) break;
+        ColliderProxy* p = up.get();
+        if (!p->object || !p->valid || !AcceptCollider(p, f) || !boxesMeet(p->object)) continue;
+        const btTransform& to = p->object->getWorldTransform();
+        if (p->mesh) {
+            TriangleOverlap cb;
+            cb.query = query;
+            cb.queryInMesh = to.inverse() * tq;
+            btVector3 lmin, lmax;
+            shape.getAabb(cb.queryInMesh, lmin, lmax);
+            p->mesh->shape->processAllTriangles(&cb, lmin, lmax);
+            if (cb.hit) add(p->collider);
+        } else if (p->shape->isConvex() &&
+                   ConvexOverlap(query, tq, static_cast<const btConvexShape*>(p->shape), to)) {
+            add(p->collider);
+        }
+    }
+    for (auto& ub : bodies) {
+        if (count >= cap) break;
+        BodyProxy* b = ub.get();
+        if (b == f.exclude || b->children.empty() || !b->inWorld || !boxesMeet(b->body.get())) continue;
+        const btTransform& tb = b->body->getWorldTransform();
+        for (ColliderProxy* c : b->children) {
+            if (!AcceptCollider(c, f) || !c->shape->isConvex()) continue;
+            if (ConvexOverlap(query, tq, static_cast<const btConvexShape*>(c->shape), tb * c->local)) add(c->collider);
+        }
+    }
+    return count;
 }
 
 int PhysicsWorld::Impl::Sweep(const btConvexShape& shape, const Vector3& center, const Quaternion& rot,
