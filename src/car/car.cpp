@@ -27,14 +27,17 @@ float LocalYaw(const Transform* t) { return t->localEulerAngles().y; }
 void Car::Start() {
     startPosition = transform()->position();
     startRotation = transform()->rotation();
-    float scaled = static_cast<float>(rotateSpeed) * CarSelectionService::SelectedSteeringMultiplier();
-    rotateSpeed = std::max(1, Mathf::RoundToInt(scaled));
+    rotateSpeed = ScaledRotateSpeed(rotateSpeed, CarSelectionService::SelectedSteeringMultiplier());
     // Body variants and wheel animation come with the garage's cars.
     for (auto& g : grassEffects)
         if (g) GroundColorProgress::ApplyTo(g.get());
     manager = GameManager::Instance();
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     lastRotation = LocalYaw(transform());
+}
+
+int Car::ScaledRotateSpeed(int speed, float multiplier) {
+    return std::max(1, Mathf::RoundToInt(static_cast<float>(speed) * multiplier));
 }
 
 void Car::FixedUpdate() { UpdateEffects(); }

@@ -57,6 +57,8 @@ public:
     void UpdateEffects();
 
     static constexpr int kRoadHitCapacity = 8;
+    // The yaw rate after the selected car's steering multiplier: halves to even, never below 1.
+    static int ScaledRotateSpeed(int rotateSpeed, float steeringMultiplier);
 
 private:
     void Steer();

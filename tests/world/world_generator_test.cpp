@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "profile/player_profile.h"
 #include "platform/render/material.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
@@ -151,6 +152,40 @@ TEST_F(WorldGeneratorTest, NextSurfaceOnlyForTheRearPiece) {
     EXPECT_FALSE(g->TryGetNextAICarSurface(g->pieces[1]->transform(), next, verts, normals, xc, zc));
     EXPECT_NE(g->GetTrafficClearance(g->pieces[0]->transform()), nullptr);
     EXPECT_EQ(g->GetTrafficClearance(g->pieces[0]->transform())->binCount(), 8);  // ceil(20 pi / 8)
+}
+
+}  // namespace
+}  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+using GameSceneTest = EngineTest;
+
+// The whole Game scene, headless: the road stays two pieces and the run's distance is
+// the world speed times the time driven.
+TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
+    PlayerProfile::ResetForTests();
+    ASSERT_TRUE(SceneManager::LoadScene("Game"));
+    Step(1, 1.0f / 60.0f);
+    auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
+    ASSERT_NE(gen, nullptr);
+    const float speed = gen->globalSpeed;
+    int maxPieces = 0;
+    for (int i = 0; i < 6000; ++i) {
+        Step(1, 1.0f / 60.0f);
+        if (i % 97 == 0) {
+            int pieces = 0;
+            Engine::ForEachObject([&](GameObject* go) { pieces += go->name == "World piece"; });
+            maxPieces = std::max(maxPieces, pieces);
+        }
+    }
+    EXPECT_EQ(maxPieces, 2);
+    EXPECT_GT(gen->piecesGenerated(), 10);
+    const RunSummaryData& run = PlayerProfile::CurrentRun();
+    EXPECT_NEAR(run.distance, speed * run.durationSeconds, speed * run.durationSeconds * 1e-3f);
+    EXPECT_NEAR(run.durationSeconds, 6000.0f / 60.0f, 0.05f);
+    PlayerProfile::ResetForTests();
 }
 
 }  // namespace
