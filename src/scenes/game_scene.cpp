@@ -41,11 +41,11 @@ std::shared_ptr<Texture2D> MakeRoadTexture() {
         for (int x = 0; x < w; ++x) {
             // A little grain so the speed reads on the surface.
             unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
-            float grain = 0.93f + 0.07f * static_cast<float>(hash % 97) / 96.0f;
+            float grain = 0.72f + 0.1f * static_cast<float>(hash % 97) / 96.0f;
             Color c(grain, grain, grain, 1.0f);
-            bool edge = x < 2 || x >= w - 2;
+            bool edge = x < 3 || x >= w - 3;
             bool dash = y < h / 2;
-            if (edge && dash) c = Color(1.0f, 0.97f, 0.85f, 1.0f) * 1.25f;
+            if (edge && dash) c = Color(1.0f, 0.96f, 0.8f, 1.0f);
             tex->SetPixel(x, y, Color(std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), 1.0f));
         }
     }
@@ -228,6 +228,13 @@ void BuildGameScene() {
     auto* lamp = lampGo->AddComponent<BasicMovement>();
     lamp->lamp = true;
     lamp->rotateSpeed = t.road.turnRate;
+    // The lamp hangs on the tube's axis above the car and lights the walls the sun cannot reach.
+    lampGo->transform()->SetPosition(Vector3(0.0f, 0.0f, t.car.z + 6.0f));
+    auto* lampLight = lampGo->AddComponent<Light>();
+    lampLight->type = LightType::Point;
+    lampLight->color = Color(1.0f, 0.9f, 0.75f, 1.0f);
+    lampLight->intensity = 1.4f;
+    lampLight->range = 45.0f;
 
     GameObject* sunGo = GameObject::Create("Sun");
     sunGo->transform()->SetRotation(Euler(52.0f, -28.0f, 0.0f));
