@@ -293,13 +293,34 @@ private:
 // ---- set-up ----
 
 bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error) {
+    const char* noDisplay = "no display found; run with --headless to play without a window";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool askedOffscreen = asked && std::strcmp(asked, "offscreen") == 0;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a display server SDL would probe, print noise and fall back to an invisible window.
+    if (!hidden && (!asked || !*asked) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = noDisplay;
+        return false;
+    }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display available (") + SDL_GetError() + "); run with --headless to play without a window";
         return false;
     }
     videoInit_ = true;
+    // The GL driver stays loaded for the life of the process: unloading it between
+    // renderers (tests make many) drops what it still holds and reads as leaks.
+    static bool driverPinned = false;
+    if (!driverPinned && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        driverPinned = true;
+        SDL_GL_LoadLibrary(nullptr);
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    if (offscreen && !askedOffscreen && !hidden) {
+        error = noDisplay;
+        return false;
+    }
     present_ = !offscreen;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

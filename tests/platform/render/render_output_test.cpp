@@ -129,6 +129,30 @@ TEST_F(RenderOutput, OpaqueHidesWhatIsBehindAndTransparentBlendsBackToFront) {
     EXPECT_NEAR(blend.r, 64, 12);
 }
 
+TEST_F(RenderOutput, EveryShaderKindDrawsItsMaterialColour) {
+    MakeCamera(Vector3(0, 0, -3), IdentityRotation(), Color(0, 0, 0, 1));
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->AddComponent<Light>()->type = LightType::Directional;
+    sunGo->transform()->SetRotation(LookRotation(Vector3(0, 0, 1)));
+    struct Case {
+        ShaderKind kind;
+        int minRed;  // of a red material over black
+    } cases[] = {{ShaderKind::Lit, 200}, {ShaderKind::Unlit, 250}, {ShaderKind::Transparent, 200},
+                 {ShaderKind::UnlitTransparent, 250}, {ShaderKind::AdditiveParticles, 250}, {ShaderKind::AlphaParticles, 250},
+                 {ShaderKind::Shield, 8}};  // a faint bubble face-on, away from its edges
+    for (const Case& c : cases) {
+        auto m = Flat(Color(1, 0, 0), c.kind);
+        m->SetFloat("_Smoothness", 0.0f);  // no white highlight
+        GameObject* q = Shape(PrimitiveType::Quad, Vector3(0.0f), m, Vector3(2.0f));
+        Frame();
+        Rgb mid = At(kW / 2, kH / 2);
+        EXPECT_GE(mid.r, c.minRed) << Shader::Name(c.kind);
+        EXPECT_LT(mid.g, 30) << Shader::Name(c.kind);
+        Object::Destroy(q);
+        Step(1);
+    }
+}
+
 TEST_F(RenderOutput, HiddenThingsAreNotDrawn) {
     Camera* cam = MakeCamera(Vector3(0, 0, -5), IdentityRotation());
     struct Case {
