@@ -213,6 +213,7 @@ void BuildHud(GameManager* gm) {
 void BuildGameScene() {
     GameTuning t = GameTuning::Load();
 
+    RenderSettings::Reset();
     RenderSettings::fog = true;
     RenderSettings::fogMode = FogMode::Linear;
     RenderSettings::fogStartDistance = t.world.fogStart;
