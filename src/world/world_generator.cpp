@@ -1,7 +1,11 @@
 #include "world/world_generator.h"
 
 #include "car/car.h"
+#include <cstdio>
+
+#include "platform/core/app.h"
 #include "platform/core/log.h"
+#include "profile/player_profile.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
@@ -19,6 +23,24 @@ void WorldGenerator::Awake() {
 }
 
 void WorldGenerator::Start() {
+    // One line in --stats about the road of whatever run is live at exit.
+    static const bool reporting = [] {
+        Application::AddStatsReporter([] {
+            WorldGenerator* g = GameObject::FindFirstObjectByType<WorldGenerator>();
+            if (!g) return std::string("road: none");
+            int live = 0;
+            Engine::ForEachObject([&](GameObject* go) { live += go->name == "World piece"; });
+            const RunSummaryData& run = PlayerProfile::CurrentRun();
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "road: %d pieces live, %d generated; run %.1f m in %.2f s at %.2f m/s (speed x time %.1f m)",
+                          live, g->piecesGenerated(), run.distance, run.durationSeconds, g->globalSpeed,
+                          g->globalSpeed * run.durationSeconds);
+            return std::string(buf);
+        });
+        return true;
+    }();
+    (void)reporting;
     mainCamera = Camera::main();
     beginPoints.assign(static_cast<size_t>(std::max(0, xCount()) + 1), Vector3(0.0f));
     // Item pools and the start clear zone arrive with traffic and obstacles.
