@@ -1,4 +1,4 @@
-// A bare start scene that shows the loop runs, until the menu takes build index 0.
+// A bare scene that shows the loop runs, for checking the engine on its own.
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -14,7 +14,7 @@ public:
 
 void BuildEmptyScene() { GameObject::Create("Heartbeat")->AddComponent<LoopHeartbeat>(); }
 
-[[maybe_unused]] const bool registered = (SceneManager::Register("Empty", BuildEmptyScene, 0), true);
+[[maybe_unused]] const bool registered = (SceneManager::Register("Empty", BuildEmptyScene), true);
 
 }  // namespace
 }  // namespace rl

@@ -264,6 +264,7 @@ void BuildGameScene() {
     auto* ground = worldGo->AddComponent<GroundColorProgress>();
     ground->worldGenerator = gen;
     ground->stepDistance = t.world.stepDistance;
+    ground->darkestTone = t.world.darkestTone;
 
     Car* car = BuildCar(t, roadBottomY);
 
@@ -286,7 +287,8 @@ void BuildGameScene() {
     BuildHud(gm);
 }
 
-[[maybe_unused]] const bool registered = (SceneManager::Register("Game", BuildGameScene), true);
+// Build index 0: the game starts here until it has a main menu.
+[[maybe_unused]] const bool registered = (SceneManager::Register("Game", BuildGameScene, 0), true);
 
 }  // namespace
 }  // namespace rl

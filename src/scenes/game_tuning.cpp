@@ -98,6 +98,7 @@ GameTuning GameTuning::Load(const char* resourcePath) {
     ReadColor(world, "world", "sunColor", t.world.sunColor);
     Read(world, "world", "sunIntensity", t.world.sunIntensity);
     Read(world, "world", "stepDistance", t.world.stepDistance);
+    ReadColor(world, "world", "darkestTone", t.world.darkestTone);
 
     // Limits that keep the road buildable.
     auto fix = [](auto& v, auto lo, auto hi, const char* name) {

@@ -49,6 +49,7 @@ struct GameTuning {
         Color sunColor{1.0f, 0.95f, 0.86f, 1.0f};
         float sunIntensity = 1.1f;
         float stepDistance = 600.0f;
+        Color darkestTone{0.1f, 0.1f, 0.12f, 1.0f};  // the road's tone after ten steps
     } world;
 
     // Reads the asset; values it lacks or gets wrong keep their defaults (with a warning).
