@@ -251,6 +251,8 @@ void BuildGameScene() {
     auto* gen = worldGo->AddComponent<WorldGenerator>();
     auto roadMat = Lit(t.road.color, "Road");
     roadMat->mainTexture = MakeRoadTexture();
+    // Lanes are centred on the rings of the road's grid; the dashes run between them.
+    roadMat->mainTextureOffset = Vector2(0.5f, 0.0f);
     gen->meshMaterial = roadMat;
     gen->scale = t.road.scale;
     gen->dimensions = Vector2(static_cast<float>(t.road.lanes), static_cast<float>(t.road.rows));
