@@ -251,3 +251,28 @@ TEST_F(LifecycleTest, SceneLoadKeepsSurvivorsAndNotifies) {
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+class PauseListener : public Component {
+public:
+    std::vector<bool> seen;
+    void OnApplicationPause(bool paused) override { seen.push_back(paused); }
+};
+
+TEST_F(LifecycleTest, AppPauseAndResumeReachAwakeComponentsOnce) {
+    auto* a = GameObject::Create("a")->AddComponent<PauseListener>();
+    GameObject* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    auto* b = hidden->AddComponent<PauseListener>();
+    Step(1);
+    Engine::SetApplicationPaused(true);
+    Engine::SetApplicationPaused(true);  // no second notice
+    Engine::SetApplicationPaused(false);
+    EXPECT_EQ(a->seen, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(b->seen.empty()) << "never awakened";
+}
+
+}  // namespace
+}  // namespace rl::test
