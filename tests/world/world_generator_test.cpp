@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "car/car.h"
 #include "profile/player_profile.h"
 #include "platform/render/material.h"
 #include "world/basic_movement.h"
@@ -171,16 +172,29 @@ TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
     ASSERT_NE(gen, nullptr);
     const float speed = gen->globalSpeed;
+    Car* car = GameObject::FindFirstObjectByType<Car>();
+    ASSERT_NE(car, nullptr);
+    const Vector3 start = car->transform()->position();
+    const float radius = gen->scale * gen->dimensions.x / 2.0f;
     int maxPieces = 0;
+    float lowest = 1e9f, highest = -1e9f;
     for (int i = 0; i < 6000; ++i) {
         Step(1, 1.0f / 60.0f);
         if (i % 97 == 0) {
             int pieces = 0;
             Engine::ForEachObject([&](GameObject* go) { pieces += go->name == "World piece"; });
             maxPieces = std::max(maxPieces, pieces);
+            // The car never travels and rides near the bottom of the tube.
+            Vector3 p = car->transform()->position();
+            EXPECT_NEAR(p.x, start.x, 0.05f);
+            EXPECT_NEAR(p.z, start.z, 0.05f);
+            lowest = std::min(lowest, p.y);
+            highest = std::max(highest, p.y);
         }
     }
     EXPECT_EQ(maxPieces, 2);
+    EXPECT_GT(lowest, -radius);
+    EXPECT_LT(highest, -radius + gen->waveHeight + 1.5f);
     EXPECT_GT(gen->piecesGenerated(), 10);
     const RunSummaryData& run = PlayerProfile::CurrentRun();
     EXPECT_NEAR(run.distance, speed * run.durationSeconds, speed * run.durationSeconds * 1e-3f);

@@ -69,7 +69,12 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
         f.hitTriggers = false;
         f.exclude = p->body;
         RaycastHit hit;
-        bool grounded = RayClosest(anchor, -up, travel + radius, f, hit);
+        // The ray starts a little above the suspension's top: ground that rose past the top
+        // within one step (a bump rushing under a fast car) is still found and pushes back,
+        // instead of being missed from below.
+        const float lift = travel + radius;
+        bool grounded = RayClosest(anchor + up * lift, -up, lift + travel + radius, f, hit);
+        if (grounded) hit.distance -= lift;
 
         w->lastExtension_ = w->extension_ >= 0.0f ? w->extension_ : travel * (1.0f - target);
         w->grounded_ = grounded;
