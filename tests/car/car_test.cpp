@@ -139,3 +139,21 @@ TEST_F(CarTest, AirborneRearWheelsDropEffectsAndPushTheBackDown) {
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+// The road under the car is teleported, never moved with a velocity: a bump can rise past
+// the suspension's top within one step. The wheels must still find it and lift the car.
+TEST_F(CarTest, ARoadThatJumpsAboveTheSuspensionTopLiftsTheCar) {
+    GameObject* road = Ground(Grid(8, 8, 2.0f, 0.0f));
+    Car* car = MakeCar(0.3f);
+    Step(100, 0.02f);
+    ASSERT_NEAR(car->transform()->position().y, car->GetRideHeight(), 0.1f);
+    road->transform()->SetPosition({0.0f, 0.5f, 0.0f});  // above the wheels' tops at pivot + 0.3
+    Step(100, 0.02f);
+    EXPECT_NEAR(car->transform()->position().y, 0.5f + car->GetRideHeight(), 0.1f);
+}
+
+}  // namespace
+}  // namespace rl::test
