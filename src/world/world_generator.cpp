@@ -45,7 +45,6 @@ void WorldGenerator::Start() {
     beginPoints.assign(static_cast<size_t>(std::max(0, xCount()) + 1), Vector3(0.0f));
     // Item pools and the start clear zone arrive with traffic and obstacles.
     GameObject* first = CreateCylinder(nullptr);
-    first->transform()->Translate(Vector3(0.0f), true);
     UpdateSinglePiece(first);
     RunPendingSpawnToCompletion();
     pieces[0] = first;
@@ -58,7 +57,7 @@ void WorldGenerator::Start() {
 
 void WorldGenerator::LateUpdate() {
     GameObject* front = pieces[1].get();
-    if (!front || recycling_) return;
+    if (!front) return;
     if (front->transform()->position().z <= -20.0f) StartCoroutine(Recycle());
 }
 
@@ -69,8 +68,9 @@ void WorldGenerator::RunPendingSpawnToCompletion() {
     }
 }
 
+// The first step runs at once (inside StartCoroutine), so the front piece is already the
+// new one when the next late update looks.
 Routine WorldGenerator::Recycle() {
-    recycling_ = true;
     RunPendingSpawnToCompletion();
     GameObject* old = pieces[0].get();
     if (old) {
@@ -85,7 +85,6 @@ Routine WorldGenerator::Recycle() {
                                                          rear->rotation());
         UpdateSinglePiece(regenerated);
     }
-    recycling_ = false;
     while (pendingItemSpawn) {
         co_await NextFrame{};
         if (!pendingItemSpawn) break;

@@ -88,7 +88,6 @@ private:
     std::map<const GameObject*, AICarSurfaceData> aiCarSurfaces;
     std::map<const GameObject*, ProceduralMeshBuffers> meshBuffersByPiece;
     Ref<Camera> mainCamera;
-    bool recycling_ = false;
     int piecesGenerated_ = 0;
 };
 

@@ -554,6 +554,4 @@ void Engine::ResetForTests() {
     templateDepth_ = 0;
 }
 
-void Engine::Compact() {}
-
 }  // namespace rl

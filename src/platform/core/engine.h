@@ -137,7 +137,6 @@ private:
     static void DispatchUpdate();
     static void DispatchLateUpdate();
     static void RunRoutines();
-    static void Compact();
     static void DisableTree(GameObject* go);
     static void EnableTree(GameObject* go);
     static void DestroyTree(GameObject* go);
