@@ -284,6 +284,8 @@ void Engine::DestroyTree(GameObject* go) {
     std::erase_if(s.pendingBehaviours, dying);
     std::erase_if(s.pendingAwake, dying);
     std::erase_if(s.destroyComponents, dying);
+    // Descendants queued on their own go now, with this tree.
+    std::erase_if(s.destroyObjects, [&tree](GameObject* g) { return std::find(tree.begin(), tree.end(), g) != tree.end(); });
     if (Transform* p = go->transform()->parent()) std::erase(p->children_, go->transform());
     else RemoveRoot(go);
     // Children first, so nothing points at a freed parent.

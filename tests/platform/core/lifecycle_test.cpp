@@ -159,6 +159,16 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndWeakReferencesEmpty) {
     EXPECT_FALSE(childTransform);
     EXPECT_EQ(tickerRef.get(), nullptr);
 
+    // Parent and child both destroyed, the parent first: the child goes with it, once.
+    GameObject* p2 = GameObject::Create("p2");
+    GameObject* c2 = GameObject::Create("c2");
+    c2->transform()->SetParent(p2->transform());
+    Ref<GameObject> c2Ref = c2;
+    Object::Destroy(p2);
+    Object::Destroy(c2);
+    Step(1);
+    EXPECT_FALSE(c2Ref);
+
     // A lone component can go while its object stays.
     GameObject* keep = GameObject::Create("keep");
     Ref<Ticker> t2 = keep->AddComponent<Ticker>();
