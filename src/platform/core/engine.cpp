@@ -70,6 +70,44 @@ void MergePendingBehaviours() {
 
 bool Live(const Component* c) { return c && !c->state().destroyPending; }
 
+// Frees the frames of stopped routines, so what they hold is released while their
+// owners still exist. Not while a routine runs: the scheduler walks the list then.
+void ReleaseStoppedRoutines() {
+    State& s = S();
+    if (s.routineDepth > 0) return;
+    auto firstDead = std::stable_partition(s.routines.begin(), s.routines.end(),
+                                           [](auto& r) { return !r->stopped || r->running; });
+    if (firstDead == s.routines.end()) return;
+    // Moved out first: a frame's destructor may start another routine.
+    std::vector<std::unique_ptr<RoutineSlot>> dead(std::make_move_iterator(firstDead),
+                                                   std::make_move_iterator(s.routines.end()));
+    s.routines.erase(firstDead, s.routines.end());
+    dead.clear();
+}
+
+// Children of an object, copied before a walk whose callbacks may reparent them.
+// One buffer used as a stack, so activation changes allocate nothing once warm.
+std::vector<Transform*>& ChildWalkStack() {
+    static std::vector<Transform*> stack;
+    return stack;
+}
+
+template <class F>
+void ForEachChildStill(Transform* parent, F&& visit) {
+    auto& stack = ChildWalkStack();
+    const size_t begin = stack.size();
+    stack.insert(stack.end(), parent->children().begin(), parent->children().end());
+    const size_t end = stack.size();
+    for (size_t i = begin; i < end; ++i) {
+        Transform* child = stack[i];
+        // One that left during an earlier sibling's callback is no longer walked from here.
+        auto& now = parent->children();
+        if (std::find(now.begin(), now.end(), child) == now.end()) continue;
+        visit(child->gameObject());
+    }
+    stack.resize(begin);
+}
+
 }  // namespace
 
 // ---- scenes ----
@@ -191,11 +229,9 @@ void Engine::EnableTree(GameObject* go) {
         if (!go->activeInHierarchy()) return;
         if (Live(c)) AwakeAndEnable(c);
     }
-    auto& kids = go->transform()->children();
-    for (size_t i = 0; i < kids.size(); ++i) {
-        GameObject* child = kids[i]->gameObject();
+    ForEachChildStill(go->transform(), [](GameObject* child) {
         if (child->activeSelf_) EnableTree(child);
-    }
+    });
 }
 
 void Engine::DisableTree(GameObject* go) {
@@ -207,11 +243,9 @@ void Engine::DisableTree(GameObject* go) {
             c->OnDisable();
         }
     }
-    auto& kids = go->transform()->children();
-    for (size_t i = 0; i < kids.size(); ++i) {
-        GameObject* child = kids[i]->gameObject();
+    ForEachChildStill(go->transform(), [](GameObject* child) {
         if (child->activeSelf_) DisableTree(child);
-    }
+    });
 }
 
 void Engine::OnHierarchyActivationChanged(GameObject* go, bool nowActive) {
@@ -262,6 +296,7 @@ void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
 void Engine::DestroyTree(GameObject* go) {
     std::vector<GameObject*> tree;
     CollectTree(go, tree);
+    for (GameObject* g : tree) g->inDestroy_ = true;
     if (go->activeInHierarchy() && !go->isTemplate_) DisableTree(go);
     for (GameObject* g : tree) {
         g->destroyPending_ = true;
@@ -275,11 +310,34 @@ void Engine::DestroyTree(GameObject* go) {
             }
         }
     }
-    // Anything OnDestroy started on these components is stopped too.
+    // Anything OnDestroy started on these components is stopped too, and components
+    // added by the callbacks go with their objects.
     for (GameObject* g : tree)
-        for (auto& c : g->components_) StopAllRoutines(c.get());
+        for (auto& c : g->components_) {
+            StopAllRoutines(c.get());
+            c->state_.destroyPending = true;
+        }
+    ReleaseStoppedRoutines();
+    // Callbacks may have moved members of the tree elsewhere or hung other objects under
+    // it: the members still go, and nothing that stays may point at them.
+    std::vector<GameObject*> strays;
+    for (GameObject* g : tree) {
+        Transform* t = g->transform();
+        std::erase_if(t->children_, [&strays](Transform* k) {
+            if (k->gameObject()->inDestroy_) return false;
+            strays.push_back(k->gameObject());
+            return true;
+        });
+        if (g == go) continue;
+        if (Transform* p = t->parent_; p && !p->gameObject()->inDestroy_) std::erase(p->children_, t);
+        else if (!p) RemoveRoot(g);
+    }
+    for (GameObject* k : strays) {
+        k->transform()->parent_ = nullptr;
+        AddRoot(k);
+    }
     State& s = S();
-    auto dying = [](Component* c) { return c->state().destroyPending && c->gameObject()->destroyPending_; };
+    auto dying = [](Component* c) { return c->gameObject()->inDestroy_; };
     std::erase_if(s.behaviours, dying);
     std::erase_if(s.pendingBehaviours, dying);
     std::erase_if(s.pendingAwake, dying);
@@ -290,6 +348,8 @@ void Engine::DestroyTree(GameObject* go) {
     else RemoveRoot(go);
     // Children first, so nothing points at a freed parent.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) delete *it;
+    // Objects hung under the tree while it went are destroyed after it, as its children would be.
+    for (GameObject* k : strays) RequestDestroy(k);
 }
 
 void Engine::DestroyNow(GameObject* go) {
@@ -312,6 +372,7 @@ void Engine::FlushDestroyed() {
                 if (c->state_.awoken) c->OnDestroy();
                 StopAllRoutines(c);
             }
+            ReleaseStoppedRoutines();
             std::erase_if(s.behaviours, [&](Component* c) { return std::find(batch.begin(), batch.end(), c) != batch.end(); });
             std::erase_if(s.pendingBehaviours,
                           [&](Component* c) { return std::find(batch.begin(), batch.end(), c) != batch.end(); });

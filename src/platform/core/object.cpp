@@ -182,6 +182,14 @@ void CloneTree(const GameObject* src, GameObject* dst, std::unordered_map<const 
 }  // namespace
 
 GameObject* GameObject::Instantiate(const GameObject* original, Transform* parent) {
+    return Clone(original, nullptr, parent);
+}
+
+GameObject* GameObject::Instantiate(const GameObject* original, const Pose& pose, Transform* parent) {
+    return Clone(original, &pose, parent);
+}
+
+GameObject* GameObject::Clone(const GameObject* original, const Pose* pose, Transform* parent) {
     if (!original) {
         Log::Error("Instantiate called with an empty template");
         return nullptr;
@@ -195,6 +203,8 @@ GameObject* GameObject::Instantiate(const GameObject* original, Transform* paren
     std::unordered_map<const Object*, Object*> map;
     std::vector<GameObject*> created;
     CloneTree(original, root, map, created);
+    // Placed before anything wakes, so Awake and OnEnable see where the copy is.
+    if (pose) root->transform()->SetPositionAndRotation(pose->position, pose->rotation);
 
     // Components are copied after the whole tree exists, so handles can find their targets.
     std::vector<RefBase*> recorded;
@@ -228,18 +238,14 @@ GameObject* GameObject::Instantiate(const GameObject* original, Transform* paren
         copy->state_ = ComponentState{};
         copy->state_.seq = g_nextSeq++;
         dst->components_.emplace_back(copy);
-        Engine::RegisterComponent(copy);
+        // A copy hung under a template is part of that template: it waits for its own clone.
+        if (!dst->isTemplate_) Engine::RegisterComponent(copy);
     }
     root->activeSelf_ = true;
     if (!original->activeSelf()) root->activeSelf_ = false;
     return root;
 }
 
-GameObject* GameObject::Instantiate(const GameObject* original, const Pose& pose, Transform* parent) {
-    GameObject* go = Instantiate(original, parent);
-    if (go) go->transform()->SetPositionAndRotation(pose.position, pose.rotation);
-    return go;
-}
 
 GameObject* GameObject::Find(const std::string& name) {
     GameObject* found = nullptr;

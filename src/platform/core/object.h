@@ -238,11 +238,13 @@ private:
     GameObject();
     Component* AttachComponent(std::unique_ptr<Component> c, const std::type_info& type);
     void RemoveComponentNow(Component* c);
+    static GameObject* Clone(const GameObject* original, const struct Pose* pose, Transform* parent);
 
     Transform* transform_ = nullptr;
     bool activeSelf_ = true;
     bool isTemplate_ = false;
     bool destroyPending_ = false;
+    bool inDestroy_ = false;  // its tree is being torn down right now
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
