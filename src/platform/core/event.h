@@ -19,27 +19,33 @@ public:
 
     // `owner` lets a subscriber drop all its handlers at once with Unsubscribe(owner).
     Subscription Subscribe(Handler h, const void* owner = nullptr) {
-        entries_.push_back({++nextId_, owner, std::move(h)});
+        // While raised, the list is not grown: that would move the handler that is running.
+        (depth_ > 0 ? added_ : entries_).push_back({++nextId_, owner, std::move(h)});
         return {nextId_};
     }
     void Unsubscribe(Subscription s) {
-        for (auto& e : entries_)
-            if (e.id == s.id) Drop(e);
+        if (s.id == 0) return;
+        for (auto* list : {&entries_, &added_})
+            for (auto& e : *list)
+                if (e.id == s.id) Drop(e);
         Compact();
     }
     void Unsubscribe(const void* owner) {
         if (!owner) return;
-        for (auto& e : entries_)
-            if (e.owner == owner) Drop(e);
+        for (auto* list : {&entries_, &added_})
+            for (auto& e : *list)
+                if (e.owner == owner) Drop(e);
         Compact();
     }
     void Clear() {
-        for (auto& e : entries_) Drop(e);
+        for (auto* list : {&entries_, &added_})
+            for (auto& e : *list) Drop(e);
         Compact();
     }
     int Count() const {
         int n = 0;
-        for (auto& e : entries_) n += e.id != 0;
+        for (auto* list : {&entries_, &added_})
+            for (auto& e : *list) n += e.id != 0;
         return n;
     }
 
@@ -66,11 +72,17 @@ private:
         dirty_ = true;
     }
     void Compact() {
-        if (depth_ > 0 || !dirty_) return;
+        if (depth_ > 0) return;
+        if (!added_.empty()) {
+            for (auto& e : added_) entries_.push_back(std::move(e));
+            added_.clear();
+        }
+        if (!dirty_) return;
         std::erase_if(entries_, [](const Entry& e) { return e.id == 0; });
         dirty_ = false;
     }
     std::vector<Entry> entries_;
+    std::vector<Entry> added_;  // subscribed while being raised; joins after the raise
     uint32_t nextId_ = 0;
     int depth_ = 0;
     bool dirty_ = false;

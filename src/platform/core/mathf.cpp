@@ -211,10 +211,9 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     Vector3 f = SafeNormalize(forward);
     if (f == Vector3(0.0f)) return IdentityRotation();
     Vector3 r = glm::cross(up, f);
-    if (glm::dot(r, r) < 1e-10f) {
-        // Forward is parallel to up: any right that is perpendicular will do.
-        r = glm::cross(std::fabs(f.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), f);
-    }
+    // Forward along up leaves the roll open: take the shortest turn from +z, a plain
+    // pitch when looking straight up or down.
+    if (glm::dot(r, r) < 1e-10f) return FromToRotation(Vector3(0, 0, 1), f);
     r = glm::normalize(r);
     Vector3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);

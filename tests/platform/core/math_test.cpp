@@ -108,3 +108,41 @@ TEST(Event, SubscribersCanLeaveWhileItIsRaised) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+// Looking straight along the up vector has no unique answer; the rotation must
+// still be the plain pitch from forward, not an arbitrary roll.
+TEST(Mathf, LookRotationAlongUpIsAPlainPitch) {
+    struct Case {
+        Vector3 forward, up, euler;
+    };
+    for (Case c : {Case{{0, 1, 0}, {0, 1, 0}, {270, 0, 0}}, Case{{0, -1, 0}, {0, 1, 0}, {90, 0, 0}},
+                   Case{{0, 3, 0}, {0, 1, 0}, {270, 0, 0}}, Case{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}}) {
+        SCOPED_TRACE(::testing::Message() << "forward " << c.forward.x << "," << c.forward.y << "," << c.forward.z);
+        Quaternion q = LookRotation(c.forward, c.up);
+        EXPECT_NEAR(glm::length(q * Vector3(0, 0, 1) - glm::normalize(c.forward)), 0.0f, 1e-5f);
+        EXPECT_NEAR(QuaternionAngle(q, Euler(c.euler)), 0.0f, 1e-2f);
+    }
+}
+
+// Subscribing from inside a handler grows the handler list; the handler that is
+// running must not be moved out from under itself.
+TEST(Event, HandlerThatSubscribesOthersKeepsItsCaptures) {
+    Event<int> ev;
+    int extra = 0;
+    std::vector<int> seen;
+    ev.Subscribe([&ev, &seen](int v) {
+        for (int i = 0; i < 64; ++i) ev.Subscribe([](int) {});
+        seen.push_back(v);  // reads a capture after the list has grown
+    });
+    ev.Subscribe([&extra](int) { ++extra; });
+    ev.Invoke(7);
+    EXPECT_EQ(seen, std::vector<int>{7});
+    EXPECT_EQ(extra, 1);
+    EXPECT_EQ(ev.Count(), 2 + 64);
+}
+
+}  // namespace
+}  // namespace rl
