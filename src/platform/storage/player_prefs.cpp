@@ -1,5 +1,7 @@
 #include "platform/storage/player_prefs.h"
 
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <variant>
 
@@ -35,13 +37,31 @@ void Load() {
     try {
         auto j = nlohmann::json::parse(text);
         if (!j.is_object()) throw std::runtime_error("the top level is not an object");
+        // An entry that does not fit its section costs that entry only, not the whole store.
+        std::string skipped;
         for (auto& [section, kind] : {std::pair{"ints", 0}, {"floats", 1}, {"strings", 2}}) {
             if (!j.contains(section)) continue;
-            for (auto& [k, v] : j.at(section).items()) {
+            const auto& entries = j.at(section);
+            if (!entries.is_object()) {
+                skipped += std::string(skipped.empty() ? "" : ", ") + section;
+                continue;
+            }
+            for (auto& [k, v] : entries.items()) {
+                bool fits = kind == 0 ? v.is_number_integer() : kind == 1 ? v.is_number() : v.is_string();
+                if (kind == 0 && fits && (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)) fits = false;
+                if (!fits) {
+                    skipped += (skipped.empty() ? "" : ", ") + std::string(section) + "." + k;
+                    continue;
+                }
                 if (kind == 0) s.values[k] = v.get<int>();
                 else if (kind == 1) s.values[k] = v.get<float>();
                 else s.values[k] = v.get<std::string>();
             }
+        }
+        if (!skipped.empty()) {
+            std::string kept = Files::PreserveCorrupt(path);
+            Log::Warning("Preferences file " + path + " has unusable entries (" + skipped + "); they read as defaults" +
+                         (kept.empty() ? "" : ", the old file is kept as " + kept));
         }
     } catch (const std::exception& e) {
         std::string kept = Files::PreserveCorrupt(path);
@@ -110,7 +130,11 @@ void PlayerPrefs::Save() {
                         {"strings", nlohmann::json::object()}};
     for (auto& [k, v] : s.values) {
         if (auto* i = std::get_if<int>(&v)) j["ints"][k] = *i;
-        else if (auto* f = std::get_if<float>(&v)) j["floats"][k] = *f;
+        else if (auto* f = std::get_if<float>(&v)) {
+            // JSON has no NaN or infinity; written as null it would spoil the file.
+            if (std::isfinite(*f)) j["floats"][k] = *f;
+            else Log::Warning("Preference \"" + k + "\" is not a finite number and is not saved");
+        }
         else j["strings"][k] = std::get<std::string>(v);
     }
     if (Files::WriteAllTextAtomic(FilePath(), j.dump(2))) s.dirty = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
@@ -71,6 +72,49 @@ TEST_F(PrefsTest, MalformedAssetWarnsWithItsPath) {
     EXPECT_FALSE(Resources::LoadJson("Missing", j));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Missing"));
     Resources::SetAssetsDir("");
+}
+
+}  // namespace
+}  // namespace rl
+
+namespace rl {
+namespace {
+
+// One unusable entry (a value that is not a number any more, a type from another
+// version) costs that entry only; every other preference survives the restart.
+TEST_F(PrefsTest, OneBadEntryDoesNotCostTheOthers) {
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    for (Case c : {Case{"string among ints", R"({"ints": {"best": 1250, "odd": "x"}, "floats": {"vol": 0.5}})"},
+                   Case{"null float", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5, "bad": null}})"},
+                   Case{"section not an object", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5}, "strings": 3})"}}) {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::Unload();
+        ASSERT_TRUE(Files::WriteAllText(PlayerPrefs::FilePath(), c.file));
+        LogCapture log;
+        EXPECT_EQ(PlayerPrefs::GetInt("best"), 1250);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("vol"), 0.5f);
+        EXPECT_GE(log.Count(LogLevel::Warning), 1);
+    }
+}
+
+TEST_F(PrefsTest, NonFiniteFloatDoesNotWipeTheStoreOnRestart) {
+    PlayerPrefs::SetInt("best", 1250);
+    PlayerPrefs::SetString("name", "a");
+    PlayerPrefs::SetFloat("broken", std::numeric_limits<float>::quiet_NaN());
+    PlayerPrefs::SetFloat("far", std::numeric_limits<float>::infinity());
+    {
+        LogCapture log;
+        PlayerPrefs::Save();
+    }
+    PlayerPrefs::Unload();
+    LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("best"), 1250);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "a");
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("broken", 2.0f), 2.0f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "the saved file itself is sound";
 }
 
 }  // namespace
