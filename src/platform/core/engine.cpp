@@ -222,7 +222,15 @@ void Engine::FlushPendingAwake() {
 }
 
 void Engine::EnableTree(GameObject* go) {
-    if (constructionDepth_ > 0) return;  // the scope wakes everything when it closes
+    if (constructionDepth_ > 0) {
+        // The scope wakes what it holds when it closes; objects from before it join in.
+        for (auto& c : go->components_)
+            if (c->state_.registered && Live(c.get())) S().pendingAwake.push_back(c.get());
+        ForEachChildStill(go->transform(), [](GameObject* child) {
+            if (child->activeSelf_) EnableTree(child);
+        });
+        return;
+    }
     // Index loops: a callback may add components or children.
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
@@ -258,6 +266,7 @@ void Engine::OnComponentEnabledChanged(Component* c) {
     if (!c->gameObject()->activeInHierarchy()) return;
     if (c->enabled()) {
         if (constructionDepth_ == 0) AwakeAndEnable(c);
+        else S().pendingAwake.push_back(c);
     } else if (c->state_.enabledCalled) {
         c->state_.enabledCalled = false;
         c->OnDisable();
@@ -573,6 +582,12 @@ void Engine::SetApplicationPaused(bool paused) {
     State& s = S();
     for (size_t i = 0; i < s.behaviours.size(); ++i)
         if (s.behaviours[i]->state_.awoken && Live(s.behaviours[i])) s.behaviours[i]->OnApplicationPause(paused);
+    applicationPauseChanged().Invoke(paused);
+}
+
+Event<bool>& Engine::applicationPauseChanged() {
+    static Event<bool> changed;
+    return changed;
 }
 
 void Engine::AddModule(EngineModule* module) {

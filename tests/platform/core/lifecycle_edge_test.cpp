@@ -209,3 +209,46 @@ TEST_F(LifecycleEdgeTest, ChildLeavingDuringItsParentsDestructionLeavesNothingDa
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+// A scene being built (or a clone being wired) may switch on objects that existed
+// before it; they wake with the rest when the construction ends.
+TEST_F(LifecycleEdgeTest, ObjectsSwitchedOnDuringConstructionWakeWhenItEnds) {
+    struct Case {
+        const char* name;
+        bool awakeBefore;     // had been active once before
+        bool viaComponent;    // switched on through the component, not the object
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"object that had been awake", true, false, {"p.OnEnable"}},
+        {"object never active before", false, false, {"p.Awake", "p.OnEnable"}},
+        {"component switched back on", true, true, {"p.OnEnable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::ResetForTests();
+        GameObject* keeper = GameObject::Create("keeper");
+        if (!c.awakeBefore) keeper->SetActive(false);
+        auto* probe = keeper->AddComponent<Probe>();
+        if (c.awakeBefore) {
+            if (c.viaComponent) probe->SetEnabled(false);
+            else keeper->SetActive(false);
+        }
+        g_log.clear();
+        {
+            ConstructionScope scope;
+            if (c.viaComponent) probe->SetEnabled(true);
+            else keeper->SetActive(true);
+            EXPECT_TRUE(g_log.empty()) << "nothing wakes before the construction ends";
+        }
+        EXPECT_EQ(g_log, c.expected);
+        Step(1);
+        EXPECT_EQ(probe->updates, 1);
+    }
+}
+
+}  // namespace
+}  // namespace rl::test
