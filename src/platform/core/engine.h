@@ -99,6 +99,9 @@ public:
 
     static void SetApplicationPaused(bool paused);
     static bool applicationPaused() { return appPaused_; }
+    // Raised after the components heard of a pause or resume; process-wide services
+    // (the preferences store) listen here. Kept across ResetForTests.
+    static Event<bool>& applicationPauseChanged();
     static void Quit() { quitRequested_ = true; }
     static bool quitRequested() { return quitRequested_; }
 

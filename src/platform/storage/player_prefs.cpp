@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
 
@@ -70,6 +71,11 @@ void Load() {
         s.values.clear();
     }
 }
+
+// A phone may end a paused app without a word, so what changed is written on the way out.
+const Subscription g_saveOnPause = Engine::applicationPauseChanged().Subscribe([](bool paused) {
+    if (paused) PlayerPrefs::Save();
+});
 
 template <class T>
 const T* Find(const std::string& key) {

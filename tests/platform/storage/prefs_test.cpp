@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
@@ -115,6 +116,23 @@ TEST_F(PrefsTest, NonFiniteFloatDoesNotWipeTheStoreOnRestart) {
     EXPECT_EQ(PlayerPrefs::GetString("name"), "a");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("broken", 2.0f), 2.0f);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "the saved file itself is sound";
+}
+
+}  // namespace
+}  // namespace rl
+
+namespace rl {
+namespace {
+
+// A phone may end a paused app without it ever reaching its exit path.
+TEST_F(PrefsTest, GoingToTheBackgroundWritesChanges) {
+    Engine::ResetForTests();
+    PlayerPrefs::SetInt("best", 1250);
+    Engine::SetApplicationPaused(true);
+    PlayerPrefs::Unload();  // the process is gone; nothing else was saved
+    EXPECT_EQ(PlayerPrefs::GetInt("best"), 1250);
+    Engine::SetApplicationPaused(false);
+    Engine::ResetForTests();
 }
 
 }  // namespace
