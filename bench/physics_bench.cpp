@@ -1,7 +1,9 @@
 // Physics step of a road scene: one 4,000-triangle road mesh teleported every step with 60
-// kinematic boxes riding on it, and one car body carried by four ray-cast wheels; the cost of
-// refitting the road mesh after its vertices change; and the queries the car runs each step.
-// Heap allocations are counted per step (expected: none once warm).
+// kinematic boxes riding on it, and one car body carried by four ray-cast wheels down a lane
+// between two columns of boxes, with a near-miss sensor that the passing boxes enter and leave;
+// the cost of refitting the road mesh after its vertices change; and the queries the car runs
+// each step. Heap allocations are counted per step (expected: none once warm, contacts starting
+// and stopping included).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
@@ -46,10 +49,21 @@ std::shared_ptr<Mesh> RoadMesh() {
     return m;
 }
 
+// Counts the starts and stops of the car's contacts (the sensor's included).
+class ContactCounter final : public Component {
+public:
+    int64_t events = 0;
+    void OnTriggerEnter(Collider&) override { ++events; }
+    void OnTriggerExit(Collider&) override { ++events; }
+    void OnCollisionEnter(const Collision&) override { ++events; }
+    void OnCollisionExit(const Collision&) override { ++events; }
+};
+
 struct RoadScene {
     GameObject* road = nullptr;
     std::shared_ptr<Mesh> mesh;
     GameObject* car = nullptr;
+    ContactCounter* contacts = nullptr;
     int frame = 0;
 
     RoadScene() {
@@ -64,16 +78,28 @@ struct RoadScene {
             GameObject* box = GameObject::Create("traffic");
             box->layer = kTrafficLayer;
             box->transform()->SetParent(road->transform(), false);
-            box->transform()->SetLocalPosition(Vector3(float(i % 6) * 3.0f - 7.5f, 0.8f, float(i / 6) * 9.0f - 40.0f));
+            // Six columns; the middle two pass 0.1 m either side of the car's body.
+            box->transform()->SetLocalPosition(Vector3(float(i % 6) * 3.4f - 8.5f, 0.8f, float(i / 6) * 9.0f - 40.0f));
             box->AddComponent<BoxCollider>()->size = Vector3(1.6f, 1.4f, 3.6f);
             box->AddComponent<Rigidbody>()->isKinematic = true;
         }
         car = GameObject::Create("car");
-        car->transform()->SetPosition(Vector3(1.5f, 0.6f, 0.0f));
+        car->transform()->SetPosition(Vector3(0.0f, 0.6f, 0.0f));
         auto* body = car->AddComponent<BoxCollider>();
         body->center = Vector3(0.0f, 0.5f, 0.0f);
         body->size = Vector3(1.6f, 0.6f, 3.6f);
-        car->AddComponent<Rigidbody>()->mass = 1000.0f;
+        auto* carBody = car->AddComponent<Rigidbody>();
+        carBody->mass = 1000.0f;
+        // The car never travels (the road does); it only rides up and down on its wheels.
+        carBody->constraints = RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezePositionZ |
+                               RigidbodyConstraints::FreezeRotationY;
+        contacts = car->AddComponent<ContactCounter>();
+        GameObject* sensor = GameObject::Create("near miss sensor");
+        sensor->transform()->SetParent(car->transform(), false);
+        auto* sensorBox = sensor->AddComponent<BoxCollider>();
+        sensorBox->center = Vector3(0.0f, 0.5f, 0.0f);
+        sensorBox->size = Vector3(3.0f, 0.6f, 3.6f);
+        sensorBox->isTrigger = true;
         const Vector3 spots[4] = {{0.8f, 0.0f, 1.2f}, {-0.8f, 0.0f, 1.2f}, {0.8f, 0.0f, -1.2f}, {-0.8f, 0.0f, -1.2f}};
         for (const Vector3& s : spots) {
             GameObject* w = GameObject::Create("wheel");
@@ -100,6 +126,7 @@ void BM_PhysicsStepRoadScene(benchmark::State& state) {
     uint64_t allocs = 0;
     double stepMs = 0.0;
     int64_t steps = 0;
+    int64_t events = scene.contacts->events;
     for (auto _ : state) {
         uint64_t before = AllocCounter::Count();
         scene.Tick();
@@ -107,8 +134,10 @@ void BM_PhysicsStepRoadScene(benchmark::State& state) {
         stepMs += world.stats().lastStepMs;
         ++steps;
     }
+    events = scene.contacts->events - events;
     state.counters["physics_step_ms"] = steps ? stepMs / double(steps) : 0.0;
     state.counters["allocs_per_step"] = steps ? double(allocs) / double(steps) : 0.0;
+    state.counters["contact_starts_stops_per_step"] = steps ? double(events) / double(steps) : 0.0;
     state.counters["touching_pairs"] = world.stats().contacts;
     state.counters["car_height"] = scene.car->transform()->position().y;
 }

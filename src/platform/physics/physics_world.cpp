@@ -1,7 +1,6 @@
 #include "platform/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "platform/core/transform.h"
 #include "platform/device/backends.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/bullet_allocator.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world_impl.h"
@@ -25,13 +25,6 @@ namespace rl {
 using namespace detail;
 
 namespace {
-
-// Bullet's own allocations go through operator new, so the allocation counter sees them too.
-void* BulletAlloc(size_t n) { return ::operator new(n); }
-void BulletFree(void* p) { ::operator delete(p); }
-struct BulletAllocHook {
-    BulletAllocHook() { btAlignedAllocSetCustom(&BulletAlloc, &BulletFree); }
-} g_bulletAllocHook;
 
 // Collision filter groups: static colliders never pair with each other in the broadphase.
 constexpr int kGroupStatic = 1 << 6;
@@ -159,10 +152,13 @@ Settings& GetSettings() {
 // Impl: construction
 
 PhysicsWorld::Impl::Impl() {
+    // Bullet's memory goes through our operator new (so the allocation counter sees it) and
+    // its small blocks are recycled.
+    BulletAllocator::Install();
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<PresizedDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<PresizedSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(GetSettings().gravity));
     dispatcher->setNearCallback(&NearCallback);
@@ -1096,10 +1092,14 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
             PhysicsWorld* w = PhysicsWorld::Current();
             if (!w) return std::string("physics: none");
             const Stats& s = w->stats();
-            char buf[200];
-            std::snprintf(buf, sizeof buf, "physics: %llu steps, mean %.3f ms, max %.3f ms, %d bodies, %d colliders, %d touching pairs",
+            const BulletAllocator::Stats& a = BulletAllocator::stats();
+            char buf[300];
+            std::snprintf(buf, sizeof buf,
+                          "physics: %llu steps, mean %.3f ms, max %.3f ms, %d bodies, %d colliders, %d touching pairs, "
+                          "bullet blocks %llu from heap / %llu reused (%zu KiB kept free)",
                           static_cast<unsigned long long>(s.steps), s.steps ? s.totalStepMs / double(s.steps) : 0.0,
-                          s.maxStepMs, s.bodies, s.colliders, s.contacts);
+                          s.maxStepMs, s.bodies, s.colliders, s.contacts, static_cast<unsigned long long>(a.fromHeap),
+                          static_cast<unsigned long long>(a.recycled), a.bytesHeld / 1024);
             return std::string(buf);
         });
     }

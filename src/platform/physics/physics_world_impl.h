@@ -115,6 +115,30 @@ struct ContactEvent {
     int pair;  // index into the current pairs, -1 for exits
 };
 
+// Bullet grows these arrays whenever a step has more manifolds or contacts than any before it;
+// sizing them for a busy road up front keeps those growths out of the first minutes of play.
+class PresizedDispatcher final : public btCollisionDispatcher {
+public:
+    explicit PresizedDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        m_manifoldsPtr.reserve(512);
+    }
+};
+
+class PresizedSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    PresizedSolver() {
+        m_tmpSolverBodyPool.reserve(128);
+        m_tmpSolverContactConstraintPool.reserve(512);
+        m_tmpSolverContactFrictionConstraintPool.reserve(1024);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(64);
+        m_tmpSolverNonContactConstraintPool.reserve(64);
+        m_orderTmpConstraintPool.reserve(512);
+        m_orderFrictionConstraintPool.reserve(1024);
+        m_orderNonContactConstraintPool.reserve(64);
+        m_tmpConstraintSizesPool.reserve(64);
+    }
+};
+
 // World-wide settings, kept across scenes (they belong to the project, not to a scene).
 struct Settings {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
@@ -139,9 +163,9 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<detail::PresizedDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<detail::PresizedSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
     std::vector<std::unique_ptr<detail::ColliderProxy>> colliders;
