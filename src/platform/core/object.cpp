@@ -159,7 +159,7 @@ void GameObject::RemoveComponentNow(Component* c) {
 namespace {
 
 void CloneTree(const GameObject* src, GameObject* dst, std::unordered_map<const Object*, Object*>& map,
-               std::vector<GameObject*>& created) {
+               std::vector<GameObject*>& created, const GameObject* copyRoot) {
     map[src] = dst;
     map[src->transform()] = dst->transform();
     created.push_back(dst);
@@ -171,11 +171,14 @@ void CloneTree(const GameObject* src, GameObject* dst, std::unordered_map<const 
     dt->SetLocalPosition(st->localPosition());
     dt->SetLocalRotation(st->localRotation());
     dt->SetLocalScale(st->localScale());
-    for (Transform* child : st->children()) {
+    for (size_t i = 0; i < st->children().size(); ++i) {
+        Transform* child = st->children()[i];
+        // A clone placed inside its own original is not part of what it copies.
+        if (child->gameObject() == copyRoot) continue;
         GameObject* copy = GameObject::Create(child->gameObject()->name);
         copy->transform()->SetParent(dt, false);
         if (!child->gameObject()->activeSelf()) copy->SetActive(false);
-        CloneTree(child->gameObject(), copy, map, created);
+        CloneTree(child->gameObject(), copy, map, created, copyRoot);
     }
 }
 
@@ -202,7 +205,7 @@ GameObject* GameObject::Clone(const GameObject* original, const Pose* pose, Tran
 
     std::unordered_map<const Object*, Object*> map;
     std::vector<GameObject*> created;
-    CloneTree(original, root, map, created);
+    CloneTree(original, root, map, created, root);
     // Placed before anything wakes, so Awake and OnEnable see where the copy is.
     if (pose) root->transform()->SetPositionAndRotation(pose->position, pose->rotation);
 

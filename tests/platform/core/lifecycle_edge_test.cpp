@@ -252,3 +252,35 @@ TEST_F(LifecycleEdgeTest, ObjectsSwitchedOnDuringConstructionWakeWhenItEnds) {
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+// Cloning an object under itself (or under one of its own children) copies the
+// object once, not the copy that is being built inside it.
+TEST_F(LifecycleEdgeTest, CloneUnderItsOwnHierarchyCopiesOnce) {
+    struct Case {
+        const char* name;
+        bool underChild;
+    };
+    for (Case c : {Case{"under itself", false}, Case{"under its child", true}}) {
+        SCOPED_TRACE(c.name);
+        Engine::ResetForTests();
+        GameObject* tree = GameObject::Create("tree");
+        GameObject* branch = GameObject::Create("branch");
+        branch->transform()->SetParent(tree->transform(), false);
+        branch->AddComponent<Probe>();
+        Transform* under = c.underChild ? branch->transform() : tree->transform();
+        GameObject* copy = GameObject::Instantiate(tree, under);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->transform()->parent(), under);
+        ASSERT_EQ(copy->transform()->childCount(), 1);
+        EXPECT_EQ(copy->transform()->GetChild(0)->childCount(), 0);
+        std::vector<Probe*> probes;
+        tree->GetComponentsInChildren<Probe>(probes);
+        EXPECT_EQ(probes.size(), 2u);
+    }
+}
+
+}  // namespace
+}  // namespace rl::test
