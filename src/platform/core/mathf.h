@@ -76,12 +76,20 @@ float Angle(const Vector3& from, const Vector3& to);  // degrees, 0..180
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);
 Vector3 LerpVec(const Vector3& a, const Vector3& b, float t);  // t clamped
 
-// A half-line from origin along direction (normalised by the constructor).
+namespace detail {
+// Unit length, except that a zero vector stays zero instead of turning into NaN.
+inline Vector3 UnitOrZero(const Vector3& v) {
+    float len = glm::length(v);
+    return len > 0.0f ? v / len : Vector3(0.0f);
+}
+}  // namespace detail
+
+// A half-line from origin along direction (normalised by the constructor; zero stays zero).
 struct Ray {
     Vector3 origin{0.0f};
     Vector3 direction{0.0f, 0.0f, 1.0f};
     Ray() = default;
-    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(glm::normalize(d)) {}
+    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(detail::UnitOrZero(d)) {}
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
@@ -90,7 +98,7 @@ struct Plane {
     Vector3 normal{0.0f, 1.0f, 0.0f};
     float distance = 0.0f;
     Plane() = default;
-    Plane(const Vector3& n, const Vector3& point) : normal(glm::normalize(n)), distance(-glm::dot(normal, point)) {}
+    Plane(const Vector3& n, const Vector3& point) : normal(detail::UnitOrZero(n)), distance(-glm::dot(normal, point)) {}
     Plane(const Vector3& n, float d) : normal(n), distance(d) {}
     float GetDistanceToPoint(const Vector3& p) const { return glm::dot(normal, p) + distance; }
     bool GetSide(const Vector3& p) const { return GetDistanceToPoint(p) > 0.0f; }

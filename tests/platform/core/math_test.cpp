@@ -146,3 +146,23 @@ TEST(Event, HandlerThatSubscribesOthersKeepsItsCaptures) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+// A ray or plane built from a zero vector (a car standing still, a degenerate
+// triangle) stays finite instead of spreading NaN into every later query.
+TEST(Mathf, ZeroDirectionsStayFinite) {
+    Ray still(Vector3(1, 2, 3), Vector3(0.0f));
+    EXPECT_EQ(still.direction, Vector3(0.0f));
+    EXPECT_EQ(still.GetPoint(5.0f), Vector3(1, 2, 3));
+    Plane flat(Vector3(0.0f), Vector3(1, 1, 1));
+    EXPECT_TRUE(std::isfinite(flat.distance));
+    EXPECT_TRUE(std::isfinite(flat.GetDistanceToPoint(Vector3(4, 5, 6))));
+    float enter = -1.0f;
+    EXPECT_FALSE(flat.Raycast(Ray(Vector3(0.0f), Vector3(0, 1, 0)), enter));
+    EXPECT_EQ(Ray(Vector3(0.0f), Vector3(0, 2, 0)).direction, Vector3(0, 1, 0));
+}
+
+}  // namespace
+}  // namespace rl
