@@ -1,7 +1,10 @@
 #include "platform/storage/files.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,18 +78,53 @@ bool Files::WriteAllText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+namespace {
+// Writes the whole text and waits until it is on the storage: without that, a power
+// cut soon after the rename can leave the new name pointing at an empty file.
+bool WriteDurably(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+void SyncFolderOf(const std::string& path) {
+    std::string dir = fs::path(path).parent_path().string();
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // makes the rename itself survive a power cut
+    ::close(fd);
+}
+}  // namespace
+
 bool Files::WriteAllTextAtomic(const std::string& path, const std::string& text) {
     std::string tmp = path + ".tmp";
-    if (!WriteAllText(tmp, text)) {
+    std::error_code ec;
+    if (!WriteDurably(tmp, text)) {
         Log::Warning("Could not write " + tmp);
+        fs::remove(tmp, ec);
         return false;
     }
-    std::error_code ec;
     fs::rename(tmp, path, ec);
     if (ec) {
         Log::Warning("Could not replace " + path + ": " + ec.message());
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
         return false;
     }
+    SyncFolderOf(path);
     return true;
 }
 
