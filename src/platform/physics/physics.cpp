@@ -160,17 +160,27 @@ PhysicsWorld::Impl& World() {
 
 // ---- Impl queries ----
 
-bool PhysicsWorld::Impl::RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
-                                    RaycastHit& hit) {
+namespace {
+// One callback object for every ray query: queries never nest, and it keeps them off the heap.
+RayCallback& CastRay(PhysicsWorld::Impl& impl, const Vector3& from, const Vector3& dir, float length,
+                     const QueryFilter& f, RaycastHit* out, int cap) {
     static RayCallback cb;
     cb.Reset();
-    cb.impl = this;
+    cb.impl = &impl;
     cb.filter = &f;
     cb.from = from;
     cb.dir = dir;
     cb.length = length;
-    cb.out = nullptr;
-    world->rayTest(ToBt(from), ToBt(from + dir * length), cb);
+    cb.out = out;
+    cb.cap = cap;
+    impl.world->rayTest(ToBt(from), ToBt(from + dir * length), cb);
+    return cb;
+}
+}  // namespace
+
+bool PhysicsWorld::Impl::RayClosest(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
+                                    RaycastHit& hit) {
+    RayCallback& cb = CastRay(*this, from, dir, length, f, nullptr, 0);
     if (!cb.closest.collider) return false;
     hit = cb.closest;
     return true;
@@ -178,16 +188,7 @@ bool PhysicsWorld::Impl::RayClosest(const Vector3& from, const Vector3& dir, flo
 
 int PhysicsWorld::Impl::RayAll(const Vector3& from, const Vector3& dir, float length, const QueryFilter& f,
                                RaycastHit* out, int cap) {
-    static RayCallback cb;
-    cb.Reset();
-    cb.impl = this;
-    cb.filter = &f;
-    cb.from = from;
-    cb.dir = dir;
-    cb.length = length;
-    cb.out = out;
-    cb.cap = cap;
-    world->rayTest(ToBt(from), ToBt(from + dir * length), cb);
+    RayCallback& cb = CastRay(*this, from, dir, length, f, out, cap);
     SortByDistance(out, 0, cb.count);
     return cb.count;
 }

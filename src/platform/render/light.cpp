@@ -1,6 +1,7 @@
 #include "platform/render/light.h"
 
 #include "platform/render/render_settings.h"
+#include "platform/render/swap_registry.h"
 
 namespace rl {
 
@@ -20,25 +21,11 @@ Light::~Light() { Unregister(); }
 
 const std::vector<Light*>& Light::All() { return Registry(); }
 
-void Light::OnEnable() {
-    if (registryIndex_ >= 0) return;
-    registryIndex_ = static_cast<int>(Registry().size());
-    Registry().push_back(this);
-}
+void Light::OnEnable() { SwapRegistryAdd(Registry(), this, &Light::registryIndex_); }
 
 void Light::OnDisable() { Unregister(); }
 
-void Light::Unregister() {
-    if (registryIndex_ < 0) return;
-    auto& r = Registry();
-    size_t i = static_cast<size_t>(registryIndex_);
-    if (i < r.size() && r[i] == this) {
-        r[i] = r.back();
-        r[i]->registryIndex_ = registryIndex_;
-        r.pop_back();
-    }
-    registryIndex_ = -1;
-}
+void Light::Unregister() { SwapRegistryRemove(Registry(), this, &Light::registryIndex_); }
 
 Light* Light::Sun() {
     if (Light* s = RenderSettings::sun.get(); s && s->isActiveAndEnabled() && s->type == LightType::Directional) return s;

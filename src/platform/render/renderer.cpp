@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include "platform/core/transform.h"
+#include "platform/render/swap_registry.h"
 
 namespace rl {
 
@@ -20,25 +21,11 @@ Renderer::~Renderer() { Unregister(); }
 
 const std::vector<Renderer*>& Renderer::All() { return Registry(); }
 
-void Renderer::OnEnable() {
-    if (registryIndex_ >= 0) return;
-    registryIndex_ = static_cast<int>(Registry().size());
-    Registry().push_back(this);
-}
+void Renderer::OnEnable() { SwapRegistryAdd(Registry(), this, &Renderer::registryIndex_); }
 
 void Renderer::OnDisable() { Unregister(); }
 
-void Renderer::Unregister() {
-    if (registryIndex_ < 0) return;
-    auto& r = Registry();
-    size_t i = static_cast<size_t>(registryIndex_);
-    if (i < r.size() && r[i] == this) {
-        r[i] = r.back();
-        r[i]->registryIndex_ = registryIndex_;
-        r.pop_back();
-    }
-    registryIndex_ = -1;
-}
+void Renderer::Unregister() { SwapRegistryRemove(Registry(), this, &Renderer::registryIndex_); }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     if (materials_.empty()) materials_.push_back(std::move(m));
