@@ -174,12 +174,14 @@ void Engine::MoveToPersistent(GameObject* go) {
     s.persistent.roots_.push_back(go);
 }
 
+void Engine::WalkTree(GameObject* go, const std::function<void(GameObject*)>& fn) {
+    if (go->destroyPending_) return;
+    fn(go);
+    for (Transform* c : go->transform()->children()) WalkTree(c->gameObject(), fn);
+}
+
 void Engine::ForEachObject(const std::function<void(GameObject*)>& fn) {
-    std::function<void(GameObject*)> walk = [&](GameObject* go) {
-        if (go->destroyPending_) return;
-        fn(go);
-        for (Transform* c : go->transform()->children()) walk(c->gameObject());
-    };
+    auto walk = [&fn](GameObject* go) { WalkTree(go, fn); };
     State& s = S();
     for (size_t i = 0; i < s.active.roots_.size(); ++i) walk(s.active.roots_[i]);
     for (size_t i = 0; i < s.persistent.roots_.size(); ++i) walk(s.persistent.roots_[i]);

@@ -141,6 +141,7 @@ private:
     static void DispatchLateUpdate();
     static void RunRoutines();
     static void DisableTree(GameObject* go);
+    static void WalkTree(GameObject* go, const std::function<void(GameObject*)>& fn);
     static void EnableTree(GameObject* go);
     static void DestroyTree(GameObject* go);
 
