@@ -17,14 +17,10 @@
 
 namespace rl {
 
-void WorldGenerator::Awake() {
-    globalSpeed *= CarSelectionService::SelectedSpeedMultiplier();
-    baseSpeed = globalSpeed;
-}
-
-void WorldGenerator::Start() {
-    // One line in --stats about the road of whatever run is live at exit.
-    static const bool reporting = [] {
+namespace {
+// One line in --stats about the road of whatever run is live at exit; added once per process.
+void ReportRoadInStats() {
+    static const bool added = [] {
         Application::AddStatsReporter([] {
             WorldGenerator* g = GameObject::FindFirstObjectByType<WorldGenerator>();
             if (!g) return std::string("road: none");
@@ -40,7 +36,17 @@ void WorldGenerator::Start() {
         });
         return true;
     }();
-    (void)reporting;
+    (void)added;
+}
+}  // namespace
+
+void WorldGenerator::Awake() {
+    globalSpeed *= CarSelectionService::SelectedSpeedMultiplier();
+    baseSpeed = globalSpeed;
+}
+
+void WorldGenerator::Start() {
+    ReportRoadInStats();
     mainCamera = Camera::main();
     beginPoints.assign(static_cast<size_t>(std::max(0, xCount()) + 1), Vector3(0.0f));
     // Item pools and the start clear zone arrive with traffic and obstacles.
