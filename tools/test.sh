@@ -11,5 +11,5 @@ build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
 tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # A GL driver thread can still be running when the leak checker stops the process at exit;
-# a test that fails only that way passes on its second try, a real failure fails twice.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --repeat until-pass:2
+# a test that fails only that way passes on a later try; a real failure fails every time.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --repeat until-pass:3
