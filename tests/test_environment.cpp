@@ -1,8 +1,6 @@
 // Before any test runs: offscreen graphics, silent audio, and scratch files inside the
 // build directory, so several users or builds on one machine never share files in /tmp.
-// The software GL driver draws on the calling thread and keeps no shader cache: its
-// worker threads would otherwise still be running at exit, where the leak checker
-// stops every thread and now and then crashes on one of them.
+// The GL driver keeps no shader cache either, so tests write nothing into the home folder.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,7 +10,6 @@ namespace {
 const bool configured = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("LP_NUM_THREADS", "0", 0);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -31,3 +28,15 @@ const bool configured = [] {
 }();
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The software GL driver's libraries reach their thread-local data through
+// __tls_get_addr. Tracking that under the sanitizer's interceptor leaves a bogus
+// block in the main thread's records now and then, and the leak checker at exit
+// crashes reading it ("Tracer caught signal 11"). Static thread-locals, stacks,
+// globals and the heap are still scanned; options given in ASAN_OPTIONS come after
+// these and win.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+#endif

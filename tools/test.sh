@@ -10,7 +10,6 @@ build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
 tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-# Tests run the GL driver on one thread (see tests/test_environment.cpp), so the leak
-# checker at exit meets no driver threads. Should it still crash there now and then, a
-# later try passes; a real failure fails every time.
+# The leak checker's known crash at exit is avoided in tests/test_environment.cpp.
+# Should a test still fail only that way, a later try passes; a real failure fails every time.
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --repeat until-pass:3
