@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/core/object.h"
+#include "platform/physics/proxy_slot.h"
 #include "platform/physics/physic_material.h"
 #include "platform/render/mesh.h"
 
@@ -48,14 +49,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    template <class T>
-    struct NoCopy {
-        T* p = nullptr;
-        NoCopy() = default;
-        NoCopy(const NoCopy&) {}
-        NoCopy& operator=(const NoCopy&) { return *this; }
-    };
-    NoCopy<detail::ColliderProxy> proxy_;
+    detail::ProxySlot<detail::ColliderProxy> proxy_;
     ColliderKind kind_ = ColliderKind::Box;
 };
 

@@ -156,6 +156,25 @@ PhysicsWorld::Impl& World() {
     return w;
 }
 
+// Sizes the world's shared query box. Bullet keeps a box's margin inside its dimensions,
+// so a thin box gets a thinner margin.
+btBoxShape& SizedQueryBox(PhysicsWorld::Impl& w, const Vector3& halfExtents) {
+    Vector3 h = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
+    float margin = std::min(0.04f, 0.5f * std::min(h.x, std::min(h.y, h.z)));
+    w.queryBox->setMargin(margin);
+    w.queryBox->setImplicitShapeDimensions(ToBt(h) - btVector3(margin, margin, margin));
+    return *w.queryBox;
+}
+
+// The nearest of n hits; start overlaps (distance 0) win.
+bool Nearest(const RaycastHit* hits, int n, RaycastHit& hit) {
+    if (n <= 0) return false;
+    hit = hits[0];
+    for (int i = 1; i < n; ++i)
+        if (hits[i].distance < hit.distance) hit = hits[i];
+    return true;
+}
+
 }  // namespace
 
 // ---- Impl queries ----
@@ -357,24 +376,15 @@ int Physics::BoxCastNonAlloc(const Vector3& center, const Vector3& halfExtents, 
     Vector3 dir;
     if (!results || capacity <= 0 || !PrepareCast(center, direction, maxDistance, dir) || !Finite(halfExtents)) return 0;
     PhysicsWorld::Impl& w = World();
-    Vector3 h = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
-    float margin = std::min(0.04f, 0.5f * std::min(h.x, std::min(h.y, h.z)));
-    w.queryBox->setMargin(margin);
-    w.queryBox->setImplicitShapeDimensions(ToBt(h) - btVector3(margin, margin, margin));
     QueryFilter f = MakeFilter(layerMask, qti);
-    return w.Sweep(*w.queryBox, center, glm::normalize(orientation), dir, maxDistance, f, results, capacity);
+    return w.Sweep(SizedQueryBox(w, halfExtents), center, glm::normalize(orientation), dir, maxDistance, f, results, capacity);
 }
 
 bool Physics::BoxCast(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, RaycastHit& hit,
                       const Quaternion& orientation, float maxDistance, int layerMask, QueryTriggerInteraction qti) {
     static RaycastHit buf[16];
     int n = BoxCastNonAlloc(center, halfExtents, direction, buf, 16, orientation, maxDistance, layerMask, qti);
-    if (n <= 0) return false;
-    // Nearest: start overlaps (distance 0) come first, then swept hits nearest first.
-    hit = buf[0];
-    for (int i = 1; i < n; ++i)
-        if (buf[i].distance < hit.distance) hit = buf[i];
-    return true;
+    return Nearest(buf, n, hit);
 }
 
 int Physics::SphereCastNonAlloc(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* results,
@@ -391,11 +401,7 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
                          float maxDistance, int layerMask, QueryTriggerInteraction qti) {
     static RaycastHit buf[16];
     int n = SphereCastNonAlloc(origin, radius, direction, buf, 16, maxDistance, layerMask, qti);
-    if (n <= 0) return false;
-    hit = buf[0];
-    for (int i = 1; i < n; ++i)
-        if (buf[i].distance < hit.distance) hit = buf[i];
-    return true;
+    return Nearest(buf, n, hit);
 }
 
 int Physics::OverlapSphereNonAlloc(const Vector3& position, float radius, Collider** results, int capacity,
@@ -411,12 +417,8 @@ int Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtent
                                 const Quaternion& orientation, int layerMask, QueryTriggerInteraction qti) {
     if (!results || capacity <= 0 || !Finite(center) || !Finite(halfExtents)) return 0;
     PhysicsWorld::Impl& w = World();
-    Vector3 h = glm::max(glm::abs(halfExtents), Vector3(1e-4f));
-    float margin = std::min(0.04f, 0.5f * std::min(h.x, std::min(h.y, h.z)));
-    w.queryBox->setMargin(margin);
-    w.queryBox->setImplicitShapeDimensions(ToBt(h) - btVector3(margin, margin, margin));
     QueryFilter f = MakeFilter(layerMask, qti);
-    return w.Overlap(*w.queryBox, center, glm::normalize(orientation), f, results, capacity);
+    return w.Overlap(SizedQueryBox(w, halfExtents), center, glm::normalize(orientation), f, results, capacity);
 }
 
 Vector3 Physics::ClosestPoint(const Vector3& point, const Collider* collider, const Vector3& position,

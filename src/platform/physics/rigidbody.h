@@ -2,6 +2,7 @@
 // A body moved by the physics step (dynamic) or by code (kinematic). Its colliders are the
 // colliders on its object and below it that have no body of their own.
 #include "platform/core/object.h"
+#include "platform/physics/proxy_slot.h"
 
 namespace rl {
 
@@ -90,14 +91,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct detail::BodyProxy;
-    template <class T>
-    struct NoCopy {
-        T* p = nullptr;
-        NoCopy() = default;
-        NoCopy(const NoCopy&) {}
-        NoCopy& operator=(const NoCopy&) { return *this; }
-    };
-    NoCopy<detail::BodyProxy> proxy_;
+    detail::ProxySlot<detail::BodyProxy> proxy_;
 
     Vector3 position_{0.0f};
     Quaternion rotation_{1.0f, 0.0f, 0.0f, 0.0f};
