@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "car/car.h"
+#include "car/car_ride_monitor.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -156,6 +157,7 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     back->transform()->SetParent(root->transform(), false);
     back->transform()->SetLocalPosition(Vector3(0.0f, 0.5f, -1.9f));
     car->back = back->transform();
+    root->AddComponent<CarRideMonitor>()->car = car;
     return car;
 }
 
