@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "platform/core/log.h"
+#include "platform/storage/asset_reader.h"
+#include "platform/storage/files.h"
+#include "platform/storage/resources.h"
+
+namespace rl {
+namespace {
+
+using nlohmann::json;
+
+// Every read of "Test Asset": field "v" of section "s", with default `def` and the range the
+// case names. `warning` empty means no warning at all.
+struct NumberCase {
+    const char* json;
+    float expected;
+    const char* warning;
+    OutOfRange mode = OutOfRange::Clamp;
+};
+
+class AssetReaderFloat : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(AssetReaderFloat, ReadsChecksAndReports) {
+    const NumberCase& c = GetParam();
+    LogCapture log;
+    AssetReader asset("Test Asset", json::parse(c.json));
+    float v = 26.0f;
+    asset.Section("s").Float("v", v, 1.0f, 120.0f, c.mode);
+    EXPECT_EQ(v, c.expected);
+    if (*c.warning) {
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.json;
+        EXPECT_EQ(log.entries()[0].message, c.warning);
+        EXPECT_EQ(asset.WarningCount(), 1);
+    } else {
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.entries()[0].message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssetReaderFloat,
+    ::testing::Values(
+        NumberCase{R"({"s": {"v": 30.5}})", 30.5f, ""},
+        NumberCase{R"({"s": {"v": 7}})", 7.0f, "", OutOfRange::UseDefault},
+        NumberCase{R"({"s": {}})", 26.0f, ""},
+        NumberCase{R"({})", 26.0f, ""},
+        NumberCase{R"({"s": {"v": 1e30}})", 120.0f,
+                   "Test Asset.json: s.v = 1e+30 is out of range [1, 120]; using 120"},
+        NumberCase{R"({"s": {"v": -3}})", 1.0f, "Test Asset.json: s.v = -3 is out of range [1, 120]; using 1"},
+        NumberCase{R"({"s": {"v": 0}})", 26.0f,
+                   "Test Asset.json: s.v = 0 is out of range [1, 120]; using the default 26", OutOfRange::UseDefault},
+        NumberCase{R"({"s": {"v": "fast"}})", 26.0f,
+                   "Test Asset.json: s.v = \"fast\" is a text, not a number; using the default 26"},
+        NumberCase{R"({"s": {"v": null}})", 26.0f,
+                   "Test Asset.json: s.v = null is null, not a number; using the default 26"},
+        NumberCase{R"({"s": "fast"})", 26.0f,
+                   "Test Asset.json: s = \"fast\" is a text, not an object; using its defaults"},
+        NumberCase{R"([1, 2])", 26.0f, "Test Asset.json: the top level is an array, not an object; using the defaults"},
+        NumberCase{R"(12)", 26.0f, "Test Asset.json: the top level is a number, not an object; using the defaults"}));
+
+TEST(AssetReader, NonFiniteNumbersFromCodeKeepTheDefault) {
+    // Parsed text cannot hold them (1e400 fails to parse), but a document built in code can.
+    LogCapture log;
+    json doc = {{"v", std::numeric_limits<double>::infinity()}, {"n", std::nan("")}};
+    AssetReader asset("Test Asset", doc);
+    float v = 26.0f, n = 3.0f;
+    EXPECT_FALSE(asset.Float("v", v, 1.0f, 120.0f));
+    EXPECT_FALSE(asset.Float("n", n, -1e9f, 1e9f));
+    EXPECT_EQ(v, 26.0f);
+    EXPECT_EQ(n, 3.0f);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test Asset.json: v = inf is not a finite number; using the default 26"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test Asset.json: n = nan is not a finite number; using the default 3"));
+}
+
+TEST(AssetReader, WholeNumbersAndTheirLimits) {
+    struct Case {
+        const char* json;
+        int expected;
+        const char* warning;
+    } cases[] = {
+        {R"({"n": 12})", 12, ""},
+        {R"({"n": 12.0})", 12, ""},
+        {R"({"n": 12.5})", 10, "Test Asset.json: n = 12.5 is not a whole number; using the default 10"},
+        {R"({"n": 99999999999999999999})", 64, "Test Asset.json: n = 1e+20 is out of range [4, 64]; using 64"},
+        {R"({"n": -9223372036854775807})", 4,
+         "Test Asset.json: n = -9223372036854775807 is out of range [4, 64]; using 4"},
+        {R"({"n": true})", 10, "Test Asset.json: n = true is a boolean, not a number; using the default 10"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        int n = 10;
+        AssetReader("Test Asset", json::parse(c.json)).Int("n", n, 4, 64);
+        EXPECT_EQ(n, c.expected) << c.json;
+        if (*c.warning) {
+            ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.json;
+            EXPECT_EQ(log.entries()[0].message, c.warning);
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0) << c.json;
+        }
+    }
+}
+
+TEST(AssetReader, TextsFlagsAndColours) {
+    LogCapture log;
+    AssetReader asset("Test Asset", json::parse(R"({
+        "name": "Sedan", "empty": "", "kind": "coins", "badKind": "gems", "on": true, "onText": "yes",
+        "rgb": [0.5, 0.25, 1], "rgba": [1, 0, 0, 0.5], "html": "#FF000080", "bright": [2, 0.5, -1],
+        "short": [1, 0], "nanColor": [0, "x", 0], "badHtml": "#GG0000",
+        "offset": [1, 2, 3], "far": [1, 500, 3], "pair": [1]
+    })"));
+    std::string s = "default";
+    EXPECT_TRUE(asset.String("name", s));
+    EXPECT_EQ(s, "Sedan");
+    EXPECT_FALSE(asset.String("empty", s, false));
+    EXPECT_EQ(s, "Sedan");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Test Asset.json: empty is empty; using the default \"Sedan\""));
+    std::string kind = "nuts";
+    EXPECT_TRUE(asset.String("kind", kind, {"coins", "nuts"}));
+    EXPECT_EQ(kind, "coins");
+    EXPECT_FALSE(asset.String("badKind", kind, {"coins", "nuts"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "badKind = \"gems\" is not one of \"coins\", \"nuts\"; using the default \"coins\""));
+    bool on = false;
+    EXPECT_TRUE(asset.Bool("on", on));
+    EXPECT_TRUE(on);
+    EXPECT_FALSE(asset.Bool("onText", on));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "onText = \"yes\" is a text, not true or false; using the default true"));
+
+    Color c;
+    EXPECT_TRUE(asset.Color("rgb", c));
+    EXPECT_EQ(c, Color(0.5f, 0.25f, 1.0f, 1.0f));
+    EXPECT_TRUE(asset.Color("rgba", c));
+    EXPECT_EQ(c, Color(1.0f, 0.0f, 0.0f, 0.5f));
+    EXPECT_TRUE(asset.Color("html", c));
+    EXPECT_NEAR(c.a, 128 / 255.0f, 1e-6f);
+    EXPECT_TRUE(asset.Color("bright", c));
+    EXPECT_EQ(c, Color(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "bright = [2,0.5,-1] has components outside [0, 1]; using [1, 0.5, 0, 1]"));
+    for (const char* bad : {"short", "nanColor", "badHtml"}) {
+        log.Clear();
+        EXPECT_FALSE(asset.Color(bad, c)) << bad;
+        EXPECT_EQ(c, Color(1.0f, 0.5f, 0.0f, 1.0f)) << bad;
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << bad;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string(bad) + " = ")) << bad;
+    }
+
+    Vector3 v(0.0f);
+    EXPECT_TRUE(asset.Vector3("offset", v, -10, 10));
+    EXPECT_EQ(v, Vector3(1, 2, 3));
+    EXPECT_TRUE(asset.Vector3("far", v, -10, 10));
+    EXPECT_EQ(v, Vector3(1, 10, 3));
+    Vector2 p(4.0f, 5.0f);
+    EXPECT_FALSE(asset.Vector2("pair", p, -10, 10));
+    EXPECT_EQ(p, Vector2(4, 5));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "pair = [1] is not a pair [x, y]; using the default [4, 5]"));
+}
+
+TEST(AssetReader, ListsOfObjectsNameTheElement) {
+    LogCapture log;
+    AssetReader asset("Car Catalog", json::parse(R"({"cars": [
+        {"id": "a", "price": 100}, 7, {"id": "c", "price": -5, "stats": {"speed": 9e9}}
+    ], "notAList": {"id": "x"}, "tags": ["x", 3, "", "y"]})"));
+    std::vector<std::pair<std::string, int>> cars;
+    asset.Items("cars", [&](AssetReader car, size_t index) {
+        std::string id;
+        int price = 0;
+        float speed = 1.0f;
+        car.String("id", id);
+        car.Int("price", price, 0, 1000000);
+        car.Section("stats").Float("speed", speed, 0.1f, 10.0f);
+        EXPECT_NE(index, 1u);
+        cars.emplace_back(id, price);
+    });
+    ASSERT_EQ(cars.size(), 2u);
+    EXPECT_EQ(cars[1], (std::pair<std::string, int>{"c", 0}));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[1] = 7 is a number, not an object; skipped"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[2].price = -5 is out of range [0, 1000000]; using 0"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[2].stats.speed = 9e+09 is out of range [0.1, 10]; using 10"));
+
+    int calls = 0;
+    asset.Items("notAList", [&](AssetReader, size_t) { ++calls; });
+    asset.Items("missing", [&](AssetReader, size_t) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "notAList = {\"id\":\"x\"} is an object, not a list; using none"));
+
+    std::vector<std::string> tags;
+    EXPECT_TRUE(asset.Strings("tags", tags));
+    EXPECT_EQ(tags, (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "tags[1] = 3 is a number, not a text; skipped"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "tags[2] is empty; skipped"));
+    EXPECT_EQ(asset.WarningCount(), log.Count(LogLevel::Warning));
+}
+
+TEST(AssetReader, LoadsByResourcePathAndReadsDefaultsWhenAbsent) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "roadloom-asset-reader";
+    std::filesystem::create_directories(dir / "Audio");
+    std::string previous = Resources::AssetsDir();
+    Resources::SetAssetsDir(dir.string());
+    ASSERT_TRUE(Files::WriteAllText((dir / "Audio" / "Library.json").string(), R"({"volume": 3})"));
+    ASSERT_TRUE(Files::WriteAllText((dir / "Broken.json").string(), R"({"volume": 0.5,)"));
+    {
+        LogCapture log;
+        AssetReader lib = AssetReader::Load("Audio/Library");
+        EXPECT_TRUE(lib.Found());
+        float volume = 1.0f;
+        lib.Float("volume", volume, 0.0f, 1.0f);
+        EXPECT_EQ(volume, 1.0f);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "Audio/Library.json: volume = 3 is out of range [0, 1]; using 1"));
+    }
+    for (const char* name : {"Missing", "Broken"}) {
+        LogCapture log;
+        AssetReader asset = AssetReader::Load(name);
+        EXPECT_FALSE(asset.Found()) << name;
+        float volume = 0.7f;
+        EXPECT_FALSE(asset.Section("x").Float("volume", volume, 0.0f, 1.0f));
+        EXPECT_FALSE(asset.Float("volume", volume, 0.0f, 1.0f));
+        EXPECT_EQ(volume, 0.7f) << "a file that failed to parse gives nothing, not half a document";
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << name << ": only the loader's own warning";
+    }
+    Resources::SetAssetsDir(previous);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rl
