@@ -1,7 +1,9 @@
 #pragma once
 // Tuning of the game scene, read from the data asset "Game Tuning". Every value has a
-// default, so a missing or broken asset still gives a playable road.
+// default and a range that keeps the game playable, so a missing, broken or extreme
+// asset still gives a drivable road; each value it had to refuse or clamp is reported.
 #include "platform/core/color.h"
+#include "platform/storage/asset_reader.h"
 
 namespace rl {
 
@@ -52,8 +54,13 @@ struct GameTuning {
         Color darkestTone{0.1f, 0.1f, 0.12f, 1.0f};  // the road's tone after ten steps
     } world;
 
-    // Reads the asset; values it lacks or gets wrong keep their defaults (with a warning).
+    // Reads the asset; values it lacks keep their defaults, values it gets wrong are
+    // clamped or keep their defaults, with a warning (see game_tuning.cpp for each range).
     static GameTuning Load(const char* resourcePath = "Game Tuning");
+    static GameTuning Read(const AssetReader& asset);
+
+    // The tube's radius, which bounds the wave height and the camera height.
+    float RoadRadius() const { return road.scale * static_cast<float>(road.lanes) / 2.0f; }
 };
 
 }  // namespace rl

@@ -34,6 +34,13 @@ std::string Shortest(T v) {
         if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     }
     char buf[64];
+    // Whole numbers in full (200000, not 2e+05) unless they are huge (1e+30).
+    if constexpr (std::is_floating_point_v<T>) {
+        if (v == std::trunc(v) && std::fabs(v) < T(1e15)) {
+            auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+            return std::string(buf, r.ptr);
+        }
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }

@@ -179,7 +179,7 @@ TEST(AssetReader, ListsOfObjectsNameTheElement) {
     EXPECT_EQ(cars[1], (std::pair<std::string, int>{"c", 0}));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[1] = 7 is a number, not an object; skipped"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[2].price = -5 is out of range [0, 1000000]; using 0"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[2].stats.speed = 9e+09 is out of range [0.1, 10]; using 10"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[2].stats.speed = 9000000000 is out of range [0.1, 10]; using 10"));
 
     int calls = 0;
     asset.Items("notAList", [&](AssetReader, size_t) { ++calls; });
