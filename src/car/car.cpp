@@ -85,7 +85,12 @@ void Car::Steer() {
         next = SlerpUnclamped(current, target, std::min(1.0f, maxDegrees / angle));
     }
     t->SetLocalRotation(next);
-    if (Rigidbody* body = rb.get()) body->SetRotation(t->rotation());
+    if (Rigidbody* body = rb.get()) {
+        // Only the yaw is ours. The transform may show an in-between pose for rendering;
+        // writing its pitch and roll back would undo the body's motion since the last step.
+        Vector3 pose = EulerAngles(body->rotation());
+        body->SetRotation(Euler(pose.x, EulerAngles(t->rotation()).y, pose.z));
+    }
 }
 
 void Car::UpdateEffects() {
