@@ -13,6 +13,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/device/backends.h"
+#include "platform/input/scripted_input.h"
+#include "platform/render/graphics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
 
@@ -56,22 +58,21 @@ struct FrameStats {
     }
 };
 
-bool ApplySafeArea(const std::string& text) {
-    float v[4];
-    if (std::sscanf(text.c_str(), "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]) != 4 || v[2] <= 0 || v[3] <= 0) return false;
-    Screen::SetSafeArea({v[0], v[1], v[2], v[3]});
-    return true;
+// One line on stderr; the exit status says what kind of failure it was.
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "roadloom: %s\n", message.c_str());
+    return status;
 }
+
+constexpr int kFailedWhileRunning = 1;
+constexpr int kUsageError = 2;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     AppOptions opt;
     ParseResult parsed = ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), opt);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "roadloom: %s\n%s", parsed.error.c_str(), AppUsage());
-        return 2;
-    }
+    if (!parsed.ok) return Fail(kUsageError, parsed.error);
     if (opt.help) {
         std::fputs(AppUsage(), stdout);
         return 0;
@@ -80,14 +81,15 @@ int main(int argc, char** argv) {
         std::printf("roadloom %s\n", ROADLOOM_VERSION);
         return 0;
     }
-    if (!opt.safeArea.empty() && !ApplySafeArea(opt.safeArea)) {
-        std::fprintf(stderr, "roadloom: --safe-area needs x,y,w,h with a positive width and height\n%s", AppUsage());
-        return 2;
+    if (ParseResult paths = CheckAppPaths(opt); !paths.ok) return Fail(kUsageError, paths.error);
+    if (!opt.scene.empty() && !SceneManager::Exists(opt.scene))
+        return Fail(kUsageError, "there is no scene called \"" + opt.scene + "\"");
+    // A broken script is a wrong file like any other: refuse it before anything starts.
+    if (!opt.inputScript.empty()) {
+        std::string error;
+        if (ScriptedInput check(false); !check.LoadFile(opt.inputScript, error)) return Fail(kUsageError, error);
     }
-    if (!opt.scene.empty() && !SceneManager::Exists(opt.scene)) {
-        std::fprintf(stderr, "roadloom: there is no scene called \"%s\"\n", opt.scene.c_str());
-        return 2;
-    }
+    if (opt.safeArea) Screen::SetSafeArea(*opt.safeArea);
 
     Random::InitState(opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr)));
     if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);
@@ -95,10 +97,7 @@ int main(int argc, char** argv) {
     Screen::SetSize(opt.width, opt.height);
 
     std::string backendError;
-    if (!Backends::CreateAll(opt, backendError)) {
-        std::fprintf(stderr, "roadloom: %s\n", backendError.c_str());
-        return 1;
-    }
+    if (!Backends::CreateAll(opt, backendError)) return Fail(kFailedWhileRunning, backendError);
 
     FrameStats stats;
     if (opt.stats) stats.Reserve(opt.frames);
@@ -121,6 +120,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The picture of the last frame, before the scene and the renderer go away. The folder
+    // was checked at start, but the disk may still refuse (full, removed, not a real folder).
+    int status = 0;
+    if (!opt.screenshot.empty()) {
+        std::string error;
+        if (Graphics::SaveScreenshot(opt.screenshot, error)) Log::Info("Screenshot written to " + opt.screenshot);
+        else status = Fail(kFailedWhileRunning, error);
+    }
+
     PlayerPrefs::Save();
     if (opt.stats) {
         stats.Print(frames);
@@ -128,5 +136,5 @@ int main(int argc, char** argv) {
     }
     Engine::Shutdown();
     Backends::DestroyAll();
-    return 0;
+    return status;
 }

@@ -17,80 +17,78 @@ struct TuningCase {
 
 float Speed(const GameTuning& t) { return t.road.speed; }
 
-class GameTuningCases : public ::testing::TestWithParam<TuningCase> {};
-
-TEST_P(GameTuningCases, RefusesOrClampsWithOneWarning) {
-    const TuningCase& c = GetParam();
-    LogCapture log;
-    GameTuning t = GameTuning::Read(AssetReader("Game Tuning", nlohmann::json::parse(c.json)));
-    EXPECT_FLOAT_EQ(c.value(t), c.expected) << c.json;
-    if (*c.warning) {
-        ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.json;
-        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << log.entries()[0].message;
-        EXPECT_EQ(log.entries()[0].message.rfind("Game Tuning.json: ", 0), 0u) << log.entries()[0].message;
-    } else {
-        EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.entries()[0].message;
-    }
-}
-
 const GameTuning kDefaults;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GameTuningCases,
-    ::testing::Values(
-        TuningCase{R"({"road": {"speed": 40}})", Speed, 40.0f, ""},
-        TuningCase{R"({"road": {"speed": -26}})", Speed, 1.0f, "road.speed = -26 is out of range [1, 120]; using 1"},
-        TuningCase{R"({"road": {"speed": 0}})", Speed, 1.0f, "road.speed = 0 is out of range [1, 120]; using 1"},
-        TuningCase{R"({"road": {"speed": 1e30}})", Speed, 120.0f,
-                   "road.speed = 1e+30 is out of range [1, 120]; using 120"},
-        TuningCase{R"({"road": {"speed": "fast"}})", Speed, kDefaults.road.speed,
-                   "road.speed = \"fast\" is a text, not a number; using the default 26"},
-        TuningCase{R"({"road": "fast"})", Speed, kDefaults.road.speed,
-                   "road = \"fast\" is a text, not an object; using its defaults"},
-        TuningCase{R"([{"road": {"speed": 40}}])", Speed, kDefaults.road.speed,
-                   "the top level is an array, not an object; using the defaults"},
-        TuningCase{R"({"car": {"mass": -1200}})", [](const GameTuning& t) { return t.car.mass; }, kDefaults.car.mass,
-                   "car.mass = -1200 is out of range [200, 20000]; using the default 1200"},
-        TuningCase{R"({"car": {"spring": -36000}})", [](const GameTuning& t) { return t.car.spring; },
-                   kDefaults.car.spring, "car.spring = -36000 is out of range [1000, 200000]; using the default 36000"},
-        TuningCase{R"({"car": {"wheelRadius": -0.36}})", [](const GameTuning& t) { return t.car.wheelRadius; },
-                   kDefaults.car.wheelRadius, "car.wheelRadius = -0.36 is out of range [0.1, 1.5]; using the default"},
-        TuningCase{R"({"car": {"constantBackForce": 1e30}})",
-                   [](const GameTuning& t) { return t.car.constantBackForce; }, 30000.0f,
-                   "car.constantBackForce = 1e+30 is out of range [0, 30000]; using 30000"},
-        TuningCase{R"({"car": {"rotationAngle": 25.5}})",
-                   [](const GameTuning& t) { return static_cast<float>(t.car.rotationAngle); },
-                   static_cast<float>(kDefaults.car.rotationAngle), "car.rotationAngle = 25.5 is not a whole number"},
+TEST(GameTuning, RefusesOrClampsEachBadValueWithOneWarning) {
+    const TuningCase cases[] = {
+        {R"({"road": {"speed": 40}})", Speed, 40.0f, ""},
+        {R"({"road": {"speed": -26}})", Speed, 1.0f, "road.speed = -26 is out of range [1, 120]; using 1"},
+        {R"({"road": {"speed": 0}})", Speed, 1.0f, "road.speed = 0 is out of range [1, 120]; using 1"},
+        {R"({"road": {"speed": 1e30}})", Speed, 120.0f,
+            "road.speed = 1e+30 is out of range [1, 120]; using 120"},
+        {R"({"road": {"speed": "fast"}})", Speed, kDefaults.road.speed,
+            "road.speed = \"fast\" is a text, not a number; using the default 26"},
+        {R"({"road": "fast"})", Speed, kDefaults.road.speed,
+            "road = \"fast\" is a text, not an object; using its defaults"},
+        {R"([{"road": {"speed": 40}}])", Speed, kDefaults.road.speed,
+            "the top level is an array, not an object; using the defaults"},
+        {R"({"car": {"mass": -1200}})", [](const GameTuning& t) { return t.car.mass; }, kDefaults.car.mass,
+            "car.mass = -1200 is out of range [200, 20000]; using the default 1200"},
+        {R"({"car": {"spring": -36000}})", [](const GameTuning& t) { return t.car.spring; },
+            kDefaults.car.spring, "car.spring = -36000 is out of range [1000, 200000]; using the default 36000"},
+        {R"({"car": {"wheelRadius": -0.36}})", [](const GameTuning& t) { return t.car.wheelRadius; },
+            kDefaults.car.wheelRadius, "car.wheelRadius = -0.36 is out of range [0.1, 1.5]; using the default"},
+        {R"({"car": {"constantBackForce": 1e30}})",
+            [](const GameTuning& t) { return t.car.constantBackForce; }, 30000.0f,
+            "car.constantBackForce = 1e+30 is out of range [0, 30000]; using 30000"},
+        {R"({"car": {"rotationAngle": 25.5}})",
+            [](const GameTuning& t) { return static_cast<float>(t.car.rotationAngle); },
+            static_cast<float>(kDefaults.car.rotationAngle), "car.rotationAngle = 25.5 is not a whole number"},
         // The default tube (12 lanes of scale 1) has a radius of 6: waves up to 2.4.
-        TuningCase{R"({"road": {"waveHeight": 1e30}})", [](const GameTuning& t) { return t.road.waveHeight; }, 2.4f,
-                   "road.waveHeight = 1e+30 is out of range [0, 2.4]; using 2.4"},
+        {R"({"road": {"waveHeight": 1e30}})", [](const GameTuning& t) { return t.road.waveHeight; }, 2.4f,
+            "road.waveHeight = 1e+30 is out of range [0, 2.4]; using 2.4"},
         // The narrowest tube (radius 3) is too narrow for the stock wave and camera heights.
-        TuningCase{R"({"road": {"lanes": 8, "scale": 0.75}, "camera": {"height": 2}})",
-                   [](const GameTuning& t) { return t.road.waveHeight; }, 1.2f,
-                   "road.waveHeight = 1.3 (the default) is more than 0.4 of the tube radius, 1.2; using 1.2"},
-        TuningCase{R"({"road": {"lanes": 8, "scale": 0.75, "waveHeight": 1}})",
-                   [](const GameTuning& t) { return t.camera.height; }, 3.0f,
-                   "camera.height = 3.2 (the default) is more than the tube radius, 3; using 3"},
-        TuningCase{R"({"road": {"rows": 20, "startTransitionLength": 30}})",
-                   [](const GameTuning& t) { return static_cast<float>(t.road.startTransitionLength); }, 20.0f,
-                   "road.startTransitionLength = 30 is out of range [0, 20]; using 20"},
-        TuningCase{R"({"camera": {"fieldOfView": 0}})", [](const GameTuning& t) { return t.camera.fieldOfView; },
-                   10.0f, "camera.fieldOfView = 0 is out of range [10, 120]; using 10"},
-        TuningCase{R"({"camera": {"fieldOfView": 179}})", [](const GameTuning& t) { return t.camera.fieldOfView; },
-                   120.0f, "camera.fieldOfView = 179 is out of range [10, 120]; using 120"},
-        TuningCase{R"({"camera": {"height": 50}})", [](const GameTuning& t) { return t.camera.height; }, 6.0f,
-                   "camera.height = 50 is out of range [0.5, 6]; using 6"},
-        TuningCase{R"({"world": {"fogStart": 200, "fogEnd": 50}})",
-                   [](const GameTuning& t) { return t.world.fogStart; }, kDefaults.world.fogStart,
-                   "world.fogStart = 200 is not below world.fogEnd = 50; using the defaults 35 and 210"},
-        TuningCase{R"({"world": {"fogStart": 200, "fogEnd": 50}})", [](const GameTuning& t) { return t.world.fogEnd; },
-                   kDefaults.world.fogEnd, "using the defaults 35 and 210"},
-        TuningCase{R"({"world": {"fogStart": 300}})", [](const GameTuning& t) { return t.world.fogEnd; },
-                   kDefaults.world.fogEnd, "world.fogStart = 300 is not below world.fogEnd = 210"},
-        TuningCase{R"({"road": {"color": [1.2, 0.5, 0.5]}})", [](const GameTuning& t) { return t.road.color.r; },
-                   1.0f, "road.color = [1.2,0.5,0.5] has components outside [0, 1]"},
-        TuningCase{R"({"road": {"color": "grey"}})", [](const GameTuning& t) { return t.road.color.r; },
-                   kDefaults.road.color.r, "road.color = \"grey\" is not a colour"}));
+        {R"({"road": {"lanes": 8, "scale": 0.75}, "camera": {"height": 2}})",
+            [](const GameTuning& t) { return t.road.waveHeight; }, 1.2f,
+            "road.waveHeight = 1.3 (the default) is more than 0.4 of the tube radius, 1.2; using 1.2"},
+        {R"({"road": {"lanes": 8, "scale": 0.75, "waveHeight": 1}})",
+            [](const GameTuning& t) { return t.camera.height; }, 3.0f,
+            "camera.height = 3.2 (the default) is more than the tube radius, 3; using 3"},
+        {R"({"road": {"rows": 20, "startTransitionLength": 30}})",
+            [](const GameTuning& t) { return static_cast<float>(t.road.startTransitionLength); }, 20.0f,
+            "road.startTransitionLength = 30 is out of range [0, 20]; using 20"},
+        {R"({"camera": {"fieldOfView": 0}})", [](const GameTuning& t) { return t.camera.fieldOfView; },
+            10.0f, "camera.fieldOfView = 0 is out of range [10, 120]; using 10"},
+        {R"({"camera": {"fieldOfView": 179}})", [](const GameTuning& t) { return t.camera.fieldOfView; },
+            120.0f, "camera.fieldOfView = 179 is out of range [10, 120]; using 120"},
+        {R"({"camera": {"height": 50}})", [](const GameTuning& t) { return t.camera.height; }, 6.0f,
+            "camera.height = 50 is out of range [0.5, 6]; using 6"},
+        {R"({"world": {"fogStart": 200, "fogEnd": 50}})",
+            [](const GameTuning& t) { return t.world.fogStart; }, kDefaults.world.fogStart,
+            "world.fogStart = 200 is not below world.fogEnd = 50; using the defaults 35 and 210"},
+        {R"({"world": {"fogStart": 200, "fogEnd": 50}})", [](const GameTuning& t) { return t.world.fogEnd; },
+            kDefaults.world.fogEnd, "using the defaults 35 and 210"},
+        {R"({"world": {"fogStart": 300}})", [](const GameTuning& t) { return t.world.fogEnd; },
+            kDefaults.world.fogEnd, "world.fogStart = 300 is not below world.fogEnd = 210"},
+        {R"({"road": {"color": [1.2, 0.5, 0.5]}})", [](const GameTuning& t) { return t.road.color.r; },
+            1.0f, "road.color = [1.2,0.5,0.5] has components outside [0, 1]"},
+        {R"({"road": {"color": "grey"}})", [](const GameTuning& t) { return t.road.color.r; },
+            kDefaults.road.color.r, "road.color = \"grey\" is not a colour"},
+    };
+    for (const TuningCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        GameTuning t = GameTuning::Read(AssetReader("Game Tuning", nlohmann::json::parse(c.json)));
+        EXPECT_FLOAT_EQ(c.value(t), c.expected);
+        if (*c.warning) {
+            ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << log.entries()[0].message;
+            EXPECT_EQ(log.entries()[0].message.rfind("Game Tuning.json: ", 0), 0u) << log.entries()[0].message;
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.entries()[0].message;
+        }
+    }
+}
 
 // The stock asset stays inside every range: it loads without a word.
 TEST(GameTuning, TheShippedAssetLoadsWithoutWarnings) {

@@ -1,9 +1,17 @@
 #include "platform/core/app_options.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 namespace rl {
+
+namespace fs = std::filesystem;
 
 namespace {
 template <class T>
@@ -12,6 +20,36 @@ bool ParseNumber(const std::string& s, T& out) {
     const char* e = s.data() + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e;
+}
+
+// "x,y,w,h": four finite numbers, the area inside the screen and not empty.
+bool ParseSafeArea(const std::string& text, int width, int height, Rect& out) {
+    float v[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos || !ParseNumber(text.substr(start, comma - start), v[i]) || !std::isfinite(v[i]))
+            return false;
+        start = comma + 1;
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return out.x >= 0 && out.y >= 0 && out.width > 0 && out.height > 0 && out.x + out.width <= float(width) &&
+           out.y + out.height <= float(height);
+}
+
+// Quoted for a message, with control bytes (a NUL would end the line early) spelled out.
+std::string Quoted(const std::string& s) {
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            q += buf;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
 }
 }  // namespace
 
@@ -26,14 +64,18 @@ const char* AppUsage() {
            "  --data-dir D        keep saves and preferences in D (also $ROADLOOM_DATA_DIR)\n"
            "  --scene NAME        start in scene NAME instead of the first one\n"
            "  --stats             print frame statistics at exit\n"
-           "  --screenshot PATH   write a PNG of the last frame at exit\n"
+           "  --screenshot PATH   write a PNG of the last frame at exit (not with --headless;\n"
+           "                      SDL_VIDEODRIVER=offscreen draws without a display)\n"
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
            "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n"
-           "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n";
+           "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n"
+           "Exit status: 0 done, 1 failed while running, 2 a wrong option or file.\n";
 }
 
 ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o) {
     auto fail = [](std::string msg) { return ParseResult{false, std::move(msg)}; };
+    std::string safeArea;
+    bool hasSafeArea = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -47,13 +89,15 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
         else if (a == "--headless") o.headless = true;
         else if (a == "--stats") o.stats = true;
         else if (a == "--frames") {
-            if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of frames");
+            // The frame counter is an int: a longer run would wrap it.
+            if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0 || o.frames > INT_MAX)
+                return fail("--frames needs a whole number of frames from 0 to " + std::to_string(INT_MAX));
         } else if (a == "--fixed-dt") {
             if (!value(v) || !ParseNumber(v, o.fixedDt) || !(o.fixedDt > 0.0f) || o.fixedDt > 1.0f)
                 return fail("--fixed-dt needs a frame time in seconds, above 0 and at most 1");
         } else if (a == "--seed") {
             uint32_t s = 0;
-            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a non-negative whole number");
+            if (!value(v) || !ParseNumber(v, s)) return fail("--seed needs a whole number from 0 to 4294967295");
             o.seed = s;
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
@@ -68,16 +112,74 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
             auto x = value(v) ? v.find('x') : std::string::npos;
             if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) || !ParseNumber(v.substr(x + 1), o.height) ||
                 o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
-                return fail("--size needs WIDTHxHEIGHT, for example 1280x720");
+                return fail("--size needs WIDTHxHEIGHT from 16 to 8192, for example 1280x720");
         } else if (a == "--safe-area") {
             if (!value(v)) return fail("--safe-area needs x,y,w,h");
-            o.safeArea = v;
+            safeArea = v;
+            hasSafeArea = true;
         } else if (a == "--input-script") {
             if (!value(v) || v.empty()) return fail("--input-script needs a file path");
             o.inputScript = v;
         } else {
-            return fail("unknown option: " + a);
+            return fail("unknown option " + Quoted(a) + "; roadloom --help lists the options");
         }
+    }
+    // Checked once --size is known, wherever it stood.
+    if (hasSafeArea) {
+        Rect r;
+        if (!ParseSafeArea(safeArea, o.width, o.height, r))
+            return fail("--safe-area " + Quoted(safeArea) + " needs x,y,w,h: finite pixels, x and y >= 0, w and h > 0, inside the " +
+                        std::to_string(o.width) + "x" + std::to_string(o.height) + " screen");
+        o.safeArea = r;
+    }
+    // A headless run draws nothing, so there would be no picture to write.
+    if (o.headless && !o.screenshot.empty())
+        return fail("--screenshot needs a drawn frame and --headless draws none; leave out --headless "
+                    "(SDL_VIDEODRIVER=offscreen draws without a display)");
+    return {};
+}
+
+ParseResult CheckAppPaths(const AppOptions& o) {
+    auto fail = [](std::string msg) { return ParseResult{false, std::move(msg)}; };
+    std::error_code ec;
+    if (!o.screenshot.empty()) {
+        fs::path path(o.screenshot);
+        if (fs::is_directory(path, ec) || !path.has_filename())
+            return fail("--screenshot " + Quoted(o.screenshot) + " is a folder; give the picture's file name");
+        fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+        fs::file_status st = fs::status(folder, ec);
+        if (st.type() == fs::file_type::none)
+            return fail("--screenshot " + Quoted(o.screenshot) + ": cannot look at the folder " +
+                        Quoted(folder.string()) + " (" + ec.message() + ")");
+        if (st.type() == fs::file_type::not_found) {
+            // Under a plain file the lookup fails part-way; say which part is the file.
+            for (fs::path up = folder; !up.empty() && up != up.root_path(); up = up.parent_path())
+                if (fs::is_regular_file(up, ec))
+                    return fail("--screenshot " + Quoted(o.screenshot) + ": " + Quoted(up.string()) +
+                                " is a file, not a folder");
+            return fail("--screenshot " + Quoted(o.screenshot) + ": the folder " + Quoted(folder.string()) +
+                        " does not exist");
+        }
+        if (st.type() != fs::file_type::directory)
+            return fail("--screenshot " + Quoted(o.screenshot) + ": " + Quoted(folder.string()) + " is not a folder");
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            return fail("--screenshot " + Quoted(o.screenshot) + ": cannot write into the folder " +
+                        Quoted(folder.string()) + " (" + std::strerror(errno) + ")");
+        if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
+            return fail("--screenshot " + Quoted(o.screenshot) + ": cannot replace the file (" + std::strerror(errno) + ")");
+    }
+    if (!o.inputScript.empty()) {
+        fs::file_status st = fs::status(o.inputScript, ec);
+        if (st.type() == fs::file_type::directory)
+            return fail("--input-script " + Quoted(o.inputScript) + " is a folder, not a script file");
+        if (st.type() == fs::file_type::not_found)
+            return fail("--input-script " + Quoted(o.inputScript) + " does not exist");
+    }
+    if (!o.dataDir.empty()) {
+        fs::file_status st = fs::status(o.dataDir, ec);
+        if (st.type() != fs::file_type::not_found && st.type() != fs::file_type::none &&
+            st.type() != fs::file_type::directory)
+            return fail("--data-dir " + Quoted(o.dataDir) + " is not a folder");
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/app.h"
+
 namespace rl {
 
 struct AppOptions {
@@ -18,7 +20,7 @@ struct AppOptions {
     std::string dataDir;
     std::string scene;
     std::string screenshot;      // PNG of the last frame, written at exit
-    std::string safeArea;        // "x,y,w,h" in pixels, to simulate a notch
+    std::optional<Rect> safeArea;  // in pixels from the bottom left, to simulate a notch
     std::string inputScript;     // touches and keys to play, see platform/input/scripted_input.h
     int width = 540;
     int height = 960;
@@ -29,7 +31,12 @@ struct ParseResult {
     std::string error;
 };
 
+// Every fault is a usage error (the app exits 2) with a one-line message.
+// Reads the words: values, their ranges and which options go together.
 ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& out);
+// Looks at what the options name on disk: the screenshot's folder exists and takes a new
+// file, the input script is a file, the data folder is not a file.
+ParseResult CheckAppPaths(const AppOptions& options);
 const char* AppUsage();
 
 }  // namespace rl

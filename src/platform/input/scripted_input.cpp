@@ -1,7 +1,13 @@
 #include "platform/input/scripted_input.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/log.h"
@@ -79,6 +85,55 @@ bool Num(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+
+// The last frame a script may name: an entry also acts on the frame after its end.
+constexpr long long kLastFrame = std::numeric_limits<int>::max() - 1;
+
+// Quoted for a message, control bytes spelled out so the message prints whole.
+std::string Quoted(const std::string& s) {
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            q += buf;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
+}
+
+// N and M of a command: whole frame numbers, 0 <= N <= M <= kLastFrame.
+bool Frames(const std::string& first, const std::string& last, int& n, int& m, std::string& why) {
+    long long v[2];
+    const std::string* words[2] = {&first, &last};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& w = *words[i];
+        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v[i]);
+        bool digits = p == w.data() + w.size() && !w.empty();
+        if (ec == std::errc::result_out_of_range && digits) v[i] = w[0] == '-' ? -1 : kLastFrame + 1;
+        else if (ec != std::errc() || !digits) {
+            why = "frame " + Quoted(w) + " is not a whole number";
+            return false;
+        }
+        if (v[i] < 0) {
+            why = "frame " + w + " is negative; frames count from 0";
+            return false;
+        }
+        if (v[i] > kLastFrame) {
+            why = "frame " + w + " is too large; frames go up to " + std::to_string(kLastFrame);
+            return false;
+        }
+    }
+    if (v[1] < v[0]) {
+        why = "the end frame " + last + " comes before the start frame " + first;
+        return false;
+    }
+    n = static_cast<int>(v[0]);
+    m = static_cast<int>(v[1]);
+    return true;
+}
 }  // namespace
 
 bool ScriptedInput::Parse(const std::string& text, std::string& error) {
@@ -88,14 +143,16 @@ bool ScriptedInput::Parse(const std::string& text, std::string& error) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
-        if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
             error = "input script line " + std::to_string(lineNo) + ": " + why;
             return false;
         };
+        if (line.find('\0') != std::string::npos) return fail("holds a NUL byte; a script is plain text");
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        std::string why;
         int n = 0, m = 0, id = 0;
         if (w[0] == "touch" || w[0] == "drag") {
             bool drag = w[0] == "drag";
@@ -103,7 +160,7 @@ bool ScriptedInput::Parse(const std::string& text, std::string& error) {
             if (w.size() != 3 + coords && w.size() != 4 + coords)
                 return fail(drag ? "expected: drag N M X0 Y0 X1 Y1 [ID]" : "expected: touch N M X Y [ID]");
             float c[4] = {};
-            if (!Num(w[1], n) || !Num(w[2], m) || n < 0 || m < n) return fail("frames must be whole numbers with N <= M");
+            if (!Frames(w[1], w[2], n, m, why)) return fail(why);
             for (size_t i = 0; i < coords; ++i)
                 if (!Num(w[3 + i], c[i]) || !std::isfinite(c[i])) return fail("pixel positions must be numbers");
             if (w.size() == 4 + coords && (!Num(w[3 + coords], id) || id < 0)) return fail("finger id must be a whole number >= 0");
@@ -111,25 +168,35 @@ bool ScriptedInput::Parse(const std::string& text, std::string& error) {
             else Touch(n, m, Vector2(c[0], c[1]), id);
         } else if (w[0] == "key") {
             if (w.size() != 4) return fail("expected: key N M NAME");
-            if (!Num(w[1], n) || !Num(w[2], m) || n < 0 || m < n) return fail("frames must be whole numbers with N <= M");
+            if (!Frames(w[1], w[2], n, m, why)) return fail(why);
             KeyCode k = Input::KeyFromName(w[3]);
-            if (k == KeyCode::None) return fail("unknown key \"" + w[3] + "\"");
+            if (k == KeyCode::None) return fail("unknown key " + Quoted(w[3]));
             Key(k, n, m);
         } else {
-            return fail("unknown command \"" + w[0] + "\" (touch, drag or key)");
+            return fail("unknown command " + Quoted(w[0]) + " (touch, drag or key)");
         }
     }
     return true;
 }
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream f(path);
+    // A folder opens as a stream that reads nothing: that would be an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "input script " + Quoted(path) + " is a folder, not a file";
+        return false;
+    }
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
-        error = "cannot read input script \"" + path + "\"";
+        error = "cannot read input script " + Quoted(path) + " (" + std::strerror(errno) + ")";
         return false;
     }
     std::stringstream ss;
     ss << f.rdbuf();
+    if (f.bad()) {
+        error = "cannot read input script " + Quoted(path);
+        return false;
+    }
     return Parse(ss.str(), error);
 }
 

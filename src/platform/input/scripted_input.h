@@ -2,7 +2,8 @@
 // Input played from a script, frame by frame (frames as Time::frameCount() counts them), for
 // tests and headless runs. Deterministic: the same script gives the same input every run.
 //
-// Script text (one command per line; '#' starts a comment; frames are whole numbers):
+// Script text (one command per line; '#' starts a comment; frames are whole numbers from 0
+// to 2147483646; a NUL byte anywhere outside a comment is refused):
 //   touch N M X Y [ID]           finger ID (default 0) down at pixel (X, Y) on frame N, held
 //                                through frame M, lifted on frame M+1
 //   drag N M X0 Y0 X1 Y1 [ID]    as touch, moving in a straight line from (X0,Y0) on frame N

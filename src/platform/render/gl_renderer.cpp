@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -252,7 +253,6 @@ private:
     bool videoInit_ = false;
     bool present_ = true;
     bool shutDown_ = false;
-    std::string screenshotPath_;
     bool screenshotRequested_ = false;
     long framesDrawn_ = 0;
 
@@ -393,7 +393,6 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    screenshotPath_ = options.screenshot;
     SdlEvents::AddListener(this, [this](const SDL_Event& ev) { OnEvent(ev); });
     g_active = this;
     if (GLenum e = glGetError(); e != GL_NO_ERROR) Log::Warning("Renderer start-up left GL error " + std::to_string(e));
@@ -541,10 +540,6 @@ void GlRenderer::Destroy() {
 void GlRenderer::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (!screenshotPath_.empty()) {
-        if (!hasFrame()) Log::Warning("No frame was drawn, so no screenshot was written");
-        else if (Graphics::SaveScreenshot(screenshotPath_)) Log::Info("Screenshot written to " + screenshotPath_);
-    }
 }
 
 // ---- resources ----
@@ -1416,26 +1411,42 @@ bool Graphics::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height)
     return g_active && g_active->Capture(rgba, width, height);
 }
 
-bool Graphics::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+bool Graphics::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                        std::string& error) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-        Log::Error("Cannot write " + path + ": no pixels");
+        error = "Cannot write " + path + ": no pixels";
         return false;
     }
+    errno = 0;
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Log::Error("Cannot write the picture " + path);
+        error = "Cannot write the picture " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;
 }
 
-bool Graphics::SaveScreenshot(const std::string& path) {
+bool Graphics::WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    std::string error;
+    if (WritePng(path, rgba, width, height, error)) return true;
+    Log::Error(error);
+    return false;
+}
+
+bool Graphics::SaveScreenshot(const std::string& path, std::string& error) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     if (!CaptureFrame(pixels, w, h)) {
-        Log::Warning("No frame to save to " + path);
+        error = "No frame was drawn, so no picture was written to " + path;
         return false;
     }
-    return WritePng(path, pixels, w, h);
+    return WritePng(path, pixels, w, h, error);
+}
+
+bool Graphics::SaveScreenshot(const std::string& path) {
+    std::string error;
+    if (SaveScreenshot(path, error)) return true;
+    Log::Error(error);
+    return false;
 }
 
 ScopedGraphicsDevice::ScopedGraphicsDevice(int width, int height) {

@@ -26,10 +26,14 @@ public:
     static const RenderStats& lastFrameStats();
     // The last drawn frame as RGBA8, top row first. False without a device or a frame.
     static bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
-    // Writes the last drawn frame as a PNG.
+    // Writes the last drawn frame as a PNG; false (with the reason logged, or given in
+    // `error` for the caller to report) without a frame or when the file cannot be written.
     static bool SaveScreenshot(const std::string& path);
+    static bool SaveScreenshot(const std::string& path, std::string& error);
     // Writes RGBA8 pixels (top row first) as a PNG.
     static bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+    static bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+                         std::string& error);
     // The GL renderer string, empty without a device.
     static std::string deviceName();
     // Blocks until the device has finished every frame submitted so far (benchmarks).

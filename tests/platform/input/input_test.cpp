@@ -197,7 +197,7 @@ TEST_F(InputTest, ScriptTextIsParsedAndBadLinesAreNamed) {
         const char* message;
     } bad[] = {
         {"touch 1 2 3", "line 1: expected: touch N M X Y [ID]"},
-        {"\n\ntouch 5 2 0 0", "line 3: frames must be whole numbers with N <= M"},
+        {"\n\ntouch 5 2 0 0", "line 3: the end frame 2 comes before the start frame 5"},
         {"touch 1 2 x 0", "pixel positions must be numbers"},
         {"touch 1 2 0 0 -1", "finger id"},
         {"key 1 2 Enter", "unknown key \"Enter\""},

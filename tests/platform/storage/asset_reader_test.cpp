@@ -23,44 +23,42 @@ struct NumberCase {
     OutOfRange mode = OutOfRange::Clamp;
 };
 
-class AssetReaderFloat : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(AssetReaderFloat, ReadsChecksAndReports) {
-    const NumberCase& c = GetParam();
-    LogCapture log;
-    AssetReader asset("Test Asset", json::parse(c.json));
-    float v = 26.0f;
-    asset.Section("s").Float("v", v, 1.0f, 120.0f, c.mode);
-    EXPECT_EQ(v, c.expected);
-    if (*c.warning) {
-        ASSERT_EQ(log.Count(LogLevel::Warning), 1) << c.json;
-        EXPECT_EQ(log.entries()[0].message, c.warning);
-        EXPECT_EQ(asset.WarningCount(), 1);
-    } else {
-        EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.entries()[0].message;
+TEST(AssetReader, NumbersAreCheckedAndReported) {
+    const NumberCase cases[] = {
+        {R"({"s": {"v": 30.5}})", 30.5f, ""},
+        {R"({"s": {"v": 7}})", 7.0f, "", OutOfRange::UseDefault},
+        {R"({"s": {}})", 26.0f, ""},
+        {R"({})", 26.0f, ""},
+        {R"({"s": {"v": 1e30}})", 120.0f,
+            "Test Asset.json: s.v = 1e+30 is out of range [1, 120]; using 120"},
+        {R"({"s": {"v": -3}})", 1.0f, "Test Asset.json: s.v = -3 is out of range [1, 120]; using 1"},
+        {R"({"s": {"v": 0}})", 26.0f,
+            "Test Asset.json: s.v = 0 is out of range [1, 120]; using the default 26", OutOfRange::UseDefault},
+        {R"({"s": {"v": "fast"}})", 26.0f,
+            "Test Asset.json: s.v = \"fast\" is a text, not a number; using the default 26"},
+        {R"({"s": {"v": null}})", 26.0f,
+            "Test Asset.json: s.v = null is null, not a number; using the default 26"},
+        {R"({"s": "fast"})", 26.0f,
+            "Test Asset.json: s = \"fast\" is a text, not an object; using its defaults"},
+        {R"([1, 2])", 26.0f, "Test Asset.json: the top level is an array, not an object; using the defaults"},
+        {R"(12)", 26.0f, "Test Asset.json: the top level is a number, not an object; using the defaults"},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        AssetReader asset("Test Asset", json::parse(c.json));
+        float v = 26.0f;
+        asset.Section("s").Float("v", v, 1.0f, 120.0f, c.mode);
+        EXPECT_EQ(v, c.expected);
+        if (*c.warning) {
+            ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+            EXPECT_EQ(log.entries()[0].message, c.warning);
+            EXPECT_EQ(asset.WarningCount(), 1);
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.entries()[0].message;
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AssetReaderFloat,
-    ::testing::Values(
-        NumberCase{R"({"s": {"v": 30.5}})", 30.5f, ""},
-        NumberCase{R"({"s": {"v": 7}})", 7.0f, "", OutOfRange::UseDefault},
-        NumberCase{R"({"s": {}})", 26.0f, ""},
-        NumberCase{R"({})", 26.0f, ""},
-        NumberCase{R"({"s": {"v": 1e30}})", 120.0f,
-                   "Test Asset.json: s.v = 1e+30 is out of range [1, 120]; using 120"},
-        NumberCase{R"({"s": {"v": -3}})", 1.0f, "Test Asset.json: s.v = -3 is out of range [1, 120]; using 1"},
-        NumberCase{R"({"s": {"v": 0}})", 26.0f,
-                   "Test Asset.json: s.v = 0 is out of range [1, 120]; using the default 26", OutOfRange::UseDefault},
-        NumberCase{R"({"s": {"v": "fast"}})", 26.0f,
-                   "Test Asset.json: s.v = \"fast\" is a text, not a number; using the default 26"},
-        NumberCase{R"({"s": {"v": null}})", 26.0f,
-                   "Test Asset.json: s.v = null is null, not a number; using the default 26"},
-        NumberCase{R"({"s": "fast"})", 26.0f,
-                   "Test Asset.json: s = \"fast\" is a text, not an object; using its defaults"},
-        NumberCase{R"([1, 2])", 26.0f, "Test Asset.json: the top level is an array, not an object; using the defaults"},
-        NumberCase{R"(12)", 26.0f, "Test Asset.json: the top level is a number, not an object; using the defaults"}));
 
 TEST(AssetReader, NonFiniteNumbersFromCodeKeepTheDefault) {
     // Parsed text cannot hold them (1e400 fails to parse), but a document built in code can.

@@ -1,0 +1,154 @@
+// Runs the real roadloom executable with wrong options and damaged files: each must end
+// with a non-zero status (2 for a usage error, 1 for a failure while running) and one
+// line saying what went wrong, never a silent success.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::string> errorLines;  // stderr, less the game's own [info] lines
+};
+
+std::string ShellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = fs::temp_directory_path() / ("roadloom-cli-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "folder");
+        fs::create_directories(dir / "read-only");
+        chmod((dir / "read-only").c_str(), 0555);
+        Write("plain", "not a folder");
+        Write("good.txt", "touch 0 5 100 100\n# a comment may hold anything: \x01\nkey 3 4 Return\n");
+        Write("overflow.txt", "touch 1 2 10 10\ntouch 1 99999999999 10 10\n");
+        Write("huge.txt", "key 1 999999999999999999999999 Return\n");
+        Write("negative.txt", "key -1 3 Return\n");
+        Write("backwards.txt", "key 5 1 Return\n");
+        Write("nul.txt", std::string("key 1 2 Ret\0urn\n", 16));
+        Write("control.txt", "\x01jump 1 2\n");
+        Write("words.txt", "touch 1 2 ten 10\n");
+    }
+    static void TearDownTestSuite() {
+        chmod((dir / "read-only").c_str(), 0755);
+        fs::remove_all(dir);
+    }
+    static void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+
+    // Runs roadloom with `args` (the data folder kept in the scratch folder).
+    static Outcome Roadloom(const std::vector<std::string>& args) {
+        std::string err = (dir / "stderr.txt").string();
+        std::string cmd = "ROADLOOM_DATA_DIR=" + ShellQuoted((dir / "data").string()) + " " + ShellQuoted(ROADLOOM_EXE);
+        for (const std::string& a : args) cmd += " " + ShellQuoted(a);
+        cmd += " >/dev/null 2>" + ShellQuoted(err);
+        Outcome run;
+        int raw = std::system(cmd.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        std::ifstream in(err, std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("[info]", 0) != 0) run.errorLines.push_back(line);
+        return run;
+    }
+
+    static inline fs::path dir;
+};
+
+TEST_F(CommandLine, FaultsExitNonZeroWithOneClearLine) {
+    const std::string d = dir.string() + "/";
+    const bool root = geteuid() == 0;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string line;  // a fragment of the one line on stderr
+    } cases[] = {
+        // Pictures: checked before the run, so a long run is not wasted.
+        {{"--frames", "2", "--screenshot", d + "missing/x.png"}, 2, "the folder \"" + d + "missing\" does not exist"},
+        {{"--frames", "2", "--screenshot", d + "plain/x.png"}, 2, "\"" + d + "plain\" is not a folder"},
+        {{"--frames", "2", "--screenshot", d + "plain/deeper/x.png"}, 2, "\"" + d + "plain\" is a file, not a folder"},
+        {{"--frames", "2", "--screenshot", d + "folder"}, 2, "is a folder; give the picture's file name"},
+        // Nobody, root included, creates files in /proc: root passes the check and fails at the write.
+        {{"--frames", "2", "--screenshot", "/proc/roadloom-shot.png"}, root ? 1 : 2, "/proc/roadloom-shot.png"},
+        {{"--frames", "0", "--screenshot", d + "none.png"}, 1, "No frame was drawn"},
+        {{"--headless", "--frames", "2", "--screenshot", d + "x.png"}, 2, "--headless draws none"},
+        // Input scripts.
+        {{"--headless", "--frames", "2", "--input-script", d + "folder"}, 2, "is a folder, not a script file"},
+        {{"--headless", "--frames", "2", "--input-script", d + "missing.txt"}, 2, "does not exist"},
+        {{"--headless", "--frames", "2", "--input-script", d + "overflow.txt"}, 2,
+         "input script line 2: frame 99999999999 is too large; frames go up to 2147483646"},
+        {{"--headless", "--frames", "2", "--input-script", d + "huge.txt"}, 2,
+         "frame 999999999999999999999999 is too large"},
+        {{"--headless", "--frames", "2", "--input-script", d + "negative.txt"}, 2, "frame -1 is negative"},
+        {{"--headless", "--frames", "2", "--input-script", d + "backwards.txt"}, 2,
+         "the end frame 1 comes before the start frame 5"},
+        {{"--headless", "--frames", "2", "--input-script", d + "nul.txt"}, 2, "input script line 1: holds a NUL byte"},
+        {{"--headless", "--frames", "2", "--input-script", d + "control.txt"}, 2,
+         "unknown command \"\\x01jump\" (touch, drag or key)"},
+        {{"--headless", "--frames", "2", "--input-script", d + "words.txt"}, 2, "pixel positions must be numbers"},
+        // The safe area: finite, not negative, not empty, inside the screen.
+        {{"--headless", "--frames", "2", "--safe-area", "0,0,nan,nan"}, 2, "--safe-area \"0,0,nan,nan\" needs x,y,w,h"},
+        {{"--headless", "--frames", "2", "--safe-area", "0,0,inf,100"}, 2, "--safe-area"},
+        {{"--headless", "--frames", "2", "--safe-area", "-10,0,100,100"}, 2, "--safe-area"},
+        {{"--headless", "--frames", "2", "--safe-area", "0,0,-100,100"}, 2, "--safe-area"},
+        {{"--headless", "--frames", "2", "--safe-area", "0,0,541,960"}, 2, "inside the 540x960 screen"},
+        {{"--headless", "--frames", "2", "--size", "1080x1920", "--safe-area", "0,0,541,960"}, 0, ""},
+        {{"--headless", "--frames", "2", "--safe-area", "1,2,3"}, 2, "--safe-area"},
+        {{"--headless", "--frames", "2", "--safe-area", "0,0,10,10px"}, 2, "--safe-area"},
+        // The rest of the words.
+        {{"--headless", "--frames", "-1"}, 2, "--frames needs a whole number"},
+        {{"--headless", "--frames", "99999999999"}, 2, "from 0 to 2147483647"},
+        {{"--headless", "--frames", "2", "--fixed-dt", "nan"}, 2, "--fixed-dt needs"},
+        {{"--headless", "--frames", "2", "--seed", "-1"}, 2, "--seed needs"},
+        {{"--headless", "--frames", "2", "--scene", "Nowhere"}, 2, "there is no scene called \"Nowhere\""},
+        {{"--headless", "--frames", "2", "--data-dir", d + "plain"}, 2, "is not a folder"},
+        {{"--headless", "--frobnicate"}, 2, "unknown option \"--frobnicate\""},
+        {{"--headless", "--frames"}, 2, "--frames needs"},
+        // And runs that are fine.
+        {{"--headless", "--frames", "8", "--input-script", d + "good.txt"}, 0, ""},
+        {{"--frames", "3", "--screenshot", d + "shot.png"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        Outcome run = Roadloom(c.args);
+        EXPECT_EQ(run.status, c.status);
+        if (c.status == 0) {
+            EXPECT_TRUE(run.errorLines.empty()) << run.errorLines[0];
+            continue;
+        }
+        ASSERT_EQ(run.errorLines.size(), 1u) << "one line, not " << run.errorLines.size();
+        EXPECT_EQ(run.errorLines[0].rfind("roadloom: ", 0), 0u) << run.errorLines[0];
+        EXPECT_NE(run.errorLines[0].find(c.line), std::string::npos) << run.errorLines[0];
+    }
+    EXPECT_TRUE(fs::file_size(dir / "shot.png") > 1000) << "the good run wrote its picture";
+}
+
+// Permission bits do not stop root, so as root there is nothing to refuse.
+TEST_F(CommandLine, AReadOnlyFolderIsRefusedBeforeTheRun) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root, who may write into a read-only folder";
+    Outcome run = Roadloom({"--frames", "2", "--screenshot", (dir / "read-only" / "x.png").string()});
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errorLines.size(), 1u);
+    EXPECT_NE(run.errorLines[0].find("cannot write into the folder"), std::string::npos) << run.errorLines[0];
+}
+
+}  // namespace
