@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <variant>
 
@@ -50,6 +51,9 @@ void Load() {
             for (auto& [k, v] : entries.items()) {
                 bool fits = kind == 0 ? v.is_number_integer() : kind == 1 ? v.is_number() : v.is_string();
                 if (kind == 0 && fits && (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)) fits = false;
+                // 1e300 is a fine JSON number but no float: it would read as infinity.
+                if (kind == 1 && fits && !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+                    fits = false;
                 if (!fits) {
                     skipped += (skipped.empty() ? "" : ", ") + std::string(section) + "." + k;
                     continue;

@@ -82,22 +82,33 @@ namespace rl {
 namespace {
 
 // One unusable entry (a value that is not a number any more, a type from another
-// version) costs that entry only; every other preference survives the restart.
+// version, a float too large for a float) costs that entry only; every other preference
+// survives the restart, the warning names the entry and the old file is kept beside.
 TEST_F(PrefsTest, OneBadEntryDoesNotCostTheOthers) {
     struct Case {
         const char* name;
         const char* file;
+        const char* bad;  // named in the warning; reads as the default
     };
-    for (Case c : {Case{"string among ints", R"({"ints": {"best": 1250, "odd": "x"}, "floats": {"vol": 0.5}})"},
-                   Case{"null float", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5, "bad": null}})"},
-                   Case{"section not an object", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5}, "strings": 3})"}}) {
+    for (Case c : {Case{"string among ints", R"({"ints": {"best": 1250, "odd": "x"}, "floats": {"vol": 0.5}})", "ints.odd"},
+                   Case{"null float", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5, "bad": null}})", "floats.bad"},
+                   Case{"float beyond a float", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5, "bad": 1e300}})",
+                        "floats.bad"},
+                   Case{"negative float beyond a float", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5, "bad": -1e39}})",
+                        "floats.bad"},
+                   Case{"section not an object", R"({"ints": {"best": 1250}, "floats": {"vol": 0.5}, "strings": 3})",
+                        "strings"}}) {
         SCOPED_TRACE(c.name);
         PlayerPrefs::Unload();
         ASSERT_TRUE(Files::WriteAllText(PlayerPrefs::FilePath(), c.file));
         LogCapture log;
         EXPECT_EQ(PlayerPrefs::GetInt("best"), 1250);
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("vol"), 0.5f);
-        EXPECT_GE(log.Count(LogLevel::Warning), 1);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("bad", 0.25f), 0.25f);
+        EXPECT_FALSE(PlayerPrefs::HasKey("bad"));
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("(") + c.bad + ")")) << log.entries()[0].message;
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "the old file is kept as")) << log.entries()[0].message;
     }
 }
 
