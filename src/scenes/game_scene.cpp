@@ -24,8 +24,11 @@
 #include "platform/ui/rtl_label.h"
 #include "run/game_manager.h"
 #include "scenes/game_tuning.h"
+#include "scenes/road_templates.h"
 #include "world/basic_movement.h"
 #include "world/ground_color_progress.h"
+#include "world/road_layers.h"
+#include "world/traffic_tuning.h"
 #include "world/world_generator.h"
 
 namespace rl {
@@ -265,6 +268,13 @@ void BuildGameScene() {
     gen->globalSpeed = t.road.speed;
     gen->startTransitionLength = t.road.startTransitionLength;
     gen->lampMovement = lamp;
+    // What the road carries: traffic, obstacles and gates, tuned by "Traffic Tuning".
+    RoadLayers::Register();
+    const TrafficTuning traffic = TrafficTuning::Load(t.road.speed);
+    traffic.ApplyTo(*gen);
+    for (GameObject* tpl : BuildTrafficTemplates(traffic)) gen->AICars.emplace_back(tpl);
+    for (GameObject* tpl : BuildObstacleTemplates()) gen->obstacles.emplace_back(tpl);
+    gen->gate = BuildGateTemplate();
     auto* ground = worldGo->AddComponent<GroundColorProgress>();
     ground->worldGenerator = gen;
     ground->stepDistance = t.world.stepDistance;

@@ -47,9 +47,15 @@ void WorldGenerator::Awake() {
 
 void WorldGenerator::Start() {
     ReportRoadInStats();
-    mainCamera = Camera::main();
+    gameplayCamera = Camera::main();
     beginPoints.assign(static_cast<size_t>(std::max(0, xCount()) + 1), Vector3(0.0f));
-    // Item pools and the start clear zone arrive with traffic and obstacles.
+    if (coinPlacement) coinPlacement->InitializeCoinPool(*this);
+    InitializeItemPool();
+    PrewarmItemPools();
+    // Nothing but road for the first seconds of the run.
+    Car* car = GameObject::FindFirstObjectByType<Car>();
+    const float carZ = car ? car->transform()->position().z : 0.0f;
+    startClearZ = startSafeTime > 0.0f ? carZ + startSafeTime * globalSpeed : -Mathf::Infinity;
     GameObject* first = CreateCylinder(nullptr);
     UpdateSinglePiece(first);
     RunPendingSpawnToCompletion();
@@ -59,9 +65,11 @@ void WorldGenerator::Start() {
     UpdateSinglePiece(second);
     RunPendingSpawnToCompletion();
     pieces[1] = second;
+    startClearZ = -Mathf::Infinity;
 }
 
 void WorldGenerator::LateUpdate() {
+    TrackDriveCost();
     GameObject* front = pieces[1].get();
     if (!front) return;
     if (front->transform()->position().z <= -20.0f) StartCoroutine(Recycle());
@@ -81,7 +89,8 @@ Routine WorldGenerator::Recycle() {
     GameObject* old = pieces[0].get();
     if (old) {
         WorldPieceRecycling.Invoke(old->transform());
-        // Coins and items return to their pools here once the road carries them.
+        if (coinPlacement) coinPlacement->ReleaseForPiece(old->transform());
+        ReleaseItemsForPiece(old->transform());
         aiCarSurfaces.erase(old);
         pieces[0] = pieces[1];
         GameObject* regenerated = CreateCylinder(old);
@@ -96,11 +105,6 @@ Routine WorldGenerator::Recycle() {
         if (!pendingItemSpawn) break;
         if (!pendingItemSpawn->Step()) pendingItemSpawn.reset();
     }
-}
-
-Routine WorldGenerator::SpawnItems(const std::vector<Vector3>*, const std::vector<Vector3>*) {
-    // Obstacles, traffic and gates are placed here once they exist.
-    co_return;
 }
 
 GameObject* WorldGenerator::CreateCylinder(GameObject* reusable) {

@@ -1,0 +1,111 @@
+#include "run/gate.h"
+
+#include <cmath>
+
+#include "platform/physics/box_collider.h"
+#include "platform/physics/mesh_collider.h"
+
+namespace rl {
+
+void Gate::Awake() {
+    if (!trigger) trigger = GetComponent<BoxCollider>();
+}
+
+void Gate::OnEnable() {
+    addedScore = false;
+    hasLastCarOffset = false;
+}
+
+void Gate::CacheGroundedPosts() {
+    groundedPosts.clear();
+    groundedPosts.reserve(2);
+    groundedPostsCached = true;
+    Transform* self = transform();
+    for (Transform* child : self->children()) {
+        auto* mc = child->gameObject()->GetComponentInChildren<MeshCollider>(true);
+        if (!mc || !mc->sharedMesh || mc->sharedMesh->vertices().empty() || mc->isTrigger) continue;
+        GroundedPost rec;
+        rec.post = child;
+        const Bounds& b = mc->sharedMesh->bounds();
+        const Vector3 bottom = b.center - Vector3(0.0f, 0.0f, b.extents.z);
+        rec.baseCenter = child->InverseTransformPoint(mc->transform()->TransformPoint(bottom));
+        rec.restPose = {child->localPosition(), child->localRotation()};
+        for (Transform* other : self->children()) {
+            if (other->gameObject()->name.rfind("Fake Shadow", 0) != 0) continue;
+            const Vector2 d(other->localPosition().x - child->localPosition().x,
+                            other->localPosition().y - child->localPosition().y);
+            if (glm::dot(d, d) > 0.000001f) continue;
+            rec.shadow = other;
+            rec.shadowRestPose = {other->localPosition(), other->localRotation()};
+            break;
+        }
+        groundedPosts.push_back(rec);
+    }
+}
+
+void Gate::AlignPostsToRoad(const MeshCollider* road, float rayLength) {
+    if (!groundedPostsCached) CacheGroundedPosts();
+    const Vector3 up = transform()->forward();
+    const float upLen = glm::length(up);
+    const Vector3 down = upLen < 0.00001f ? Vector3(0.0f) : -up / upLen;
+    for (GroundedPost& rec : groundedPosts) {
+        Transform* post = rec.post.get();
+        if (!post) continue;
+        post->SetLocalPosition(rec.restPose.position);
+        post->SetLocalRotation(rec.restPose.rotation);
+        Transform* shadow = rec.shadow.get();
+        if (shadow) {
+            shadow->SetLocalPosition(rec.shadowRestPose.position);
+            shadow->SetLocalRotation(rec.shadowRestPose.rotation);
+        }
+        const Vector3 base = post->TransformPoint(rec.baseCenter);
+        Vector3 point, normal;
+        if (!road || !RaycastRoad(road, base + up * (rayLength * 0.5f), down, rayLength, point, normal)) continue;
+        const Quaternion q = FromToRotation(up, normal);
+        post->SetPositionAndRotation(point + q * (post->position() - base), q * post->rotation());
+        if (shadow) shadow->SetPositionAndRotation(point + q * (shadow->position() - base), q * shadow->rotation());
+    }
+}
+
+bool Gate::RaycastRoad(const MeshCollider* road, const Vector3& origin, const Vector3& direction, float length,
+                       Vector3& point, Vector3& normal) {
+    if (!road || !road->sharedMesh || glm::dot(direction, direction) < 1e-12f || !(length > 0.0f)) return false;
+    const Transform* t = road->transform();
+    const Vector3 o = t->InverseTransformPoint(origin);
+    const Vector3 end = t->InverseTransformPoint(origin + direction * length);
+    const Vector3 d = end - o;
+    const auto& v = road->sharedMesh->vertices();
+    const auto& tri = road->sharedMesh->triangles();
+    float best = 2.0f;
+    Vector3 bestN(0.0f);
+    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        const Vector3& a = v[tri[i]];
+        const Vector3& b = v[tri[i + 1]];
+        const Vector3& c = v[tri[i + 2]];
+        // Moller-Trumbore, both faces; f is the fraction of the segment.
+        const Vector3 e1 = b - a, e2 = c - a;
+        const Vector3 p = glm::cross(d, e2);
+        const float det = glm::dot(e1, p);
+        if (std::fabs(det) < 1e-12f) continue;
+        const float inv = 1.0f / det;
+        const Vector3 s = o - a;
+        const float u = glm::dot(s, p) * inv;
+        if (u < 0.0f || u > 1.0f) continue;
+        const Vector3 q = glm::cross(s, e1);
+        const float w = glm::dot(d, q) * inv;
+        if (w < 0.0f || u + w > 1.0f) continue;
+        const float f = glm::dot(e2, q) * inv;
+        if (f < 0.0f || f > 1.0f || f >= best) continue;
+        best = f;
+        bestN = glm::cross(e1, e2);
+    }
+    if (best > 1.0f) return false;
+    point = t->TransformPoint(o + d * best);
+    Vector3 n = SafeNormalize(t->TransformDirection(bestN));
+    // The face towards the ray's origin.
+    if (glm::dot(n, direction) > 0.0f) n = -n;
+    normal = n;
+    return true;
+}
+
+}  // namespace rl

@@ -1,0 +1,55 @@
+#pragma once
+// A score gate: two posts standing on the road with a box trigger between them. The
+// generator places gates from a pool and asks each to seat its posts on the bumpy surface.
+// The gate model's local x and y span the ground and its local z points up.
+// Scoring (the trigger contact and the crossing check) joins with the run's crash flow.
+#include <vector>
+
+#include "platform/core/mathf.h"
+#include "platform/core/object.h"
+
+namespace rl {
+
+class BoxCollider;
+class MeshCollider;
+
+class Gate final : public Component {
+public:
+    struct LocalPose {
+        Vector3 position{0.0f};
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    struct GroundedPost {
+        Ref<Transform> post;
+        LocalPose restPose;
+        Vector3 baseCenter{0.0f};  // bottom centre of the post's collider, in the post's space
+        Ref<Transform> shadow;
+        LocalPose shadowRestPose;
+    };
+
+    float crossingHeightMargin = 1.0f;
+    float crossingSideMargin = 0.4f;
+    bool addedScore = false;
+    Ref<BoxCollider> trigger;
+    float lastCarOffsetZ = 0.0f;
+    bool hasLastCarOffset = false;
+    std::vector<GroundedPost> groundedPosts;
+    bool groundedPostsCached = false;
+
+    bool WantsFrameCallbacks() const override { return false; }
+    void Awake() override;
+    void OnEnable() override;
+
+    // Seats each post on `road`: tilted to the local slope and moved until the bottom of its
+    // collider touches the surface. Every call starts from the designed poses.
+    void AlignPostsToRoad(const MeshCollider* road, float rayLength);
+    void CacheGroundedPosts();
+
+    // The ray test against the road's own triangles, in world space. The road's collision
+    // tree may not be refitted yet in the frame its piece was regenerated, so the gate reads
+    // the mesh the collider carries.
+    static bool RaycastRoad(const MeshCollider* road, const Vector3& origin, const Vector3& direction, float length,
+                            Vector3& point, Vector3& normal);
+};
+
+}  // namespace rl

@@ -1,0 +1,11 @@
+#include "run/near_miss_score_target.h"
+
+namespace rl {
+
+bool NearMissScoreTarget::TryClaim() {
+    if (scored) return false;
+    scored = true;
+    return true;
+}
+
+}  // namespace rl

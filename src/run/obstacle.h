@@ -1,0 +1,16 @@
+#pragma once
+// Marks a hazard: an object on the road whose collision with the player's car is a crash
+// (obstacles and traffic cars carry one on their colliding object). The crash itself is
+// handled by the run controller once its crash flow exists.
+#include "platform/core/object.h"
+
+namespace rl {
+
+class Obstacle final : public Component {
+public:
+    bool WantsFrameCallbacks() const override { return false; }
+    // The hazard's own object or the nearest ancestor that carries an Obstacle.
+    static Obstacle* FindOn(const GameObject* go);
+};
+
+}  // namespace rl

@@ -1,0 +1,42 @@
+#pragma once
+// Builds one low-poly mesh from coloured primitive parts (vertex colours), so a whole
+// traffic car or obstacle draws with one shared material and instances well.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/color.h"
+#include "platform/core/mathf.h"
+#include "platform/render/mesh.h"
+#include "platform/render/primitives.h"
+
+namespace rl {
+
+class ModelBuilder {
+public:
+    // Everything added later is taken through `m` first (a model's frame into its object's).
+    void SetFrame(const Matrix4& m) { frame_ = m; }
+    // A built-in shape (unit cube, cylinder 2 tall and 1 wide...) placed by `m`.
+    void Add(PrimitiveType type, const Matrix4& m, const Color& c);
+    void Box(const Vector3& center, const Vector3& size, const Color& c, const Vector3& eulerDegrees = Vector3(0.0f));
+    // A cylinder between two points.
+    void Cylinder(const Vector3& a, const Vector3& b, float radius, const Color& c);
+    // An upright cone on its base centre (along +y of the model frame).
+    void Cone(const Vector3& base, float radius, float height, const Color& c, int segments = 12);
+    bool empty() const { return v_.empty(); }
+    std::shared_ptr<Mesh> Build(const std::string& name) const;
+
+private:
+    void Tri(uint32_t a, uint32_t b, uint32_t c);
+    uint32_t Vert(const Vector3& p, const Vector3& n, const Color& c);
+    Matrix4 frame_{1.0f};
+    std::vector<Vector3> v_, n_;
+    std::vector<Color> c_;
+    std::vector<uint32_t> t_;
+};
+
+// Model frame (x across, y up, z along the road) to the frame of a road item, whose local
+// z points away from the surface and whose x runs along the road.
+Matrix4 RoadItemFrame();
+
+}  // namespace rl

@@ -1,0 +1,35 @@
+#pragma once
+// Templates of what the road carries, built in code as an editor would author them:
+// traffic cars, obstacles and the score gate. Each is a template object (never awake);
+// the road generator's pools clone them.
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/render/material.h"
+
+namespace rl {
+
+struct TrafficTuning;
+
+// The lit material with vertex colours every road item draws with, and the flat dark
+// material of their "Fake Shadow" objects (shown on the low graphics tier instead of shadows).
+std::shared_ptr<Material> RoadItemMaterial();
+std::shared_ptr<Material> FakeShadowMaterial();
+
+// Hatchbacks, vans, trucks and buses in two paints each.
+std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning);
+// Barriers, cone rows and crate stacks.
+std::vector<GameObject*> BuildObstacleTemplates();
+// Two posts with mesh colliders and their fake shadows, and a box trigger between them.
+GameObject* BuildGateTemplate();
+
+// While one lives, new objects are made as templates.
+struct TemplateScope {
+    TemplateScope();
+    ~TemplateScope();
+    TemplateScope(const TemplateScope&) = delete;
+    TemplateScope& operator=(const TemplateScope&) = delete;
+};
+
+}  // namespace rl

@@ -1,0 +1,190 @@
+// Traffic car templates: low-poly models built from coloured boxes and cylinders in one
+// mesh each, a box collider on the hazard layer, a kinematic body, Obstacle and AICar.
+// Model frame: x right, y up, z forward, origin on the ground under the car's centre.
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "run/obstacle.h"
+#include "scenes/model_builder.h"
+#include "scenes/road_templates.h"
+#include "world/ai_car.h"
+#include "world/road_layers.h"
+#include "world/traffic_tuning.h"
+
+namespace rl {
+
+TemplateScope::TemplateScope() { Engine::BeginTemplates(); }
+TemplateScope::~TemplateScope() { Engine::EndTemplates(); }
+
+std::shared_ptr<Material> RoadItemMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        auto mat = Material::Create(ShaderKind::Lit, "Road items");
+        mat->SetColor("_BaseColor", Color(1, 1, 1, 1));
+        mat->SetFloat("_Smoothness", 0.45f);
+        mat->vertexColors = true;
+        return mat;
+    }();
+    return m;
+}
+
+std::shared_ptr<Material> FakeShadowMaterial() {
+    static std::shared_ptr<Material> m = [] {
+        auto mat = Material::Create(ShaderKind::UnlitTransparent, "Fake shadow");
+        mat->SetColor("_BaseColor", Color(0.0f, 0.0f, 0.0f, 0.42f));
+        return mat;
+    }();
+    return m;
+}
+
+namespace {
+
+const Color kGlass(0.1f, 0.13f, 0.18f, 1.0f);
+const Color kTyre(0.06f, 0.06f, 0.07f, 1.0f);
+const Color kRim(0.7f, 0.72f, 0.75f, 1.0f);
+const Color kTail(0.95f, 0.08f, 0.05f, 1.0f);
+const Color kHead(1.0f, 0.95f, 0.75f, 1.0f);
+const Color kTrim(0.16f, 0.16f, 0.18f, 1.0f);
+
+Color Darker(const Color& c, float f) { return Color(c.r * f, c.g * f, c.b * f, 1.0f); }
+
+void Wheels(ModelBuilder& b, float halfTrack, float radius, std::initializer_list<float> axles) {
+    for (float z : axles)
+        for (float side : {-1.0f, 1.0f}) {
+            const Vector3 c(side * halfTrack, radius, z);
+            b.Cylinder(c - Vector3(0.13f, 0, 0), c + Vector3(0.13f, 0, 0), radius, kTyre);
+            b.Cylinder(c - Vector3(0.14f, 0, 0), c + Vector3(0.14f, 0, 0), radius * 0.55f, kRim);
+        }
+}
+
+void Lamps(ModelBuilder& b, float halfWidth, float y, float front, float back) {
+    for (float side : {-1.0f, 1.0f}) {
+        b.Box({side * (halfWidth - 0.22f), y, back - 0.01f}, {0.3f, 0.14f, 0.06f}, kTail);
+        b.Box({side * (halfWidth - 0.22f), y, front + 0.01f}, {0.28f, 0.14f, 0.06f}, kHead);
+    }
+}
+
+struct CarModel {
+    std::string name;
+    std::shared_ptr<Mesh> mesh;
+    Vector3 colliderCenter, colliderSize;
+};
+
+CarModel Hatchback(const Color& paint, const std::string& name) {
+    ModelBuilder b;
+    const float hw = 0.82f;
+    b.Box({0, 0.58f, 0}, {hw * 2, 0.5f, 3.7f}, paint);                        // body
+    b.Box({0, 0.36f, 0}, {hw * 2 + 0.04f, 0.16f, 3.72f}, kTrim);              // sill
+    b.Box({0, 1.04f, -0.35f}, {hw * 2 - 0.14f, 0.46f, 1.9f}, paint);          // cabin
+    b.Box({0, 1.05f, 0.66f}, {hw * 2 - 0.2f, 0.42f, 0.06f}, kGlass, {-32, 0, 0});
+    b.Box({0, 1.06f, -1.28f}, {hw * 2 - 0.2f, 0.4f, 0.06f}, kGlass, {20, 0, 0});
+    b.Box({0, 1.07f, -0.35f}, {hw * 2 - 0.12f, 0.3f, 1.6f}, kGlass);          // side windows
+    b.Box({0, 0.5f, 1.86f}, {hw * 2 - 0.1f, 0.22f, 0.06f}, kTrim);            // bumper
+    Lamps(b, hw, 0.7f, 1.85f, -1.85f);
+    Wheels(b, hw - 0.04f, 0.33f, {1.15f, -1.15f});
+    return {name, b.Build(name), {0, 0.75f, 0}, {hw * 2, 1.0f, 3.7f}};
+}
+
+CarModel Van(const Color& paint, const std::string& name) {
+    ModelBuilder b;
+    const float hw = 0.92f;
+    b.Box({0, 1.22f, -0.35f}, {hw * 2, 1.6f, 3.9f}, paint);                   // box body
+    b.Box({0, 0.74f, 1.95f}, {hw * 2, 0.64f, 0.75f}, paint);                  // short nose
+    b.Box({0, 1.45f, 1.55f}, {hw * 2 - 0.16f, 0.62f, 0.06f}, kGlass, {-24, 0, 0});
+    b.Box({0, 1.55f, 0.6f}, {hw * 2 + 0.02f, 0.45f, 1.2f}, kGlass);           // cab side windows
+    b.Box({0, 0.42f, 0}, {hw * 2 + 0.04f, 0.2f, 4.9f}, kTrim);
+    b.Box({0, 1.7f, -2.31f}, {hw * 2 - 0.3f, 0.5f, 0.04f}, kGlass);           // rear windows
+    Lamps(b, hw, 0.75f, 2.33f, -2.31f);
+    Wheels(b, hw - 0.06f, 0.36f, {1.6f, -1.55f});
+    return {name, b.Build(name), {0, 1.1f, 0}, {hw * 2, 2.0f, 4.7f}};
+}
+
+CarModel Truck(const Color& cab, const Color& cargo, const std::string& name) {
+    ModelBuilder b;
+    const float hw = 1.0f;
+    b.Box({0, 1.3f, 2.35f}, {hw * 2, 1.7f, 1.7f}, cab);                       // cab
+    b.Box({0, 1.62f, 3.21f}, {hw * 2 - 0.2f, 0.7f, 0.05f}, kGlass);
+    b.Box({0, 1.62f, 2.5f}, {hw * 2 + 0.02f, 0.6f, 1.0f}, kGlass);
+    b.Box({0, 0.62f, 3.22f}, {hw * 2, 0.3f, 0.06f}, kTrim);                   // grille
+    b.Box({0, 1.75f, -1.1f}, {hw * 2 + 0.1f, 2.5f, 4.9f}, cargo);             // cargo box
+    b.Box({0, 3.02f, -1.1f}, {hw * 2 + 0.12f, 0.06f, 4.92f}, Darker(cargo, 0.7f));
+    for (float z : {-3.0f, -2.0f, -1.0f, 0.0f, 0.8f})
+        for (float side : {-1.0f, 1.0f}) b.Box({side * (hw + 0.06f), 1.75f, z}, {0.03f, 2.4f, 0.08f}, Darker(cargo, 0.8f));
+    b.Box({0, 0.5f, 0}, {hw * 2 - 0.3f, 0.3f, 6.6f}, kTrim);                  // chassis
+    Lamps(b, hw + 0.05f, 0.62f, 3.23f, -3.56f);
+    Wheels(b, hw - 0.1f, 0.45f, {2.3f, -2.2f, -3.1f});
+    return {name, b.Build(name), {0, 1.6f, -0.15f}, {hw * 2 + 0.1f, 2.9f, 6.8f}};
+}
+
+CarModel Bus(const Color& paint, const Color& band, const std::string& name) {
+    ModelBuilder b;
+    const float hw = 1.05f;
+    b.Box({0, 1.65f, 0}, {hw * 2, 2.5f, 8.4f}, paint);
+    b.Box({0, 1.95f, 0}, {hw * 2 + 0.03f, 0.8f, 7.6f}, kGlass);               // window band
+    b.Box({0, 0.95f, 0}, {hw * 2 + 0.03f, 0.22f, 8.42f}, band);               // stripe
+    b.Box({0, 1.7f, 4.2f}, {hw * 2 - 0.15f, 1.6f, 0.06f}, kGlass);            // windscreen
+    b.Box({0, 2.98f, 0}, {hw * 2 - 0.5f, 0.16f, 6.0f}, Darker(paint, 0.8f));  // roof unit
+    b.Box({0, 2.7f, 4.22f}, {hw * 2 - 0.4f, 0.28f, 0.05f}, Color(1.0f, 0.6f, 0.1f, 1.0f));  // route sign
+    Lamps(b, hw, 0.65f, 4.21f, -4.21f);
+    Wheels(b, hw - 0.1f, 0.48f, {2.9f, -2.7f});
+    return {name, b.Build(name), {0, 1.55f, 0}, {hw * 2, 2.7f, 8.4f}};
+}
+
+GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) {
+    GameObject* root = GameObject::Create(model.name);
+    root->layer = RoadLayers::Traffic;
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    rb->mass = 1500.0f;
+    rb->collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
+    auto* box = root->AddComponent<BoxCollider>();
+    box->center = model.colliderCenter;
+    box->size = model.colliderSize;
+    root->AddComponent<Obstacle>();
+    auto* car = root->AddComponent<AICar>();
+    car->rb = rb;
+    tuning.ApplyTo(*car);
+
+    GameObject* body = GameObject::Create("Body");
+    body->layer = RoadLayers::Traffic;
+    body->transform()->SetParent(root->transform(), false);
+    body->AddComponent<MeshFilter>()->sharedMesh = model.mesh;
+    body->AddComponent<MeshRenderer>()->SetSharedMaterial(RoadItemMaterial());
+
+    // A soft dark patch under the car for the low graphics tier.
+    GameObject* shadow = GameObject::Create("Fake Shadow");
+    shadow->transform()->SetParent(root->transform(), false);
+    shadow->transform()->SetLocalPosition(Vector3(0.0f, 0.03f, model.colliderCenter.z));
+    shadow->AddComponent<MeshFilter>()->sharedMesh = Primitives::GetMesh(PrimitiveType::Plane);
+    shadow->transform()->SetLocalScale(Vector3((model.colliderSize.x + 0.3f) / 10.0f, 1.0f, (model.colliderSize.z + 0.3f) / 10.0f));
+    auto* sr = shadow->AddComponent<MeshRenderer>();
+    sr->SetSharedMaterial(FakeShadowMaterial());
+    sr->shadowCastingMode = ShadowCastingMode::Off;
+    sr->receiveShadows = false;
+    return root;
+}
+
+}  // namespace
+
+std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning) {
+    TemplateScope scope;
+    const CarModel models[] = {
+        Hatchback(Color(0.98f, 0.78f, 0.12f, 1.0f), "Hatchback yellow"),
+        Hatchback(Color(0.1f, 0.62f, 0.66f, 1.0f), "Hatchback teal"),
+        Van(Color(0.93f, 0.93f, 0.9f, 1.0f), "Van white"),
+        Van(Color(0.32f, 0.52f, 0.86f, 1.0f), "Van blue"),
+        Truck(Color(0.82f, 0.16f, 0.14f, 1.0f), Color(0.78f, 0.78f, 0.74f, 1.0f), "Truck red"),
+        Truck(Color(0.15f, 0.3f, 0.6f, 1.0f), Color(0.95f, 0.55f, 0.12f, 1.0f), "Truck blue"),
+        Bus(Color(0.96f, 0.6f, 0.1f, 1.0f), Color(0.95f, 0.95f, 0.9f, 1.0f), "Bus orange"),
+        Bus(Color(0.2f, 0.6f, 0.3f, 1.0f), Color(0.98f, 0.85f, 0.2f, 1.0f), "Bus green"),
+    };
+    std::vector<GameObject*> out;
+    for (const CarModel& m : models) out.push_back(MakeCarTemplate(m, tuning));
+    return out;
+}
+
+}  // namespace rl

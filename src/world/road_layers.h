@@ -1,0 +1,23 @@
+#pragma once
+// The physics layers of what the road carries. The player's near-miss sweeps look for the
+// hazard layers; the road and the player's car stay on the default layer.
+#include "platform/physics/layer_mask.h"
+
+namespace rl {
+
+namespace RoadLayers {
+inline constexpr int Obstacle = 8;
+inline constexpr int Traffic = 9;
+inline constexpr int Gate = 10;
+
+// Names the layers (idempotent).
+inline void Register() {
+    LayerMask::SetLayerName(Obstacle, "Obstacle");
+    LayerMask::SetLayerName(Traffic, "Traffic");
+    LayerMask::SetLayerName(Gate, "Gate");
+}
+// Layers of everything a near miss can be scored on.
+inline constexpr int HazardMask() { return (1 << Obstacle) | (1 << Traffic); }
+}  // namespace RoadLayers
+
+}  // namespace rl

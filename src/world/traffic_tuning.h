@@ -1,0 +1,45 @@
+#pragma once
+// Tuning of the road's items and traffic, read from the data asset "Traffic Tuning".
+// Every value has a default, so a missing or broken asset still gives a playable road.
+#include <string>
+
+namespace rl {
+
+class AICar;
+class WorldGenerator;
+
+struct TrafficTuning {
+    struct Spawning {
+        int obstacleSpawnCount = 14;
+        int aiCarSpawnCount = 6;
+        int maxObstacleSpawnCount = 48;
+        int maxAICarSpawnCount = 26;
+        float startSafeTime = 2.0f;
+        int gateChance = 6;
+        float aiCarSpawnSurfaceOffset = 0.05f;
+        float obstaclePoolPieces = 2.2f;
+        float aiCarPoolPieces = 4.5f;
+        int itemSpawnFrames = 3;
+        bool highQualityShadows = true;
+    } spawning;
+    struct Traffic {
+        float minSpeed = 9.0f;
+        float maxSpeed = 17.0f;
+        float brakingDeceleration = 60.0f;
+        float pullAwayAcceleration = 6.0f;
+        float stoppingGap = 1.2f;
+        float trafficPause = 0.4f;
+        float routeCheckInterval = 0.1f;
+        float minimumLaneChangeDistance = 8.0f;
+        float laneChangeSecondsAtCruise = 1.5f;
+        float laneChangeCooldown = 0.85f;
+    } traffic;
+
+    // Reads the asset; values it lacks or gets wrong keep their defaults (with a warning).
+    // Traffic is kept slower than `roadSpeed`, so every car closes in on the player.
+    static TrafficTuning Load(float roadSpeed, const std::string& resourcePath = "Traffic Tuning");
+    void ApplyTo(WorldGenerator& generator) const;
+    void ApplyTo(AICar& car) const;
+};
+
+}  // namespace rl
