@@ -1,0 +1,77 @@
+#include "ads/ad_settings.h"
+
+#include <optional>
+
+#include "platform/core/log.h"
+#include "platform/storage/asset_reader.h"
+
+namespace rl {
+
+namespace {
+std::optional<AdSettings> cached;
+
+AdSettings Read() {
+    AdSettings s;
+    AssetReader asset = AssetReader::Load(AdSettings::ResourcePath);
+    if (!asset.Found()) {
+        Log::Warning("AdSettings asset not found in a Resources folder, using the default ids and rewards.");
+        return s;
+    }
+    asset.String("appId", s.appId, false);
+    asset.Bool("loggingEnabled", s.loggingEnabled);
+    asset.String("revivePlacementId", s.revivePlacementId, false);
+    asset.String("coinsPlacementId", s.coinsPlacementId, false);
+    asset.String("nutsPlacementId", s.nutsPlacementId, false);
+    asset.Int("coinReward", s.coinReward, 1, 1000000);
+    asset.Int("nutReward", s.nutReward, 1, 1000000);
+    asset.Float("retryDelay", s.retryDelay, 5.0f, 3600.0f);
+    asset.Bool("simulateAdsInEditor", s.simulateAdsInEditor);
+    return s;
+}
+}  // namespace
+
+const AdSettings& AdSettings::Load() {
+    if (!cached) cached = Read();
+    return *cached;
+}
+
+void AdSettings::ResetForTests() { cached.reset(); }
+
+const std::string& AdSettings::GetPlacementId(RewardedAdType type) const {
+    switch (type) {
+        case RewardedAdType::Coins: return coinsPlacementId;
+        case RewardedAdType::Nuts: return nutsPlacementId;
+        case RewardedAdType::Revive: break;
+    }
+    return revivePlacementId;
+}
+
+int AdSettings::GetReward(RewardedAdType type) const {
+    switch (type) {
+        case RewardedAdType::Coins: return coinReward;
+        case RewardedAdType::Nuts: return nutReward;
+        case RewardedAdType::Revive: break;
+    }
+    return 0;
+}
+
+const char* RewardedAdTypeName(RewardedAdType type) {
+    switch (type) {
+        case RewardedAdType::Revive: return "Revive";
+        case RewardedAdType::Coins: return "Coins";
+        case RewardedAdType::Nuts: return "Nuts";
+    }
+    return "Revive";
+}
+
+const char* RewardedAdResultName(RewardedAdResult result) {
+    switch (result) {
+        case RewardedAdResult::Rewarded: return "Rewarded";
+        case RewardedAdResult::Skipped: return "Skipped";
+        case RewardedAdResult::NotReady: return "NotReady";
+        case RewardedAdResult::Failed: return "Failed";
+    }
+    return "Failed";
+}
+
+}  // namespace rl
