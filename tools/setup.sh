@@ -13,8 +13,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri
 )
+# Only the tests use these: pango-view behind ../shared/tools/text-reference (the text
+# test's independent renderer) and the openssl tool (the save format test).
+test_packages=(
+  pango1.0-tools openssl
+)
 missing=()
-for p in "${packages[@]}"; do
+for p in "${packages[@]}" "${test_packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Offscreen GL and silent audio.
+# No test is retried: one that fails some of the time is a fault to find.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+
+# A skipped test fails the run unless it states one of these reasons, which a CI
+# machine cannot meet. Anything else (a missing tool, font or GL) is set-up to fix.
+allowed_skips=(
+  "running as root, who may write into a read-only folder"
+)
+
+# Lists every skipped test of the last ctest run in $1 with its reason; fails on any
+# reason not allowed above.
+check_skips() {
+  local log="$1/Testing/Temporary/LastTest.log" bad=0 name reason allowed a
+  [ -f "$log" ] || { echo "no ctest log in $1" >&2; return 1; }
+  while IFS=$'\t' read -r name reason; do
+    allowed=0
+    for a in "${allowed_skips[@]}"; do [ "$reason" = "$a" ] && allowed=1; done
+    if [ $allowed = 1 ]; then
+      echo "skipped: $name ($reason)"
+    else
+      echo "SKIPPED WITHOUT AN ALLOWED REASON: $name ($reason)" >&2
+      bad=1
+    fi
+  done < <(awk '/^\[ RUN      \] / { name = $4 } skip { print name "\t" $0; skip = 0 } /: Skipped$/ { skip = 1 }' "$log")
+  return $bad
+}
+
 tools/setup.sh build
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+check_skips build
 build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
 tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-# The leak checker's known crash at exit is avoided in tests/test_environment.cpp.
-# Should a test still fail only that way, a later try passes; a real failure fails every time.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --repeat until-pass:3
+# The leak checker's crash at exit is avoided at its cause in tests/test_environment.cpp.
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+check_skips build-asan

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -351,15 +354,19 @@ namespace {
 // Holds our rendering next to an independent renderer's in the same font: the same
 // number of separate ink pieces (joined letters, dots, digits) and about the same width.
 TEST_F(TextLayoutTest, MatchesTheReferenceRenderer) {
-    const std::string tool = "/work/shared/tools/text-reference";
-    if (std::system("command -v pango-view >/dev/null 2>&1") != 0 || std::system(("test -x " + tool).c_str()) != 0)
-        GTEST_SKIP() << "reference renderer not installed";
+    // The shared tools sit beside the project's checkout: <root>/../shared/tools.
+    const std::string tool =
+        (std::filesystem::path(ROADLOOM_SOURCE_DIR).parent_path() / "shared" / "tools" / "text-reference").string();
+    if (access(tool.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "the reference renderer " << tool << " is missing beside the project";
+    if (std::system("command -v pango-view >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pango-view is not installed (pango1.0-tools, installed by tools/setup.sh)";
     const std::vector<std::string> texts = {"امتیاز: 1250", "رکورد جدید ثبت شد!", "سکه 12 و 3"};
     for (size_t i = 0; i < texts.size(); ++i) {
         // The reference gets the digits we show; 30 pt at its 96 dpi is our 40 px.
         const std::string shown = ToPersianDigits(texts[i]);
         const std::string path = ::testing::TempDir() + "text_reference_" + std::to_string(i) + ".png";
-        const std::string cmd = tool + " '" + shown + "' '" + path + "' 30 >/dev/null 2>&1";
+        const std::string cmd = "'" + tool + "' '" + shown + "' '" + path + "' 30 >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         test::InkImage ref;
         ASSERT_TRUE(test::LoadPngAsInk(path, ref)) << path;
