@@ -70,6 +70,22 @@ bool Files::ReadAllText(const std::string& path, std::string& out) {
     return true;
 }
 
+bool Files::ReadAsset(const std::string& path, std::string& out) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    std::string text;
+    char chunk[16384];
+    // SDL2 reports the end of a stream and a failed read (a folder, a bad disk) both as
+    // zero bytes; only a failure sets the error text.
+    SDL_ClearError();
+    size_t n;
+    while ((n = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0) text.append(chunk, n);
+    bool ok = *SDL_GetError() == '\0';
+    SDL_RWclose(rw);
+    if (ok) out = std::move(text);
+    return ok;
+}
+
 bool Files::WriteAllText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;

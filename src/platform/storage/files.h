@@ -13,6 +13,9 @@ public:
 
     static bool Exists(const std::string& path);
     static bool ReadAllText(const std::string& path, std::string& out);
+    // Reads a whole asset through SDL's file streams: a file path on a desktop, a path
+    // inside the package's assets on Android. False when it cannot be opened or read.
+    static bool ReadAsset(const std::string& path, std::string& out);
     // Writes to path.tmp and renames it over path, so a crash never leaves half a file.
     static bool WriteAllTextAtomic(const std::string& path, const std::string& text);
     static bool WriteAllText(const std::string& path, const std::string& text);

@@ -6,6 +6,12 @@
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
 
+// Where an installed game keeps its assets, relative to its executable; the build
+// sets it from the install layout, so a prefix can be moved as a whole.
+#ifndef ROADLOOM_INSTALLED_ASSETS
+#define ROADLOOM_INSTALLED_ASSETS "../share/roadloom"
+#endif
+
 namespace rl {
 
 namespace fs = std::filesystem;
@@ -20,7 +26,7 @@ template <class J>
 bool Load(const std::string& resourcePath, J& out) {
     std::string path = Resources::PathOf(resourcePath);
     std::string text;
-    if (!Files::ReadAllText(path, text)) {
+    if (!Files::ReadAsset(path, text)) {
         Log::Warning("Asset \"" + resourcePath + "\" not found at " + path);
         return false;
     }
@@ -34,17 +40,31 @@ bool Load(const std::string& resourcePath, J& out) {
 }
 }  // namespace
 
+std::string Resources::LocateAssetsDir(const std::string& executablePath, const std::string& overrideDir,
+                                       const std::string& builtFrom) {
+    if (!overrideDir.empty()) return overrideDir;
+    std::error_code ec;
+    if (!executablePath.empty()) {
+        fs::path bin = fs::path(executablePath).parent_path();
+        for (fs::path p : {bin / ROADLOOM_INSTALLED_ASSETS, bin / "assets", bin.parent_path() / "assets"})
+            if (fs::is_directory(p, ec)) return p.lexically_normal().string();
+    }
+    return builtFrom;
+}
+
 const std::string& Resources::AssetsDir() {
     std::string& d = Dir();
     if (!d.empty()) return d;
-    if (const char* env = std::getenv("ROADLOOM_ASSETS_DIR"); env && *env) return d = env;
+#ifdef __ANDROID__
+    // SDL opens relative paths from the APK's assets folder.
+    return d;
+#else
+    const char* env = std::getenv("ROADLOOM_ASSETS_DIR");
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets"})
-            if (fs::is_directory(p, ec)) return d = p.string();
-    }
-    return d = ROADLOOM_ASSETS_DIR;
+    d = LocateAssetsDir(ec ? std::string() : exe.string(), env ? env : "", ROADLOOM_ASSETS_DIR);
+    return d;
+#endif
 }
 
 void Resources::SetAssetsDir(const std::string& dir) { Dir() = dir; }
