@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 // The one definition of the PNG writer in the program (tests use it too).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -23,6 +25,7 @@
 #include "platform/device/backends.h"
 #include "platform/device/sdl_events.h"
 #include "platform/render/camera.h"
+#include "platform/render/frame_pacer.h"
 #include "platform/render/geometry_utility.h"
 #include "platform/render/gl_shaders.h"
 #include "platform/render/graphics.h"
@@ -30,6 +33,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/overlay.h"
 #include "platform/render/particle_system_renderer.h"
+#include "platform/render/quality_settings.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/texture.h"
 #include "platform/storage/files.h"
@@ -53,7 +57,25 @@ struct StatTotals {
     long long drawCalls = 0, triangles = 0;
     int maxDrawCalls = 0, maxTriangles = 0;
     std::string device;
+    std::string level;              // the quality level of the last frame and its settings
+    int sceneW = 0, sceneH = 0;     // size of the 3-D view in pixels
+    // Wall and whole-process CPU time from the end of the first frame to the end of the last.
+    double firstWall = -1.0, firstCpu = 0.0, lastWall = 0.0, lastCpu = 0.0;
+    long timedFrames = 0;
 } g_totals;
+
+double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Every thread of the process, the driver's rasteriser threads included.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct GpuVertex {
     float px, py, pz;
@@ -206,6 +228,17 @@ struct MeshProgram {
     }
 };
 
+// The defines of one mesh program variant.
+std::string MeshDefines(ShaderKind kind, ShadowTechnique shadows, int pixelLights) {
+    std::string d;
+    if (kind == ShaderKind::Shield) d += "#define SHIELD\n";
+    else if (kind == ShaderKind::Lit) d += "#define LIT\n";
+    if (kind == ShaderKind::Lit && shadows == ShadowTechnique::SingleTap) d += "#define SHADOWS_SINGLE\n";
+    if (kind == ShaderKind::Lit && shadows == ShadowTechnique::Soft) d += "#define SHADOWS_SOFT\n";
+    d += "#define PIXEL_LIGHTS " + std::to_string(kind == ShaderKind::Lit ? pixelLights : 4) + "\n";
+    return d;
+}
+
 class GlRenderer final : public EngineModule {
 public:
     GlRenderer() = default;
@@ -218,6 +251,9 @@ public:
 
     bool Capture(std::vector<uint8_t>& rgba, int& w, int& h);
     bool hasFrame() const { return framesDrawn_ > 0; }
+    // Compiles the active quality level's programs now if it changed; false with the
+    // reason when one of them does not compile.
+    bool PrepareLevel(std::string& error);
     std::string device;
 
     static void ReleaseMesh(void* p);
@@ -226,8 +262,12 @@ public:
 private:
     void Destroy();
     bool CreatePrograms(std::string& error);
+    bool BuildMeshProgram(MeshProgram& prog, ShaderKind kind, ShadowTechnique shadows, std::string& error);
+    void DeleteMeshPrograms();
+    void Pace();
     void EnsureTargets(int w, int h);
     void DeleteTargets();
+    GLuint SceneFbo() const;
     void OnEvent(const SDL_Event& ev);
 
     GpuMesh* Upload(Mesh* mesh);
@@ -254,14 +294,28 @@ private:
     bool present_ = true;
     bool shutDown_ = false;
     bool screenshotRequested_ = false;
+    bool waitForFrames_ = false;
+    bool vsync_ = false;
+    int refreshRate_ = 0;
+    FramePacer pacer_;  // --stats: a frame's time includes the rasteriser's work
+    bool pace_ = false;           // real-time play in a window: frames no faster than the target
+    double nextFrameAt_ = 0.0;
     long framesDrawn_ = 0;
 
-    MeshProgram litProgram_, unlitProgram_, shieldProgram_;
+    // Mesh programs of the active level: lit ones by shadow technique, compiled on demand.
+    QualityLevel level_;
+    uint64_t levelVersion_ = 0;
+    bool levelFailed_ = false;
+    MeshProgram litPrograms_[3], unlitProgram_, shieldProgram_;
+    ShadowTechnique frameShadows_ = ShadowTechnique::None;
     GLuint shadowProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0;
     GLint shadowLightVP_ = -1, particleTint_ = -1, particleMaterial_ = -1, overlayScreen_ = -1;
 
     int targetW_ = 0, targetH_ = 0, samples_ = 0;
+    int sceneW_ = 0, sceneH_ = 0;  // the 3-D view, below the screen's size when the level scales it
+    float sceneScale_ = 1.0f;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+    GLuint scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
@@ -346,7 +400,14 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
         error = "the graphics driver offers no OpenGL ES 3.0";
         return false;
     }
-    if (present_) SDL_GL_SetSwapInterval(1);  // vsync; offscreen there is nothing to wait for
+    if (present_) {
+        // vsync; offscreen there is nothing to wait for
+        vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+        SDL_DisplayMode mode{};
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refreshRate_ = mode.refresh_rate;
+    }
+    waitForFrames_ = options.stats;
+    pace_ = present_ && options.fixedDt <= 0.0f;
     device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     g_totals.device = device;
 
@@ -400,16 +461,12 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
 }
 
 bool GlRenderer::CreatePrograms(std::string& error) {
-    litProgram_.id = Link("#define LIT\n", glsl::kMeshVS, glsl::kMeshFS, true, error);
-    unlitProgram_.id = litProgram_.id ? Link("", glsl::kMeshVS, glsl::kMeshFS, true, error) : 0;
-    shieldProgram_.id = unlitProgram_.id ? Link("#define SHIELD\n", glsl::kMeshVS, glsl::kMeshFS, true, error) : 0;
-    shadowProgram_ = shieldProgram_.id ? Link("", glsl::kShadowVS, glsl::kShadowFS, false, error) : 0;
+    // The mesh programs depend on the quality level and are made before the first frame
+    // that needs them (PrepareLevel); these few serve every level.
+    shadowProgram_ = Link("", glsl::kShadowVS, glsl::kShadowFS, false, error);
     particleProgram_ = shadowProgram_ ? Link("", glsl::kParticleVS, glsl::kParticleFS, true, error) : 0;
     overlayProgram_ = particleProgram_ ? Link("", glsl::kOverlayVS, glsl::kOverlayFS, false, error) : 0;
     if (!overlayProgram_) return false;
-    litProgram_.Locate();
-    unlitProgram_.Locate();
-    shieldProgram_.Locate();
     shadowLightVP_ = glGetUniformLocation(shadowProgram_, "uLightViewProj");
     glUseProgram(particleProgram_);
     glUniform1i(glGetUniformLocation(particleProgram_, "uMainTex"), 0);
@@ -420,6 +477,45 @@ bool GlRenderer::CreatePrograms(std::string& error) {
     overlayScreen_ = glGetUniformLocation(overlayProgram_, "uScreen");
     glUseProgram(0);
     return true;
+}
+
+bool GlRenderer::BuildMeshProgram(MeshProgram& prog, ShaderKind kind, ShadowTechnique shadows, std::string& error) {
+    if (prog.id) return true;
+    std::string defines = MeshDefines(kind, shadows, level_.pixelLightCount);
+    prog.id = Link(defines.c_str(), glsl::kMeshVS, glsl::kMeshFS, true, error);
+    if (!prog.id) return false;
+    prog.Locate();
+    return true;
+}
+
+void GlRenderer::DeleteMeshPrograms() {
+    for (MeshProgram* p : {&litPrograms_[0], &litPrograms_[1], &litPrograms_[2], &unlitProgram_, &shieldProgram_}) {
+        if (p->id) glDeleteProgram(p->id);
+        *p = MeshProgram{};
+    }
+}
+
+bool GlRenderer::PrepareLevel(std::string& error) {
+    if (levelVersion_ == QualitySettings::version()) {
+        if (levelFailed_) error = "the quality level's shaders did not compile";
+        return !levelFailed_;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    levelVersion_ = QualitySettings::version();
+    QualityLevel next = QualitySettings::Clamped(QualitySettings::current());
+    if (next.pixelLightCount != level_.pixelLightCount || levelFailed_) DeleteMeshPrograms();
+    level_ = next;
+    g_totals.level = level_.name;
+    // What the level draws with: lit without shadows (no sun, no casters), lit with its
+    // shadow technique, unlit and the shield. A light asking for less compiles its own later.
+    bool ok = BuildMeshProgram(litPrograms_[0], ShaderKind::Lit, ShadowTechnique::None, error) &&
+              BuildMeshProgram(litPrograms_[static_cast<int>(level_.shadows)], ShaderKind::Lit, level_.shadows, error) &&
+              BuildMeshProgram(unlitProgram_, ShaderKind::Unlit, ShadowTechnique::None, error) &&
+              BuildMeshProgram(shieldProgram_, ShaderKind::Shield, ShadowTechnique::None, error);
+    levelFailed_ = !ok;
+    glUseProgram(0);
+    if (!ok) Log::Error("Quality level \"" + level_.name + "\": " + error);
+    return ok;
 }
 
 void GlRenderer::OnEvent(const SDL_Event& ev) {
@@ -440,56 +536,98 @@ void GlRenderer::OnEvent(const SDL_Event& ev) {
 }
 
 void GlRenderer::DeleteTargets() {
-    GLuint fbos[2] = {msFbo_, resolveFbo_};
-    glDeleteFramebuffers(2, fbos);
-    GLuint rbs[3] = {msColor_, msDepth_, resolveDepth_};
-    glDeleteRenderbuffers(3, rbs);
-    glDeleteTextures(1, &resolveColor_);
+    GLuint fbos[3] = {msFbo_, resolveFbo_, scaledFbo_};
+    glDeleteFramebuffers(3, fbos);
+    GLuint rbs[4] = {msColor_, msDepth_, resolveDepth_, scaledDepth_};
+    glDeleteRenderbuffers(4, rbs);
+    GLuint texs[2] = {resolveColor_, scaledColor_};
+    glDeleteTextures(2, texs);
     msFbo_ = resolveFbo_ = msColor_ = msDepth_ = resolveDepth_ = resolveColor_ = 0;
-    targetW_ = targetH_ = 0;
+    scaledFbo_ = scaledColor_ = scaledDepth_ = 0;
+    targetW_ = targetH_ = sceneW_ = sceneH_ = 0;
 }
 
+namespace {
+GLuint MakeRenderbuffer(GLenum format, int samples, int w, int h) {
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (samples > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+    else glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    return rb;
+}
+
+GLuint MakeColorTexture(int w, int h, GLint filter) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+}  // namespace
+
+// The 3-D view is drawn into the first of these that exists: the multisampled buffer,
+// the scaled-down buffer, or the screen-sized one the interface is drawn into. Each
+// is only as large as the level needs; the depth buffer lives where the scene is drawn.
 void GlRenderer::EnsureTargets(int w, int h) {
     int maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    int samples = std::clamp(Graphics::antiAliasing, 0, std::min(4, maxSamples));
+    int samples = std::clamp(level_.antiAliasing, 0, std::min(4, maxSamples));
     if (samples == 1) samples = 0;
-    if (w == targetW_ && h == targetH_ && samples == samples_ && resolveFbo_) return;
+    float scale = std::clamp(level_.renderScale, 0.25f, 1.0f);
+    int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+    int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+    if (w == targetW_ && h == targetH_ && samples == samples_ && sw == sceneW_ && sh == sceneH_ && resolveFbo_) return;
     DeleteTargets();
     targetW_ = w;
     targetH_ = h;
+    sceneW_ = sw;
+    sceneH_ = sh;
+    sceneScale_ = static_cast<float>(sw) / static_cast<float>(w);
     samples_ = samples;
-    glGenTextures(1, &resolveColor_);
-    glBindTexture(GL_TEXTURE_2D, resolveColor_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, w, h);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenRenderbuffers(1, &resolveDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    const bool scaled = sw != w || sh != h;
+    g_totals.sceneW = sw;
+    g_totals.sceneH = sh;
+
+    resolveColor_ = MakeColorTexture(w, h, GL_NEAREST);
     glGenFramebuffers(1, &resolveFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    if (!scaled && samples_ == 0) {
+        resolveDepth_ = MakeRenderbuffer(GL_DEPTH_COMPONENT24, 0, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    }
+    if (scaled) {
+        scaledColor_ = MakeColorTexture(sw, sh, GL_LINEAR);
+        glGenFramebuffers(1, &scaledFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledColor_, 0);
+        if (samples_ == 0) {
+            scaledDepth_ = MakeRenderbuffer(GL_DEPTH_COMPONENT24, 0, sw, sh);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
+        }
+    }
     if (samples_ > 0) {
-        glGenRenderbuffers(1, &msColor_);
-        glBindRenderbuffer(GL_RENDERBUFFER, msColor_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
-        glGenRenderbuffers(1, &msDepth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+        msColor_ = MakeRenderbuffer(GL_RGBA8, samples_, sw, sh);
+        msDepth_ = MakeRenderbuffer(GL_DEPTH_COMPONENT24, samples_, sw, sh);
         glGenFramebuffers(1, &msFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::Warning("Multisampled frame buffer is not supported; drawing without anti-aliasing");
-            glDeleteFramebuffers(1, &msFbo_);
-            msFbo_ = 0;
-            samples_ = 0;
+            level_.antiAliasing = 0;
+            DeleteTargets();
+            EnsureTargets(w, h);
         }
     }
 }
+
+GLuint GlRenderer::SceneFbo() const { return msFbo_ ? msFbo_ : scaledFbo_ ? scaledFbo_ : resolveFbo_; }
 
 void GlRenderer::Destroy() {
     if (!context_ && !window_ && !videoInit_) return;
@@ -525,7 +663,8 @@ void GlRenderer::Destroy() {
         GLuint vaos[2] = {particleVao_, overlayVao_};
         glDeleteVertexArrays(2, vaos);
         glDeleteTextures(1, &whiteTex_);
-        for (GLuint p : {litProgram_.id, unlitProgram_.id, shieldProgram_.id, shadowProgram_, particleProgram_, overlayProgram_})
+        DeleteMeshPrograms();
+        for (GLuint p : {shadowProgram_, particleProgram_, overlayProgram_})
             if (p) glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -727,16 +866,26 @@ GLuint GlRenderer::Upload(const Texture2D* ctex) {
 
 // ---- the frame ----
 
+void GlRenderer::Pace() {
+    const int target = FramePacer::targetFrameRate;
+    if (!pace_ || target <= 0) return;
+    if (vsync_ && refreshRate_ > 0 && std::abs(refreshRate_ - target) <= 1) return;  // vsync holds it already
+    double wait = pacer_.WaitBefore(WallSeconds(), target);
+    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
 void GlRenderer::Render() {
     if (!context_) return;
     SDL_GL_MakeCurrent(window_, context_);
     stats_ = RenderStats{};
+    std::string levelError;
+    PrepareLevel(levelError);  // a failure is logged once; meshes without a program are skipped
     const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
     EnsureTargets(w, h);
 
-    GLuint sceneFbo = msFbo_ ? msFbo_ : resolveFbo_;
+    const GLuint sceneFbo = SceneFbo();
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, sceneW_, sceneH_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -754,8 +903,14 @@ void GlRenderer::Render() {
 
     if (msFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaledFbo_ ? scaledFbo_ : resolveFbo_);
+        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (scaledFbo_) {
+        // Up to the screen's size; the interface is then drawn sharp on top.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     glViewport(0, 0, w, h);
@@ -768,9 +923,13 @@ void GlRenderer::Render() {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        Pace();
         SDL_GL_SwapWindow(window_);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    // Without this an offscreen frame "ends" when its commands are queued, long before
+    // the rasteriser has drawn it, and the frame times in --stats would mean nothing.
+    if (waitForFrames_) glFinish();
     ++framesDrawn_;
     g_lastStats = stats_;
     ++g_totals.frames;
@@ -778,6 +937,17 @@ void GlRenderer::Render() {
     g_totals.triangles += stats_.triangles;
     g_totals.maxDrawCalls = std::max(g_totals.maxDrawCalls, stats_.drawCalls);
     g_totals.maxTriangles = std::max(g_totals.maxTriangles, stats_.triangles);
+    if (waitForFrames_) {
+        double wall = WallSeconds(), cpu = ProcessCpuSeconds();
+        if (g_totals.firstWall < 0.0) {
+            g_totals.firstWall = wall;
+            g_totals.firstCpu = cpu;
+        } else {
+            g_totals.lastWall = wall;
+            g_totals.lastCpu = cpu;
+            ++g_totals.timedFrames;
+        }
+    }
 
     if (screenshotRequested_) {
         screenshotRequested_ = false;
@@ -834,8 +1004,13 @@ void GlRenderer::CollectItems(Camera* cam, const Plane planes[6], const Vector3&
 
 void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
     shadowsOn_ = false;
-    if (!sun || sun->shadows == LightShadows::None || sun->shadowStrength <= 0.0f || casters_.empty()) return;
-    int res = std::clamp(RenderSettings::shadowResolution, 256, 4096);
+    // The light's own mode can ask for less than the level offers, never more.
+    ShadowTechnique asked = !sun || sun->shadows == LightShadows::None ? ShadowTechnique::None
+                            : sun->shadows == LightShadows::Hard      ? ShadowTechnique::SingleTap
+                                                                      : ShadowTechnique::Soft;
+    frameShadows_ = std::min(asked, level_.shadows);
+    if (frameShadows_ == ShadowTechnique::None || sun->shadowStrength <= 0.0f || casters_.empty()) return;
+    int res = std::clamp(std::min(RenderSettings::shadowResolution, level_.shadowResolution), 256, 4096);
     if (res != shadowSize_) {
         if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
         glDeleteTextures(1, &shadowTex_);
@@ -1033,9 +1208,17 @@ void GlRenderer::DrawMeshRange(const DrawItem* items, uint32_t count, bool trans
     const DrawItem& first = items[0];
     Material* m = first.material;
     ShaderKind kind = m->shaderKind();
-    MeshProgram& prog = kind == ShaderKind::Shield ? shieldProgram_
-                        : (kind == ShaderKind::Lit || kind == ShaderKind::Transparent) ? litProgram_
-                                                                                        : unlitProgram_;
+    const bool lit = kind == ShaderKind::Lit || kind == ShaderKind::Transparent;
+    const ShadowTechnique shadows = lit && shadowsOn_ ? frameShadows_ : ShadowTechnique::None;
+    MeshProgram& prog = kind == ShaderKind::Shield ? shieldProgram_ : lit ? litPrograms_[static_cast<int>(shadows)] : unlitProgram_;
+    if (!prog.id && !levelFailed_) {
+        std::string error;
+        if (!BuildMeshProgram(prog, lit ? ShaderKind::Lit : kind, shadows, error)) {
+            Log::Error("Shader variant failed: " + error);
+            levelFailed_ = true;
+        }
+    }
+    if (!prog.id) return;
     glUseProgram(prog.id);
     ApplyBlend(kind);
     if (!transparent && (kind == ShaderKind::AdditiveParticles || kind == ShaderKind::AlphaParticles)) glDepthMask(GL_TRUE);
@@ -1191,8 +1374,9 @@ void GlRenderer::DrawParticles(const DrawItem& item, Camera* cam, const Matrix4&
 
 void GlRenderer::RenderCamera(Camera* cam) {
     Rect pr = cam->pixelRect();
-    int vx = static_cast<int>(pr.x), vy = static_cast<int>(pr.y);
-    int vw = std::max(1, static_cast<int>(pr.width + 0.5f)), vh = std::max(1, static_cast<int>(pr.height + 0.5f));
+    const float k = sceneScale_;  // the 3-D view may be smaller than the screen
+    int vx = static_cast<int>(pr.x * k), vy = static_cast<int>(pr.y * k);
+    int vw = std::max(1, static_cast<int>(pr.width * k + 0.5f)), vh = std::max(1, static_cast<int>(pr.height * k + 0.5f));
     const Matrix4 view = cam->worldToCameraMatrix();
     const Matrix4 viewProj = cam->projectionMatrix() * view;
     Plane planes[6];
@@ -1271,7 +1455,7 @@ void GlRenderer::RenderCamera(Camera* cam) {
 
     if (shadowsOn_) DrawShadowPass();
 
-    GLuint sceneFbo = msFbo_ ? msFbo_ : resolveFbo_;
+    GLuint sceneFbo = SceneFbo();
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
@@ -1390,6 +1574,26 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
                           static_cast<double>(g_totals.triangles) / n, g_totals.maxTriangles, g_totals.device.c_str());
             return std::string(line);
         });
+        Application::AddStatsReporter([] {
+            QualityLevel l = QualitySettings::Clamped(QualitySettings::current());
+            char line[320];
+            std::snprintf(line, sizeof line,
+                          "quality level: %s (MSAA %d, %s at %d, %d per-pixel lights, 3-D view %dx%d at render scale %.2f)",
+                          l.name.c_str(), l.antiAliasing, ShadowTechniqueName(l.shadows), l.shadowResolution, l.pixelLightCount,
+                          g_totals.sceneW, g_totals.sceneH, static_cast<double>(l.renderScale));
+            return std::string(line);
+        });
+        Application::AddStatsReporter([] {
+            char line[256];
+            if (g_totals.timedFrames <= 0) return std::string("frame rate: too few frames to time");
+            double n = static_cast<double>(g_totals.timedFrames);
+            double wall = g_totals.lastWall - g_totals.firstWall, cpu = g_totals.lastCpu - g_totals.firstCpu;
+            std::snprintf(line, sizeof line,
+                          "frame rate: %.1f fps, %.2f wall ms and %.2f process CPU ms per frame (after the first frame, "
+                          "each frame waited for)",
+                          wall > 0.0 ? n / wall : 0.0, wall * 1000.0 / n, cpu * 1000.0 / n);
+            return std::string(line);
+        });
     }
     return r;
 }
@@ -1405,6 +1609,13 @@ const RenderStats& Graphics::lastFrameStats() { return g_lastStats; }
 std::string Graphics::deviceName() { return g_active ? g_active->device : std::string(); }
 void Graphics::WaitForGpu() {
     if (g_active) glFinish();
+}
+bool Graphics::PrepareQualityLevel(std::string& error) {
+    if (!g_active) {
+        error = "no graphics device";
+        return false;
+    }
+    return g_active->PrepareLevel(error);
 }
 
 bool Graphics::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -1,6 +1,10 @@
 #pragma once
 // GLSL ES 3.00 sources of the renderer's programs (the phone build uses the same).
-// Internal to the GL renderer.
+// Internal to the GL renderer. The mesh programs come in variants set by defines,
+// so a quality level pays only for what it draws:
+//   LIT / SHIELD / neither (unlit)      the material's shading
+//   SHADOWS_SINGLE or SHADOWS_SOFT      the sun's shadow: one filtered tap or four; neither, none
+//   PIXEL_LIGHTS n                      point lights lit per pixel; the rest of the four per vertex
 
 namespace rl::glsl {
 
@@ -58,6 +62,9 @@ out vec4 vVertColor;
 out vec4 vParams;
 out vec4 vShadow;
 out float vDepth;
+#if defined(LIT) && PIXEL_LIGHTS < 4
+out vec3 vVertLight;
+#endif
 void main() {
     mat4 M = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = M * vec4(aPos, 1.0);
@@ -73,7 +80,24 @@ void main() {
     vColor = iColor;
     vVertColor = aColor;
     vParams = iParams;
+#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
     vShadow = uShadowMatrix * vec4(wp.xyz + n * uShadowExtra.x, 1.0);
+#else
+    vShadow = vec4(0.0);
+#endif
+#if defined(LIT) && PIXEL_LIGHTS < 4
+    // The lights past the per-pixel ones, diffuse only, at the corners.
+    vec3 vl = vec3(0.0);
+    for (int i = PIXEL_LIGHTS; i < 4; ++i) {
+        if (uPointColor[i].w < 0.5) continue;
+        vec3 L = uPointPos[i].xyz - wp.xyz;
+        float d = length(L);
+        float r = max(uPointPos[i].w, 1e-4);
+        float a = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
+        vl += uPointColor[i].rgb * max(dot(n, L / max(d, 1e-4)), 0.0) * a * a;
+    }
+    vVertLight = vl;
+#endif
     vDepth = -(uView * wp).z;
     gl_Position = uViewProj * wp;
 }
@@ -94,22 +118,33 @@ in vec4 vShadow;
 in float vDepth;
 out vec4 fragColor;
 
+#if defined(LIT) && PIXEL_LIGHTS < 4
+in vec3 vVertLight;
+#endif
+
 float ShadowFactor() {
-    if (uShadowParams.x <= 0.0 || vParams.z < 0.5) return 1.0;
+#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
+    if (vParams.z < 0.5) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w;
     if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     p.z -= uShadowParams.w;
-    float s;
-    if (uShadowParams.y > 1.5) {
-        s = 0.0;
-        float t = uShadowParams.z * 1.25;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * t, p.z));
-        s /= 9.0;
-    } else {
-        s = texture(uShadowMap, p);
-    }
-    return mix(1.0, s, uShadowParams.x);
+#if defined(SHADOWS_SOFT)
+    // Four filtered taps half a texel and more apart: each is a 2x2 comparison, so
+    // together they cover a 4x4 patch with smooth weights.
+    float t = uShadowParams.z * 1.25;
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+    s *= 0.25;
+#else
+    float s = texture(uShadowMap, p);
+#endif
+    // Fade out towards the far end of the map so its edge never shows as a line.
+    float edge = min(min(p.x, 1.0 - p.x), min(p.y, 1.0 - p.y));
+    float fade = clamp(edge * 12.0, 0.0, 1.0);
+    return mix(1.0, s, uShadowParams.x * fade);
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
@@ -140,7 +175,10 @@ void main() {
     float sh = ShadowFactor();
     float ndl = max(dot(N, uSunDir.xyz), 0.0);
     vec3 light = uAmbient.rgb + uSunColor.rgb * ndl * sh;
-    for (int i = 0; i < 4; ++i) {
+#if PIXEL_LIGHTS < 4
+    light += vVertLight;
+#endif
+    for (int i = 0; i < PIXEL_LIGHTS; ++i) {
         if (uPointColor[i].w < 0.5) continue;
         vec3 L = uPointPos[i].xyz - vWorld;
         float d = length(L);

@@ -38,9 +38,9 @@ public:
     static std::string deviceName();
     // Blocks until the device has finished every frame submitted so far (benchmarks).
     static void WaitForGpu();
-
-    // Multisampling of the 3-D view (0, 2 or 4); read when the frame buffers are made.
-    static inline int antiAliasing = 4;
+    // Compiles the programs of the active quality level (see quality_settings.h) now
+    // instead of before the next frame; false with the reason when one does not compile.
+    static bool PrepareQualityLevel(std::string& error);
 };
 
 // Creates the GL renderer in an offscreen window, adds it to the engine and takes

@@ -1,0 +1,74 @@
+#include "platform/render/quality_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rl {
+
+namespace {
+
+// Low is made for weak phones and software rasterisers: no multisampling, one filtered
+// shadow tap, point lights per vertex and the scene drawn below native size.
+// High keeps the soft shadow and per-pixel lights of a capable phone.
+std::vector<QualityLevel> BuiltIn() {
+    return {
+        {"Low", 0, ShadowTechnique::SingleTap, 1024, 0, 0.75f},
+        {"High", 2, ShadowTechnique::Soft, 2048, 2, 1.0f},
+    };
+}
+
+std::vector<QualityLevel>& Levels() {
+    static std::vector<QualityLevel> levels = BuiltIn();
+    return levels;
+}
+
+}  // namespace
+
+const char* ShadowTechniqueName(ShadowTechnique t) {
+    switch (t) {
+        case ShadowTechnique::None: return "no shadows";
+        case ShadowTechnique::SingleTap: return "single-tap shadows";
+        case ShadowTechnique::Soft: return "soft shadows";
+    }
+    return "?";
+}
+
+const std::vector<QualityLevel>& QualitySettings::levels() { return Levels(); }
+
+std::vector<std::string> QualitySettings::names() {
+    std::vector<std::string> n;
+    for (const QualityLevel& l : Levels()) n.push_back(l.name);
+    return n;
+}
+
+const QualityLevel& QualitySettings::current() { return Levels()[static_cast<size_t>(current_)]; }
+
+void QualitySettings::SetQualityLevel(int index, bool /*applyExpensiveChanges*/) {
+    if (index < 0 || static_cast<size_t>(index) >= Levels().size() || index == current_) return;
+    current_ = index;
+    ++version_;
+}
+
+void QualitySettings::SetLevelSettings(int index, const QualityLevel& level) {
+    if (index < 0 || static_cast<size_t>(index) >= Levels().size()) return;
+    Levels()[static_cast<size_t>(index)] = Clamped(level);
+    ++version_;
+}
+
+void QualitySettings::Reset() {
+    Levels() = BuiltIn();
+    current_ = static_cast<int>(Levels().size()) - 1;
+    ++version_;
+}
+
+QualityLevel QualitySettings::Clamped(const QualityLevel& in) {
+    QualityLevel l = in;
+    l.antiAliasing = l.antiAliasing >= 4 ? 4 : l.antiAliasing >= 2 ? 2 : 0;
+    l.pixelLightCount = std::clamp(l.pixelLightCount, 0, 4);
+    l.renderScale = std::isfinite(l.renderScale) ? std::clamp(l.renderScale, 0.25f, 1.0f) : 1.0f;
+    l.shadowResolution = std::clamp(l.shadowResolution, 256, 4096);
+    if (l.shadows < ShadowTechnique::None || l.shadows > ShadowTechnique::Soft) l.shadows = ShadowTechnique::SingleTap;
+    return l;
+}
+
+}  // namespace rl

@@ -1,0 +1,50 @@
+#pragma once
+// Named engine quality levels: each is a set of renderer settings that the GL renderer
+// turns into compiled shader variants and frame buffer sizes (nothing is switched per
+// pixel by a uniform). The game picks a level once at start by name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rl {
+
+// How the sun's shadow is sampled. A light's own shadow mode can lower this, never raise it.
+enum class ShadowTechnique { None = 0, SingleTap = 1, Soft = 2 };
+
+struct QualityLevel {
+    std::string name;
+    int antiAliasing = 4;        // multisamples of the 3-D view: 0, 2 or 4
+    ShadowTechnique shadows = ShadowTechnique::Soft;
+    int shadowResolution = 2048; // texels on a side of the sun's shadow map
+    int pixelLightCount = 4;     // point lights lit per pixel (0..4); the rest are lit per vertex
+    float renderScale = 1.0f;    // size of the 3-D view against the screen; the interface stays native
+};
+
+class QualitySettings {
+public:
+    // The levels in order, lowest first: "Low", then "High".
+    static const std::vector<QualityLevel>& levels();
+    static std::vector<std::string> names();
+    static int GetQualityLevel() { return current_; }
+    static const QualityLevel& current();
+    // Makes a level active; an index out of range is ignored. The renderer compiles the
+    // new level's programs before its next frame either way (nothing else is deferred).
+    static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+    // Replaces a level's settings (benchmarks and tests try variations).
+    static void SetLevelSettings(int index, const QualityLevel& level);
+    // Goes up on every change, so the renderer can tell when to rebuild.
+    static uint64_t version() { return version_; }
+    // Back to the built-in levels with "High" active.
+    static void Reset();
+
+    // The sanitised form of a level: samples 0/2/4, lights 0..4, scale 0.25..1, shadow map 256..4096.
+    static QualityLevel Clamped(const QualityLevel& level);
+
+private:
+    static inline int current_ = 1;
+    static inline uint64_t version_ = 1;
+};
+
+const char* ShadowTechniqueName(ShadowTechnique t);
+
+}  // namespace rl
