@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/device/device_info.h"
+
 namespace rl {
 
 namespace fs = std::filesystem;
@@ -69,6 +71,9 @@ const char* AppUsage() {
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
            "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n"
            "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n"
+           "  --device \"NAME,MEMORY_MB[,CORES]\"\n"
+           "                      act as a phone with that graphics device, memory and processor count\n"
+           "                      when choosing the graphics quality\n"
            "Exit status: 0 done, 1 failed while running, 2 a wrong option or file.\n";
 }
 
@@ -120,6 +125,12 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
         } else if (a == "--input-script") {
             if (!value(v) || v.empty()) return fail("--input-script needs a file path");
             o.inputScript = v;
+        } else if (a == "--device") {
+            DeviceFacts facts;
+            std::string error;
+            if (!value(v)) return fail("--device needs \"NAME,MEMORY_MB[,CORES]\"");
+            if (!SystemInfo::ParseOverride(v, facts, error)) return fail(error);
+            o.device = v;
         } else {
             return fail("unknown option " + Quoted(a) + "; roadloom --help lists the options");
         }

@@ -22,6 +22,7 @@ struct AppOptions {
     std::string screenshot;      // PNG of the last frame, written at exit
     std::optional<Rect> safeArea;  // in pixels from the bottom left, to simulate a notch
     std::string inputScript;     // touches and keys to play, see platform/input/scripted_input.h
+    std::string device;          // "NAME,MEMORY_MB[,CORES]": phone facts for the quality choice
     int width = 540;
     int height = 960;
 };

@@ -1,0 +1,116 @@
+#include "menu/graphics_quality.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+#include "platform/core/app.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/frame_pacer.h"
+#include "platform/render/quality_settings.h"
+#include "platform/storage/player_prefs.h"
+
+namespace rl {
+
+namespace {
+
+constexpr const char* kPreference = "graphics_quality";
+
+const char* SettingName(GraphicsQuality::Setting s) {
+    switch (s) {
+        case GraphicsQuality::Setting::Low: return "Low";
+        case GraphicsQuality::Setting::High: return "High";
+        default: return "Auto";
+    }
+}
+
+struct Choice {
+    GraphicsQuality::Setting setting = GraphicsQuality::Setting::Auto;
+    DeviceFacts device;
+    bool applied = false;
+};
+Choice& LastChoice() {
+    static Choice c;
+    return c;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+GraphicsQuality::Setting GraphicsQuality::SavedSetting() {
+    int v = std::clamp(PlayerPrefs::GetInt(kPreference, 0), 0, 2);
+    return static_cast<Setting>(v);
+}
+
+void GraphicsQuality::ApplyAtStartup() { Apply(SavedSetting()); }
+
+void GraphicsQuality::Apply(Setting setting) {
+    if (setting == Setting::High) current_ = Tier::High;
+    else if (setting == Setting::Low) current_ = Tier::Low;
+    else current_ = IsCapableDevice() ? Tier::High : Tier::Low;
+
+    int level = FindLevel(TierName(current_));
+    if (level >= 0 && level != QualitySettings::GetQualityLevel()) QualitySettings::SetQualityLevel(level, true);
+    FramePacer::targetFrameRate = current_ == Tier::High ? 60 : 30;
+
+    Choice& c = LastChoice();
+    bool first = !c.applied;
+    c.setting = setting;
+    c.device = SystemInfo::Get();
+    c.applied = true;
+    if (first) {
+        Application::AddStatsReporter([] {
+            const Choice& last = LastChoice();
+            char line[320];
+            std::snprintf(line, sizeof line, "graphics quality: tier %s from setting %s, %d fps target (device %s%s, %d MB, %d processors)",
+                          TierName(current_), SettingName(last.setting), FramePacer::targetFrameRate,
+                          last.device.graphicsDeviceName.empty() ? "unknown" : last.device.graphicsDeviceName.c_str(),
+                          last.device.overridden ? " from --device" : "", last.device.systemMemoryMB, last.device.processorCount);
+            return std::string(line);
+        });
+    }
+}
+
+bool GraphicsQuality::IsCapableDevice() { return IsCapableDevice(SystemInfo::Get()); }
+
+bool GraphicsQuality::IsCapableDevice(const DeviceFacts& device) {
+    if (!device.mobile) return true;
+    const int memory = std::max(0, device.systemMemoryMB);
+    const std::string gpu = Lower(device.graphicsDeviceName);
+    if (memory >= 1 && memory <= 3499) return false;
+    int adreno = NumberAfter(gpu, "adreno");
+    if (adreno >= 1) return adreno > 639 || (memory >= 6000 && adreno > 617);
+    for (const char* name : {"immortalis", "xclipse", "apple"})
+        if (gpu.find(name) != std::string::npos) return true;
+    int mali = NumberAfter(gpu, "mali-g");
+    if (mali >= 1) return mali > 75 || (mali == 68 && memory >= 6000);
+    return memory >= 6000 && gpu.find("powervr") == std::string::npos && device.processorCount > 7;
+}
+
+int GraphicsQuality::FindLevel(const std::string& levelName) {
+    const auto names = QualitySettings::names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == levelName) return static_cast<int>(i);
+    return -1;
+}
+
+int GraphicsQuality::NumberAfter(const std::string& text, const std::string& marker) {
+    size_t at = text.find(marker);
+    if (at == std::string::npos) return 0;
+    size_t i = at + marker.size();
+    while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);  // a run of digits cannot wrap
+    return static_cast<int>(value);
+}
+
+}  // namespace rl
+
+RL_STARTUP_HOOK(BeforeSceneLoad, &rl::GraphicsQuality::ApplyAtStartup);
