@@ -1,0 +1,78 @@
+#pragma once
+// The audio backend: owns the sound device (OpenAL Soft, or the silent one for headless
+// runs and machines without sound), and once a frame, after LateUpdate, hands every
+// source's settings and position and the listener to it. The app registers it as a
+// backend; tests add AudioModule::Instance() and may switch it to the loopback device.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_device.h"
+#include "platform/core/engine.h"
+
+namespace rl {
+
+class AudioSource;
+class AudioListener;
+class AudioClip;
+
+class AudioModule final : public EngineModule {
+public:
+    static AudioModule& Instance();
+
+    const char* ModuleName() const override { return "audio"; }
+    void Render() override;  // after LateUpdate: sources follow their transforms
+    void SceneUnloaded() override;
+    void Shutdown() override;
+
+    // The silent device (always works).
+    void UseNullDevice();
+    // The default sound device; false (and the silent device) when none opens.
+    bool OpenDefaultDevice(std::string& error);
+    // OpenAL Soft's loopback device at `frequency`; false when it is not available.
+    bool OpenLoopback(int frequency, std::string& error);
+    // Mixes `frames` stereo float frames (loopback device only; silence otherwise).
+    void RenderMix(float* out, int frames);
+
+    AudioDevice& device() { return *device_; }
+    std::string BackendName() const { return device_->Name(); }
+    int VoicesInUse() const;
+    int PeakVoicesInUse() const { return peakVoices_; }
+
+    // Called by sources, listeners and clips.
+    void Register(AudioSource* s);
+    void Unregister(AudioSource* s);
+    void RegisterListener(AudioListener* l);
+    void UnregisterListener(AudioListener* l);
+    static void ClipDestroyed(const AudioClip* clip);
+
+    void StartSource(AudioSource& s, float offset);
+    void StopSource(AudioSource& s);
+    bool SourcePlaying(const AudioSource& s) const;
+    float SourceTime(const AudioSource& s) const;
+    void SetSourceTime(AudioSource& s, float t);
+    void PauseSource(AudioSource& s, bool paused);
+
+private:
+    AudioModule();
+    void SwitchDevice(std::unique_ptr<AudioDevice> device);
+    bool HasVoice(const AudioSource& s) const;
+    int AcquireVoice();
+    void ApplyTo(AudioSource& s, float gainScale);
+    void OnAppPause(bool paused);
+
+    std::unique_ptr<AudioDevice> device_;
+    unsigned generation_ = 1;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_;
+    std::vector<int> freeVoices_;
+    // Voices cut off by Stop: silenced this frame, stopped the next, so a stop never clicks.
+    std::vector<int> fading_;
+    std::vector<int> fadingNext_;
+    bool appPaused_ = false;
+    int peakVoices_ = 0;
+    int lastFrame_ = -1;
+    float lastUnscaledTime_ = 0.0f;
+};
+
+}  // namespace rl
