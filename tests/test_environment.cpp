@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 const bool configured = [] {
@@ -22,6 +24,15 @@ const bool configured = [] {
             setenv("TMPDIR", tmp.c_str(), 1);
             setenv("TEST_TMPDIR", (tmp.string() + "/").c_str(), 1);
             setenv("TEST_UNDECLARED_OUTPUTS_DIR", out.c_str(), 0);
+            // Each test process saves its profile and preferences in a folder of its own.
+            std::filesystem::path data = tmp / ("data-" + std::to_string(getpid()));
+            std::filesystem::remove_all(data, ec);
+            setenv("ROADLOOM_DATA_DIR", data.c_str(), 1);
+            static std::string dataDir = data.string();
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(dataDir, ignored);
+            });
         }
     }
     return true;

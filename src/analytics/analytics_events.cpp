@@ -27,6 +27,16 @@ void AnalyticsEvents::RaceQuit(float distance) {
     Log().push_back({"RaceQuit", buf});
 }
 
+void AnalyticsEvents::IntegrityIssue(const std::string& tag) { Log().push_back({"IntegrityIssue", tag}); }
+void AnalyticsEvents::CarPurchased(const std::string& carId, int priceCoins) {
+    Log().push_back({"CarPurchased", carId + " " + std::to_string(priceCoins)});
+}
+void AnalyticsEvents::CarSelected(const std::string& carId) { Log().push_back({"CarSelected", carId}); }
+void AnalyticsEvents::CarRepaired(const std::string& carId, int price) {
+    Log().push_back({"CarRepaired", carId + " " + std::to_string(price)});
+}
+void AnalyticsEvents::CarBroken(const std::string& carId) { Log().push_back({"CarBroken", carId}); }
+
 const std::vector<AnalyticsRecord>& AnalyticsEvents::Recorded() { return Log(); }
 void AnalyticsEvents::ResetForTests() { Log().clear(); }
 

@@ -18,6 +18,11 @@ public:
     static void RaceStarted(const std::string& carId);
     static void RaceEnded(const RunSummaryData& run, const std::string& carId, bool hasNitro, bool hasFly, int totalRaces);
     static void RaceQuit(float distance);
+    static void IntegrityIssue(const std::string& tag);
+    static void CarPurchased(const std::string& carId, int priceCoins);
+    static void CarSelected(const std::string& carId);
+    static void CarRepaired(const std::string& carId, int price);
+    static void CarBroken(const std::string& carId);
 
     static const std::vector<AnalyticsRecord>& Recorded();
     static void ResetForTests();

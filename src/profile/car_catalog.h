@@ -1,11 +1,14 @@
 #pragma once
-// The ordered list of cars; the first is the default car.
+// The ordered list of cars; the first is the default car. Read from the "Car Catalog" asset.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "profile/car_definition.h"
 
 namespace rl {
+
+class AssetReader;
 
 class CarCatalog {
 public:
@@ -19,8 +22,11 @@ public:
     const CarDefinition* Find(const std::string& carId) const;
     int IndexOf(const std::string& carId) const;
 
-    // The catalogue in use: until the data asset is read, just the default car.
-    static const CarCatalog& Active();
+    static constexpr const char* kResourcePath = "Car Catalog";
+    // Reads a catalogue; the authoring limits are applied and every fault is reported with
+    // the file, the field and the value. A catalogue without cars gets the default car.
+    static std::shared_ptr<const CarCatalog> Read(const AssetReader& asset);
+    static std::shared_ptr<const CarCatalog> Load();
 };
 
 }  // namespace rl

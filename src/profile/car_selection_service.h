@@ -1,19 +1,49 @@
 #pragma once
-// Which car the player drives. Ownership, health and repair come with the garage;
-// until then the selection is the default car with neutral multipliers.
+// Which cars the player owns and drives: purchase, selection, health, crash damage, repair
+// and the speed setting of modern cars. Ownership and health live in the profile.
+#include <functional>
+#include <memory>
+
+#include "profile/car_catalog.h"
 #include "profile/car_definition.h"
 
 namespace rl {
 
+enum class CarPurchaseResult { PurchasedAndSelected = 0, Selected = 1, NotEnoughCoins = 2, AlreadyOwned = 3, Broken = 4, InvalidCar = 5 };
+enum class CarRepairResult { Repaired = 0, FullHealth = 1, NotEnoughNuts = 2, InfiniteHealth = 3, NotOwned = 4, InvalidCar = 5 };
+
 class CarSelectionService {
 public:
-    // Falls back to the default car when the selected one is unknown. True if it changed.
-    static bool EnsureUsableSelection();
+    // The catalogue in use; the "Car Catalog" asset is loaded whenever none is set.
+    static const CarCatalog* Catalog();
+    static void Configure(std::shared_ptr<const CarCatalog> configuredCatalog);
+
     static const CarDefinition* SelectedCar();
     static float SelectedSpeedMultiplier();
     static float SelectedSteeringMultiplier();
-    // The default car is never damaged, and it is the only car so far.
-    static void ApplyCrashDamageToSelectedCar() {}
+    static float GetCollectionRange(float fallback);
+
+    static bool IsOwned(const CarDefinition* car);
+    static bool IsSelected(const CarDefinition* car);
+    static bool HasInfiniteHealth(const CarDefinition* car);
+    static int GetCurrentHealth(const CarDefinition* car);
+    static bool IsBroken(const CarDefinition* car);
+    static int GetRepairPrice(const CarDefinition* car);
+
+    static CarPurchaseResult PurchaseAndSelect(const CarDefinition* car);
+    static CarPurchaseResult Select(const CarDefinition* car);
+    static CarRepairResult Repair(const CarDefinition* car);
+    // One point of damage to the selected car when a run ends in a game over.
+    static bool ApplyCrashDamageToSelectedCar();
+    // Makes the selection an owned, unbroken catalogue car (else the default car).
+    static const CarDefinition* EnsureUsableSelection();
+
+    static float GetSpeedMultiplier(const CarDefinition* car);
+    static void SetSpeedMultiplier(const CarDefinition* car, float speed);
+
+    // Raised when the selection changes through this service.
+    static std::function<void(const CarDefinition&)> SelectionChanged;
+    static void ResetRuntimeState();
 };
 
 }  // namespace rl

@@ -1,5 +1,6 @@
 #include "profile/coin_wallet.h"
 
+#include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 
 namespace rl {
@@ -9,18 +10,49 @@ Event<int, int>& Changed() {
     static Event<int, int> e;
     return e;
 }
+Event<int, bool>& Collected() {
+    static Event<int, bool> e;
+    return e;
+}
 }  // namespace
 
 int CoinWallet::TotalCoins() { return PlayerProfile::Data().totalCoins; }
-int CoinWallet::RunCoins() { return PlayerProfile::IsRunActive() ? PlayerProfile::CurrentRun().coinsCollected : 0; }
+int CoinWallet::RunCoins() { return PlayerProfile::CurrentRun().coinsCollected; }
 
 void CoinWallet::BeginRun() {
     PlayerProfile::BeginRun();
     Changed().Invoke(TotalCoins(), RunCoins());
 }
 
+void CoinWallet::Collect(int amount, bool risky) {
+    if (amount <= 0) return;
+    if (risky) {
+        NutWallet::Collect(amount);
+        return;
+    }
+    PlayerProfile::CollectCoins(amount);
+    Collected().Invoke(amount, false);
+    Changed().Invoke(TotalCoins(), RunCoins());
+}
+
+void CoinWallet::AddCoins(int amount) {
+    if (amount <= 0) return;
+    PlayerProfile::AddCoins(amount);
+    Changed().Invoke(TotalCoins(), RunCoins());
+}
+
 void CoinWallet::Save() { PlayerProfile::Save(); }
+
+void CoinWallet::RefreshBalance() {
+    if (Changed().Count() > 0) Changed().Invoke(TotalCoins(), RunCoins());
+}
+
 Event<int, int>& CoinWallet::BalanceChanged() { return Changed(); }
-void CoinWallet::ResetForTests() { Changed().Clear(); }
+Event<int, bool>& CoinWallet::CoinCollected() { return Collected(); }
+void CoinWallet::ResetForTests() {
+    Changed().Clear();
+    Collected().Clear();
+    NutWallet::ResetForTests();
+}
 
 }  // namespace rl

@@ -1,17 +1,47 @@
 #include "profile/player_profile.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <random>
+#include <set>
+#include <stdexcept>
 
+#include "analytics/analytics_events.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/utc_clock.h"
+#include "platform/crypto/crypto.h"
+#include "platform/storage/files.h"
+#include "platform/storage/player_prefs.h"
+#include "profile/profile_json.h"
+#include "profile/save_protector.h"
 
 namespace rl {
 
 namespace {
+
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr double kMaxFloat = 3.4028234663852886e38;
+constexpr int32_t kBalanceWarning = 5000000;
+
+// Time and distance are summed in double precision: an hour of 60 fps frames in float
+// comes out seconds and hundreds of metres short. The record shows the rounded sums.
+struct RunClock {
+    double seconds = 0.0;
+    double distance = 0.0;
+    float shownSeconds = 0.0f;
+    float shownDistance = 0.0f;
+};
+
 struct ProfileState {
     std::unique_ptr<PlayerProfileData> data;
+    bool initialized = false;
+    std::set<std::string> reportedIntegrityIssues;
     RunSummaryData currentRun;
+    RunClock clock;
     Event<> profileChanged;
     Event<const RunSummaryData&> runCompleted;
 };
@@ -20,29 +50,429 @@ ProfileState& S() {
     return s;
 }
 
-constexpr double kMaxFloat = 3.4028234663852886e38;
+bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+
+bool Contains(const std::vector<std::string>& list, const std::string& id) {
+    for (const auto& e : list)
+        if (e == id) return true;
+    return false;
+}
+
+void ClampAtZero(int32_t& v) {
+    if (v < 0) v = 0;
+}
+// Negative and not-a-number totals read as 0, infinite ones as the largest float.
+void ClampAtZero(float& v) {
+    if (!(v > 0.0f)) v = 0.0f;
+    else if (v > static_cast<float>(kMaxFloat)) v = static_cast<float>(kMaxFloat);
+}
+
+// Before anything can replace a file the profile could not use, a copy of it is kept
+// beside it ("<name>.corrupt-N"), once per distinct content.
+void KeepCopyOf(const std::string& path) {
+    std::string text;
+    if (!Files::ReadAllText(path, text)) return;
+    for (int i = 1; i < 1000; ++i) {
+        std::string kept = path + ".corrupt-" + std::to_string(i);
+        if (!Files::Exists(kept)) break;
+        std::string other;
+        if (Files::ReadAllText(kept, other) && other == text) return;
+    }
+    std::string kept = Files::PreserveCorrupt(path);
+    if (!kept.empty()) Log::Info("Player profile '" + path + "' was kept as '" + kept + "'.");
+}
+
+// "yyyy-MM-dd" exactly, a real calendar day.
+bool ParseDate(const std::string& s, std::chrono::sys_days& out) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    int v[3] = {0, 0, 0};
+    const int start[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < len[k]; ++i) {
+            char c = s[static_cast<size_t>(start[k] + i)];
+            if (c < '0' || c > '9') return false;
+            v[k] = v[k] * 10 + (c - '0');
+        }
+    std::chrono::year_month_day ymd{std::chrono::year{v[0]}, std::chrono::month{static_cast<unsigned>(v[1])},
+                                    std::chrono::day{static_cast<unsigned>(v[2])}};
+    if (!ymd.ok()) return false;
+    out = std::chrono::sys_days{ymd};
+    return true;
+}
+
 }  // namespace
 
-void PlayerProfile::EnsureLoaded() {
-    if (!S().data) S().data = std::make_unique<PlayerProfileData>();
-}
+// ---------------------------------------------------------------- loading
+
+std::string PlayerProfile::SavePath() { return Files::InData(kFileName); }
 
 PlayerProfileData& PlayerProfile::Data() {
     EnsureLoaded();
+    if (!S().data) S().data = std::make_unique<PlayerProfileData>();  // only while the load itself runs
     return *S().data;
 }
 
+void PlayerProfile::EnsureLoaded() {
+    ProfileState& s = S();
+    if (s.initialized) return;
+    s.initialized = true;
+    const std::string path = SavePath();
+    std::optional<PlayerProfileData> loaded = TryLoad(path);
+    if (!loaded) {
+        loaded = TryLoad(path + ".backup");
+        // The unusable main file must not be copied over the good backup by the next save.
+        if (loaded) DeleteIfPresent(path);
+    }
+    if (!loaded) loaded = CreateNewProfile();
+    s.data = std::make_unique<PlayerProfileData>(std::move(*loaded));
+    Migrate(*s.data);
+    Validate(*s.data);
+    RegisterLogin();
+    Save();
+}
+
+std::optional<PlayerProfileData> PlayerProfile::TryLoad(const std::string& path) {
+    if (!Files::Exists(path)) return std::nullopt;
+    try {
+        std::string text;
+        if (!Files::ReadAllText(path, text)) throw std::runtime_error("the file could not be read");
+        std::optional<std::string> json;
+        ReadResult result = SaveProtector::TryRead(&text, json);
+        if (result == ReadResult::PlainJson) {
+            if (PlayerPrefs::GetInt("Profile.Protected", 0) == 0) {
+                ReportIntegrityIssue("SaveUpgraded");
+            } else {
+                ReportIntegrityIssue("PlainSaveRejected");
+                Log::Warning("Player profile '" + path + "' is unprotected JSON and was ignored.");
+                KeepCopyOf(path);
+                return std::nullopt;
+            }
+        } else if (result == ReadResult::Tampered) {
+            ReportIntegrityIssue("SaveTampered");
+            Log::Warning("Player profile '" + path + "' failed its seal check and was ignored.");
+            KeepCopyOf(path);
+            return std::nullopt;
+        }
+        std::vector<std::string> wrong;
+        PlayerProfileData data = ProfileJson::Parse(*json, wrong);
+        // Readable but not entirely: it loads, and the original is kept before the next save rewrites it.
+        std::string problem;
+        if (data.version > kCurrentVersion)
+            problem = "was written by a newer version (" + std::to_string(data.version) + ") and is read as version " +
+                      std::to_string(kCurrentVersion);
+        if (!wrong.empty()) {
+            std::string fields;
+            for (size_t i = 0; i < wrong.size() && i < 8; ++i) fields += (i ? ", " : "") + wrong[i];
+            if (wrong.size() > 8) fields += ", ...";
+            problem += (problem.empty() ? "" : "; ") + std::string("has values of the wrong type that keep their defaults: ") +
+                       fields;
+        }
+        if (!problem.empty()) {
+            Log::Warning("Player profile '" + path + "' " + problem + ".");
+            KeepCopyOf(path);
+        }
+        return data;
+    } catch (const std::exception& e) {
+        Log::Warning("Unable to load player profile '" + path + "': " + e.what());
+        KeepCopyOf(path);
+        return std::nullopt;
+    }
+}
+
+void PlayerProfile::DeleteIfPresent(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::filesystem::remove(path, ec);
+    if (ec) Log::Warning("Unable to delete player profile file '" + path + "': " + ec.message());
+}
+
+std::string PlayerProfile::NewProfileId() {
+    uint8_t b[16];
+    if (!Crypto::SecureRandom(b, sizeof b)) {
+        std::random_device rd;
+        for (auto& x : b) x = static_cast<uint8_t>(rd());
+    }
+    b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);  // a version-4 GUID
+    b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (uint8_t x : b) {
+        id += hex[x >> 4];
+        id += hex[x & 15];
+    }
+    return id;
+}
+
+PlayerProfileData PlayerProfile::CreateNewProfile() {
+    int coins = PlayerPrefs::GetInt("Coins.Total", 0);
+    int lifetime = PlayerPrefs::GetInt("Coins.Lifetime", 0);
+    int best = PlayerPrefs::GetInt("best", 0);
+    PlayerProfileData d;
+    d.version = kCurrentVersion;
+    d.profileId = NewProfileId();
+    d.createdUtc = d.lastPlayedUtc = UtcClock::NowRoundTrip();
+    d.totalCoins = coins < 0 ? 0 : coins;
+    d.lifetimeCoins = std::max(lifetime, d.totalCoins);
+    d.totalCoinsCollected = d.lifetimeCoins;
+    d.bestScore = best < 0 ? 0 : best;
+    return d;
+}
+
+void PlayerProfile::Migrate(PlayerProfileData& p) {
+    if (p.version <= 0) p.version = 1;
+    // Version 1 had no daily missions and version 4 no car health: both lists exist
+    // already in this record, so there is nothing to create.
+    if (p.version <= 2) {  // before nuts
+        p.totalNuts = 0;
+        p.lifetimeNuts = 0;
+        p.totalNutsCollected = 0;
+    }
+    p.version = kCurrentVersion;
+}
+
+void PlayerProfile::Validate(PlayerProfileData& p) {
+    if (IsBlank(p.profileId)) p.profileId = NewProfileId();
+    if (IsBlank(p.createdUtc)) p.createdUtc = UtcClock::NowRoundTrip();
+
+    if (p.totalCoins > p.lifetimeCoins) ReportIntegrityIssue("CoinsAboveLifetime");
+    if (p.totalNuts > p.lifetimeNuts) ReportIntegrityIssue("NutsAboveLifetime");
+    if (p.totalCoins > kBalanceWarning || p.totalNuts > kBalanceWarning) ReportIntegrityIssue("BalanceTooHigh");
+
+    for (int32_t* v : {&p.totalCoins, &p.totalNuts, &p.bestScore, &p.totalRuns, &p.totalScore, &p.totalGatesPassed,
+                       &p.totalNearMisses, &p.totalNearMissScore, &p.totalCoinsCollected, &p.totalNutsCollected,
+                       &p.totalRiskyCoinsCollected})
+        ClampAtZero(*v);
+    for (float* v : {&p.longestRunSeconds, &p.bestDistance, &p.totalPlaySeconds, &p.totalDistance}) ClampAtZero(*v);
+    if (p.lifetimeCoins < p.totalCoins) p.lifetimeCoins = p.totalCoins;
+    if (p.lifetimeNuts < p.totalNuts) p.lifetimeNuts = p.totalNuts;
+
+    // Of duplicate health entries the last one survives.
+    std::set<std::string> seen;
+    for (size_t i = p.carHealth.size(); i-- > 0;) {
+        CarHealthData& h = p.carHealth[i];
+        if (IsBlank(h.carId) || !seen.insert(h.carId).second) {
+            p.carHealth.erase(p.carHealth.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ClampAtZero(h.currentHealth);
+    }
+
+    ClampAtZero(p.daily.loginStreak);
+    ClampAtZero(p.daily.rewardDay);
+    auto& missions = p.daily.missions;
+    for (size_t i = missions.size(); i-- > 0;) {
+        DailyMissionProgressData& m = missions[i];
+        if (IsBlank(m.missionId)) {
+            missions.erase(missions.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (m.target < 1) m.target = 1;
+        if (m.rewardCoins < 0) m.rewardCoins = 0;
+        m.progress = std::clamp(m.progress, 0, m.target);
+    }
+    // Run floats come from the file too.
+    ClampAtZero(p.lastRun.durationSeconds);
+    ClampAtZero(p.lastRun.distance);
+
+    EnsureOwned(p.ownedCarIds, "default");
+    EnsureOwned(p.ownedPaintIds, "default");
+    if (!Contains(p.ownedCarIds, p.selectedCarId)) p.selectedCarId = "default";
+    if (!Contains(p.ownedPaintIds, p.selectedPaintId)) p.selectedPaintId = "default";
+}
+
+void PlayerProfile::EnsureOwned(std::vector<std::string>& ownedIds, const std::string& defaultId) {
+    if (!Contains(ownedIds, defaultId)) ownedIds.insert(ownedIds.begin(), defaultId);
+}
+
+void PlayerProfile::RegisterLogin() {
+    PlayerProfileData& d = *S().data;
+    const auto now = UtcClock::Now();
+    const std::string today = UtcClock::ToDate(now);
+    if (d.daily.lastLoginDateUtc == today) return;
+    std::chrono::sys_days last{}, current{};
+    bool yesterday = ParseDate(d.daily.lastLoginDateUtc, last) && ParseDate(today, current) &&
+                     last + std::chrono::days{1} == current;
+    d.daily.loginStreak = yesterday ? AddWithoutOverflow(d.daily.loginStreak, 1) : 1;
+    d.daily.lastLoginDateUtc = today;
+    d.lastPlayedUtc = UtcClock::ToRoundTrip(now);
+}
+
+void PlayerProfile::ReportIntegrityIssue(const std::string& issue) {
+    if (S().reportedIntegrityIssues.insert(issue).second) AnalyticsEvents::IntegrityIssue(issue);
+}
+
+// ---------------------------------------------------------------- saving
+
 void PlayerProfile::Save() {
     EnsureLoaded();
-    ++saveCount_;
+    PlayerProfileData& d = *S().data;
+    Validate(d);
+    WriteSave(d);
+}
+
+bool PlayerProfile::WriteSave(PlayerProfileData& d) {
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(Files::PersistentDataPath(), ec);
+        if (ec) throw std::runtime_error("the data folder could not be created: " + ec.message());
+        const std::string text = SaveProtector::Protect(ProfileJson::Serialize(d));
+        const std::string path = SavePath();
+        const std::string backup = path + ".backup";
+        // Each replacement goes through its own temporary file that reaches the storage
+        // before it is renamed, so a kill or a power cut leaves the old main file or the
+        // new one, and the backup is a complete earlier save.
+        if (Files::Exists(path)) {
+            std::string previous;
+            if (!Files::ReadAllText(path, previous)) throw std::runtime_error("'" + path + "' could not be read to back it up");
+            if (!Files::WriteAllTextAtomic(backup, previous)) throw std::runtime_error("'" + backup + "' could not be written");
+        }
+        if (!Files::WriteAllTextAtomic(path, text))
+            throw std::runtime_error("'" + path + ".tmp' could not be written (is the storage full?)");
+        PlayerPrefs::SetInt("best", d.bestScore);
+        PlayerPrefs::SetInt("Coins.Total", d.totalCoins);
+        PlayerPrefs::SetInt("Coins.Lifetime", d.lifetimeCoins);
+        PlayerPrefs::SetInt("Profile.Protected", 1);
+        PlayerPrefs::Save();
+        ++saveCount_;
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Unable to save player profile: ") + e.what());
+        return false;
+    }
+}
+
+bool PlayerProfile::HasCompletedTutorial(const std::string& tutorialId) {
+    PlayerProfileData& d = Data();
+    return !tutorialId.empty() && Contains(d.completedTutorials, tutorialId);
+}
+
+void PlayerProfile::MarkTutorialCompleted(const std::string& tutorialId) {
+    if (tutorialId.empty() || HasCompletedTutorial(tutorialId)) return;
+    Data().completedTutorials.push_back(tutorialId);
+    Save();
 }
 
 Event<>& PlayerProfile::ProfileChanged() { return S().profileChanged; }
 Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return S().runCompleted; }
 
+// ---------------------------------------------------------------- currencies
+
+void PlayerProfile::AddCoins(int amount) {
+    if (amount <= 0) return;
+    PlayerProfileData& d = Data();
+    d.totalCoins = AddWithoutOverflow(d.totalCoins, amount);
+    d.lifetimeCoins = AddWithoutOverflow(d.lifetimeCoins, amount);
+    Save();
+    S().profileChanged.Invoke();
+}
+
+void PlayerProfile::AddNuts(int amount) {
+    if (amount <= 0) return;
+    PlayerProfileData& d = Data();
+    d.totalNuts = AddWithoutOverflow(d.totalNuts, amount);
+    d.lifetimeNuts = AddWithoutOverflow(d.lifetimeNuts, amount);
+    Save();
+    S().profileChanged.Invoke();
+}
+
+// ---------------------------------------------------------------- cars
+
+bool PlayerProfile::OwnsCar(const std::string& carId) {
+    PlayerProfileData& d = Data();
+    return !IsBlank(carId) && Contains(d.ownedCarIds, carId);
+}
+
+bool PlayerProfile::UnlockCar(const std::string& carId) {
+    if (IsBlank(carId) || OwnsCar(carId)) return false;
+    Data().ownedCarIds.push_back(carId);
+    Save();
+    S().profileChanged.Invoke();
+    return true;
+}
+
+bool PlayerProfile::TryPurchaseCar(const std::string& carId, int priceCoins) {
+    if (priceCoins < 0 || IsBlank(carId) || OwnsCar(carId)) return false;
+    PlayerProfileData& d = Data();
+    if (d.totalCoins < priceCoins) return false;
+    d.totalCoins -= priceCoins;
+    d.ownedCarIds.push_back(carId);
+    d.selectedCarId = carId;
+    Save();
+    S().profileChanged.Invoke();
+    return true;
+}
+
+bool PlayerProfile::SelectCar(const std::string& carId) {
+    if (!OwnsCar(carId)) return false;
+    Data().selectedCarId = carId;
+    Save();
+    S().profileChanged.Invoke();
+    return true;
+}
+
+CarHealthData* PlayerProfile::FindCarHealth(const std::string& carId) {
+    PlayerProfileData& d = Data();
+    if (IsBlank(carId)) return nullptr;
+    for (auto& h : d.carHealth)
+        if (h.carId == carId) return &h;
+    return nullptr;
+}
+
+int PlayerProfile::GetCarHealth(const std::string& carId, int maxHealth) {
+    int max = maxHealth < 2 ? 1 : maxHealth;
+    const CarHealthData* h = FindCarHealth(carId);
+    return h ? std::clamp(h->currentHealth, 0, max) : max;
+}
+
+void PlayerProfile::SetCarHealth(const std::string& carId, int currentHealth) {
+    CarHealthData* h = FindCarHealth(carId);
+    if (!h) {
+        Data().carHealth.push_back(CarHealthData{carId, 0});
+        h = &Data().carHealth.back();
+    }
+    h->currentHealth = currentHealth < 0 ? 0 : currentHealth;
+}
+
+bool PlayerProfile::ApplyCarCrashDamage(const std::string& carId, int maxHealth, const std::string& fallbackCarId,
+                                        int& currentHealth) {
+    currentHealth = GetCarHealth(carId, maxHealth);
+    if (IsBlank(carId) || currentHealth <= 0) return false;
+    currentHealth -= 1;
+    SetCarHealth(carId, currentHealth);
+    PlayerProfileData& d = Data();
+    if (currentHealth == 0 && d.selectedCarId == carId)
+        d.selectedCarId = !IsBlank(fallbackCarId) && OwnsCar(fallbackCarId) ? fallbackCarId : "default";
+    Save();
+    S().profileChanged.Invoke();
+    return true;
+}
+
+int PlayerProfile::CalculateRepairPrice(int missingHealth, int repairCostPerHealth) {
+    int64_t price = static_cast<int64_t>(std::max(missingHealth, 0)) * std::max(repairCostPerHealth, 0);
+    return price > kMaxInt ? kMaxInt : static_cast<int>(price);
+}
+
+bool PlayerProfile::TryRepairCar(const std::string& carId, int maxHealth, int repairCostPerHealth, int& repairPrice) {
+    repairPrice = 0;
+    if (IsBlank(carId) || !OwnsCar(carId)) return false;
+    int max = maxHealth < 2 ? 1 : maxHealth;
+    int missing = max - GetCarHealth(carId, max);
+    if (missing <= 0) return false;
+    repairPrice = CalculateRepairPrice(missing, repairCostPerHealth);
+    PlayerProfileData& d = Data();
+    if (d.totalNuts < repairPrice) return false;
+    d.totalNuts -= repairPrice;
+    SetCarHealth(carId, max);
+    Save();
+    S().profileChanged.Invoke();
+    return true;
+}
+
+// ---------------------------------------------------------------- run record
+
 int32_t PlayerProfile::AddWithoutOverflow(int32_t current, int32_t amount) {
     int64_t sum = static_cast<int64_t>(current) + amount;
-    return sum >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(sum);
+    return sum >= kMaxInt ? kMaxInt : static_cast<int32_t>(sum);
 }
 
 float PlayerProfile::AddWithoutOverflow(float current, float amount) {
@@ -53,6 +483,7 @@ float PlayerProfile::AddWithoutOverflow(float current, float amount) {
 void PlayerProfile::BeginRun() {
     EnsureLoaded();
     S().currentRun = RunSummaryData{};
+    S().clock = RunClock{};
     runActive_ = true;
     S().data->lastPlayedUtc = UtcClock::NowRoundTrip();
     S().profileChanged.Invoke();
@@ -66,8 +497,14 @@ RunSummaryData& PlayerProfile::CurrentRun() {
 void PlayerProfile::AdvanceRun(float deltaTime, float distancePerSecond) {
     if (!(deltaTime > 0.0f) || !runActive_) return;
     RunSummaryData& run = S().currentRun;
-    run.durationSeconds += deltaTime;
-    run.distance += std::fabs(distancePerSecond) * deltaTime;
+    RunClock& c = S().clock;
+    // Written from outside (a revive, a test): carry on from what the record holds.
+    if (run.durationSeconds != c.shownSeconds) c.seconds = run.durationSeconds;
+    if (run.distance != c.shownDistance) c.distance = run.distance;
+    c.seconds += deltaTime;
+    if (std::isfinite(distancePerSecond)) c.distance += std::fabs(static_cast<double>(distancePerSecond)) * deltaTime;
+    run.durationSeconds = c.shownSeconds = static_cast<float>(c.seconds);
+    run.distance = c.shownDistance = static_cast<float>(c.distance);
 }
 
 void PlayerProfile::RecordGate() {
@@ -141,13 +578,38 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     return announced;
 }
 
-void PlayerProfile::ResetForTests() {
-    S().data.reset();
-    S().currentRun = RunSummaryData{};
-    S().profileChanged.Clear();
-    S().runCompleted.Clear();
+// ---------------------------------------------------------------- tests
+
+void PlayerProfile::RestartForTests() {
+    ProfileState& s = S();
+    s.data.reset();
+    s.initialized = false;
+    s.reportedIntegrityIssues.clear();
+    s.currentRun = RunSummaryData{};
+    s.clock = RunClock{};
+    s.profileChanged.Clear();
+    s.runCompleted.Clear();
     runActive_ = false;
     saveCount_ = 0;
 }
 
+void PlayerProfile::ResetForTests() {
+    RestartForTests();
+    const std::string path = SavePath();
+    std::error_code ec;
+    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp"})
+        std::filesystem::remove(p, ec);
+    for (int i = 1; i < 1000 && Files::Exists(path + ".corrupt-" + std::to_string(i)); ++i)
+        std::filesystem::remove(path + ".corrupt-" + std::to_string(i), ec);
+    for (int i = 1; i < 1000 && Files::Exists(path + ".backup.corrupt-" + std::to_string(i)); ++i)
+        std::filesystem::remove(path + ".backup.corrupt-" + std::to_string(i), ec);
+    for (const char* key : {"Profile.Protected", "best", "Coins.Total", "Coins.Lifetime"}) PlayerPrefs::DeleteKey(key);
+}
+
+}  // namespace rl
+
+namespace rl {
+// The profile is loaded (and the login registered) before the first scene, as the daily
+// missions would; loading later is harmless.
+RL_STARTUP_HOOK(BeforeSceneLoad, [] { PlayerProfile::EnsureLoaded(); });
 }  // namespace rl

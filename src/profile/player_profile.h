@@ -1,6 +1,11 @@
 #pragma once
-// The process-wide player profile: the one live PlayerProfileData and the run record.
+// The process-wide player profile: the one live PlayerProfileData, loaded once per process
+// from "player-profile.json" (or its ".backup"), migrated, validated and saved through a
+// temporary file; and the record of the current run.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/event.h"
 #include "profile/player_profile_data.h"
@@ -9,13 +14,47 @@ namespace rl {
 
 class PlayerProfile {
 public:
-    // --- profile ---
+    static constexpr int32_t kCurrentVersion = 5;
+    static constexpr const char* kFileName = "player-profile.json";
+
+    // --- profile and save file ---
     static PlayerProfileData& Data();  // loads on first use
+    static std::string SavePath();
     static void EnsureLoaded();
-    // Writes the profile. Until the protected save file exists this keeps it in memory only.
+    // Validates and writes the profile; a failure is logged and the next save tries again.
     static void Save();
+    static bool HasCompletedTutorial(const std::string& tutorialId);
+    static void MarkTutorialCompleted(const std::string& tutorialId);
     static Event<>& ProfileChanged();
     static Event<const RunSummaryData&>& RunCompleted();
+
+    // Internal steps, public so their rules can be checked directly.
+    static std::optional<PlayerProfileData> TryLoad(const std::string& path);
+    static void DeleteIfPresent(const std::string& path);
+    static PlayerProfileData CreateNewProfile();
+    static void Migrate(PlayerProfileData& profile);
+    static void Validate(PlayerProfileData& profile);
+    static void RegisterLogin();
+    static void ReportIntegrityIssue(const std::string& issue);
+    static void EnsureOwned(std::vector<std::string>& ownedIds, const std::string& defaultId);
+    static std::string NewProfileId();
+
+    // --- currency credits that were not picked up ---
+    static void AddCoins(int amount);
+    static void AddNuts(int amount);
+
+    // --- cars ---
+    static bool OwnsCar(const std::string& carId);
+    static bool UnlockCar(const std::string& carId);
+    static bool TryPurchaseCar(const std::string& carId, int priceCoins);
+    static bool SelectCar(const std::string& carId);
+    static int GetCarHealth(const std::string& carId, int maxHealth);
+    static CarHealthData* FindCarHealth(const std::string& carId);
+    static void SetCarHealth(const std::string& carId, int currentHealth);
+    static bool ApplyCarCrashDamage(const std::string& carId, int maxHealth, const std::string& fallbackCarId,
+                                    int& currentHealth);
+    static bool TryRepairCar(const std::string& carId, int maxHealth, int repairCostPerHealth, int& repairPrice);
+    static int CalculateRepairPrice(int missingHealth, int repairCostPerHealth);
 
     // --- run record ---
     static void BeginRun();
@@ -34,11 +73,16 @@ public:
     static int32_t AddWithoutOverflow(int32_t current, int32_t amount);
     static float AddWithoutOverflow(float current, float amount);
 
-    // Back to a fresh process (tests).
+    // A new process: everything in memory is forgotten; the files stay (tests).
+    static void RestartForTests();
+    // A fresh install: a new process, and the save files and the profile's preference
+    // keys in the data folder are removed (tests; they run in their own data folder).
     static void ResetForTests();
+    // Successful saves in this process.
     static int saveCount() { return saveCount_; }
 
 private:
+    static bool WriteSave(PlayerProfileData& data);
     static inline bool runActive_ = false;
     static inline int saveCount_ = 0;
 };

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analytics/analytics_events.h"
+#include "platform/core/log.h"
+#include "platform/storage/asset_reader.h"
+#include "platform/storage/player_prefs.h"
+#include "profile/car_selection_service.h"
+#include "profile/coin_wallet.h"
+#include "profile/nut_wallet.h"
+#include "profile/player_profile.h"
+
+namespace rl {
+namespace {
+
+class CarServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlayerProfile::ResetForTests();
+        CoinWallet::ResetForTests();
+        CarSelectionService::ResetRuntimeState();
+        AnalyticsEvents::ResetForTests();
+        auto c = std::make_shared<CarCatalog>();
+        CarDefinition def;  // the default car
+        c->cars.push_back(def);
+        CarDefinition bought;
+        bought.id = "hatch";
+        bought.priceCoins = 300;
+        bought.maxHealth = 4;
+        bought.repairCostPerHealth = 5;
+        c->cars.push_back(bought);
+        CarDefinition free = bought;
+        free.id = "taxi";
+        free.alwaysOwned = true;
+        c->cars.push_back(free);
+        CarDefinition tough = bought;
+        tough.id = "tank";
+        tough.infiniteHealth = true;
+        c->cars.push_back(tough);
+        CarDefinition cheap = bought;
+        cheap.id = "cheap_fix";
+        cheap.priceCoins = 0;
+        cheap.repairCostPerHealth = 0;
+        c->cars.push_back(cheap);
+        CarDefinition modern = bought;
+        modern.id = "sc01_fast";
+        modern.speedMultiplier = 1.4f;
+        c->cars.push_back(modern);
+        CarDefinition slowModern = modern;
+        slowModern.id = "sc02_slow";
+        slowModern.speedMultiplier = 0.8f;
+        c->cars.push_back(slowModern);
+        CarDefinition slow = bought;
+        slow.id = "slow";
+        slow.speedMultiplier = 0.8f;
+        c->cars.push_back(slow);
+        catalog = c;
+        CarSelectionService::Configure(catalog);
+        PlayerProfile::Data();
+    }
+    void TearDown() override {
+        CarSelectionService::ResetRuntimeState();
+        PlayerProfile::ResetForTests();
+    }
+    const CarDefinition* Car(const char* id) const { return catalog->Find(id); }
+    static int Events(const char* name) {
+        int n = 0;
+        for (const auto& r : AnalyticsEvents::Recorded()) n += r.name == name;
+        return n;
+    }
+    static void SetCoins(int coins) {
+        PlayerProfile::Data().totalCoins = coins;
+        PlayerProfile::Data().lifetimeCoins = std::max(PlayerProfile::Data().lifetimeCoins, coins);
+    }
+    std::shared_ptr<const CarCatalog> catalog;
+};
+
+TEST_F(CarServiceTest, PurchaseNeedsTheWholePriceAndSelectsTheCar) {
+    SetCoins(299);
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::NotEnoughCoins);
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 299);
+    SetCoins(300);
+    int lifetime = PlayerProfile::Data().lifetimeCoins;
+    int balances = 0;
+    CoinWallet::BalanceChanged().Subscribe([&](int total, int) { balances += total == 0; });
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::PurchasedAndSelected);
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0);
+    EXPECT_EQ(PlayerProfile::Data().lifetimeCoins, lifetime);
+    EXPECT_TRUE(CarSelectionService::IsOwned(Car("hatch")));
+    EXPECT_TRUE(CarSelectionService::IsSelected(Car("hatch")));
+    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("hatch")), 4) << "a new car is whole";
+    EXPECT_EQ(balances, 1);
+    EXPECT_EQ(Events("CarPurchased"), 1);
+
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::AlreadyOwned);
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("default")), CarPurchaseResult::AlreadyOwned);
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("taxi")), CarPurchaseResult::AlreadyOwned);
+    CarDefinition stranger = *Car("hatch");
+    stranger.id = "nowhere";
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(&stranger), CarPurchaseResult::InvalidCar);
+    CarDefinition copy = *Car("tank");
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(&copy), CarPurchaseResult::InvalidCar) << "not the catalogue's own";
+    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(nullptr), CarPurchaseResult::InvalidCar);
+}
+
+TEST_F(CarServiceTest, SelectionRules) {
+    EXPECT_EQ(CarSelectionService::Select(Car("default")), CarPurchaseResult::Selected);
+    int saves = PlayerProfile::saveCount();
+    EXPECT_EQ(CarSelectionService::Select(Car("default")), CarPurchaseResult::Selected);
+    EXPECT_EQ(PlayerProfile::saveCount(), saves) << "already selected: nothing saved";
+    EXPECT_EQ(Events("CarSelected"), 0);
+    EXPECT_EQ(CarSelectionService::Select(Car("hatch")), CarPurchaseResult::InvalidCar) << "not owned";
+
+    std::string announced;
+    CarSelectionService::SelectionChanged = [&](const CarDefinition& c) { announced = c.id; };
+    EXPECT_EQ(CarSelectionService::Select(Car("taxi")), CarPurchaseResult::Selected);
+    EXPECT_EQ(PlayerProfile::Data().ownedCarIds, (std::vector<std::string>{"default", "taxi"}));
+    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "taxi");
+    EXPECT_EQ(announced, "taxi");
+    EXPECT_EQ(Events("CarSelected"), 1);
+
+    PlayerProfile::SetCarHealth("taxi", 0);
+    EXPECT_EQ(CarSelectionService::Select(Car("default")), CarPurchaseResult::Selected);
+    EXPECT_EQ(CarSelectionService::Select(Car("taxi")), CarPurchaseResult::Broken);
+    PlayerProfile::Data().selectedCarId = "taxi";
+    EXPECT_EQ(CarSelectionService::EnsureUsableSelection(), Car("default"));
+    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
+    PlayerProfile::Data().ownedCarIds.push_back("ghost");
+    PlayerProfile::Data().selectedCarId = "ghost";
+    EXPECT_EQ(CarSelectionService::EnsureUsableSelection(), Car("default")) << "not in the catalogue";
+    PlayerProfile::Data().selectedCarId = "hatch";
+    EXPECT_EQ(CarSelectionService::EnsureUsableSelection(), Car("default")) << "not owned";
+}
+
+TEST_F(CarServiceTest, CrashesWearACarDownUntilItBreaks) {
+    SetCoins(300);
+    ASSERT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::PurchasedAndSelected);
+    std::string announced;
+    CarSelectionService::SelectionChanged = [&](const CarDefinition& c) { announced = c.id; };
+    for (int expected : {3, 2, 1}) {
+        EXPECT_TRUE(CarSelectionService::ApplyCrashDamageToSelectedCar());
+        EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("hatch")), expected);
+        EXPECT_EQ(PlayerProfile::Data().selectedCarId, "hatch");
+    }
+    EXPECT_EQ(Events("CarBroken"), 0);
+    EXPECT_TRUE(CarSelectionService::ApplyCrashDamageToSelectedCar());
+    EXPECT_TRUE(CarSelectionService::IsBroken(Car("hatch")));
+    EXPECT_EQ(Events("CarBroken"), 1);
+    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
+    EXPECT_EQ(announced, "default");
+
+    // The default car and cars with infinite health never wear.
+    int saves = PlayerProfile::saveCount();
+    EXPECT_FALSE(CarSelectionService::ApplyCrashDamageToSelectedCar());
+    PlayerProfile::Data().ownedCarIds.push_back("tank");
+    PlayerProfile::Data().selectedCarId = "tank";
+    EXPECT_FALSE(CarSelectionService::ApplyCrashDamageToSelectedCar());
+    EXPECT_EQ(PlayerProfile::saveCount(), saves);
+    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("tank")), 4);
+    EXPECT_EQ(CarSelectionService::Repair(Car("tank")), CarRepairResult::InfiniteHealth);
+    EXPECT_EQ(CarSelectionService::Repair(Car("default")), CarRepairResult::InfiniteHealth);
+}
+
+TEST_F(CarServiceTest, RepairIsAlwaysWholeAndPaidInNuts) {
+    PlayerProfile::Data().ownedCarIds.push_back("hatch");
+    PlayerProfile::SetCarHealth("hatch", 1);
+    EXPECT_EQ(CarSelectionService::GetRepairPrice(Car("hatch")), 15);
+    PlayerProfile::Data().totalNuts = PlayerProfile::Data().lifetimeNuts = 14;
+    EXPECT_EQ(CarSelectionService::Repair(Car("hatch")), CarRepairResult::NotEnoughNuts);
+    EXPECT_EQ(PlayerProfile::Data().totalNuts, 14);
+    PlayerProfile::Data().totalNuts = 15;
+    EXPECT_EQ(CarSelectionService::Repair(Car("hatch")), CarRepairResult::Repaired);
+    EXPECT_EQ(PlayerProfile::Data().totalNuts, 0);
+    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("hatch")), 4);
+    EXPECT_EQ(CarSelectionService::Repair(Car("hatch")), CarRepairResult::FullHealth);
+    EXPECT_EQ(Events("CarRepaired"), 1);
+
+    EXPECT_EQ(CarSelectionService::Repair(Car("taxi")), CarRepairResult::FullHealth) << "always owned";
+    EXPECT_EQ(CarSelectionService::Repair(Car("sc01_fast")), CarRepairResult::NotOwned);
+    PlayerProfile::Data().ownedCarIds.push_back("cheap_fix");
+    PlayerProfile::SetCarHealth("cheap_fix", 2);
+    EXPECT_EQ(CarSelectionService::Repair(Car("cheap_fix")), CarRepairResult::Repaired) << "for nothing";
+    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("cheap_fix")), 4);
+    EXPECT_EQ(CarSelectionService::Repair(nullptr), CarRepairResult::InvalidCar);
+}
+
+TEST_F(CarServiceTest, StoredHealthAndPricesStayInRange) {
+    PlayerProfile::SetCarHealth("hatch", 7);
+    EXPECT_EQ(PlayerProfile::GetCarHealth("hatch", 4), 4);
+    PlayerProfile::Data().carHealth.back().currentHealth = -2;
+    EXPECT_EQ(PlayerProfile::GetCarHealth("hatch", 4), 0);
+    EXPECT_EQ(PlayerProfile::GetCarHealth("nothing", 0), 1);
+    EXPECT_EQ(PlayerProfile::CalculateRepairPrice(-3, 5), 0);
+    EXPECT_EQ(PlayerProfile::CalculateRepairPrice(100000, 100000), 2147483647);
+    CarDefinition d;
+    d.maxHealth = 0;
+    EXPECT_EQ(d.MaxHealth(), 1);
+    d.maxHealth = -3;
+    EXPECT_EQ(d.MaxHealth(), 1);
+    d.repairCostPerHealth = -2;
+    EXPECT_EQ(d.RepairCostPerHealth(), 0);
+}
+
+TEST_F(CarServiceTest, SpeedSettingOfModernCars) {
+    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc01_fast")), 1.4f) << "nothing stored: the top";
+    struct Case {
+        float set, stored;
+    };
+    for (Case c : {Case{2.0f, 1.4f}, Case{0.5f, 1.0f}, Case{1.2f, 1.2f}}) {
+        CarSelectionService::SetSpeedMultiplier(Car("sc01_fast"), c.set);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Garage.Speed.sc01_fast"), c.stored);
+        EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc01_fast")), c.stored);
+    }
+    CarSelectionService::SetSpeedMultiplier(Car("sc01_fast"), std::nanf(""));
+    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc01_fast")), 1.2f) << "not a number is ignored";
+    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc02_slow")), 1.0f);
+    CarSelectionService::SetSpeedMultiplier(Car("sc02_slow"), 1.3f);
+    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc02_slow")), 1.0f);
+    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("slow")), 0.8f);
+    CarSelectionService::SetSpeedMultiplier(Car("slow"), 1.3f);
+    EXPECT_FALSE(PlayerPrefs::HasKey("Garage.Speed.slow"));
+    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(nullptr), 1.0f);
+    PlayerPrefs::DeleteKey("Garage.Speed.sc01_fast");
+}
+
+TEST(CarCatalogTest, LookupsAndModernIds) {
+    CarCatalog c;
+    EXPECT_EQ(c.DefaultCar(), nullptr);
+    c.cars.resize(2);
+    c.cars[1].id = "b";
+    EXPECT_EQ(c.GetAt(-1), nullptr);
+    EXPECT_EQ(c.GetAt(c.Count()), nullptr);
+    EXPECT_EQ(c.Find("b"), &c.cars[1]);
+    for (const char* miss : {"", "   ", "B"}) EXPECT_EQ(c.Find(miss), nullptr) << miss;
+    EXPECT_EQ(c.IndexOf("b"), 1);
+    struct Case {
+        const char* id;
+        bool modern;
+    };
+    for (Case m : {Case{"sc12_a", true}, {"sc12a", false}, {"sc1x_abc", false}, {"SC12_abc", false},
+                   {"tesla_roadster", true}, {"batmobile", true}, {"sc12_", false}, {"default", false}}) {
+        CarDefinition d;
+        d.id = m.id;
+        EXPECT_EQ(d.IsModern(), m.modern) << m.id;
+    }
+}
+
+TEST(CarCatalogTest, TheAssetHasSixOrMoreDistinctCarsAndEveryAbility) {
+    LogCapture log;
+    auto c = CarCatalog::Load();
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    ASSERT_GE(c->Count(), 6);
+    EXPECT_EQ(c->DefaultCar()->id, "default");
+    EXPECT_EQ(c->DefaultCar()->persianDisplayName, "پیکان");
+    bool nitro = false, shield = false, revive = false, fly = false;
+    for (const auto& car : c->cars) {
+        nitro |= car.nitro;
+        shield |= car.shield;
+        revive |= car.revive;
+        fly |= car.fly;
+        EXPECT_FALSE(car.displayTemplate.empty()) << car.id;
+        EXPECT_EQ(c->Find(car.id), &car) << "ids are unique: " << car.id;
+    }
+    EXPECT_TRUE(nitro && shield && revive && fly);
+}
+
+TEST(CarCatalogTest, AuthoringFaultsAreReportedAndLimited) {
+    LogCapture log;
+    AssetReader asset("Car Catalog", nlohmann::json::parse(R"({"cars": [
+        {"id": "default", "speedMultiplier": 0.01, "maxHealth": 0, "priceCoins": -5},
+        {"id": "  fast  ", "persianDisplayName": " ", "name": "Fast One"},
+        {"name": "Nameless"},
+        {"id": "fast"},
+        7
+    ]})"));
+    auto c = CarCatalog::Read(asset);
+    ASSERT_EQ(c->Count(), 4);
+    EXPECT_FLOAT_EQ(c->cars[0].speedMultiplier, 0.1f);
+    EXPECT_EQ(c->cars[0].maxHealth, 1);
+    EXPECT_EQ(c->cars[0].priceCoins, 0);
+    EXPECT_EQ(c->cars[1].id, "fast");
+    EXPECT_EQ(c->cars[1].persianDisplayName, "Fast One");
+    EXPECT_EQ(c->cars[2].id, "default") << "a missing id keeps the default";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog has a missing or duplicate entry at index 1."));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog has a missing or duplicate entry at index 0."));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Car Catalog.json: cars[0].speedMultiplier"));
+
+    AssetReader empty("Car Catalog", nlohmann::json::parse(R"({"cars": []})"));
+    auto fallback = CarCatalog::Read(empty);
+    ASSERT_EQ(fallback->Count(), 1);
+    EXPECT_EQ(fallback->DefaultCar()->id, "default");
+}
+
+}  // namespace
+}  // namespace rl

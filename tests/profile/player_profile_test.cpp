@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analytics/analytics_events.h"
+#include "platform/core/log.h"
+#include "platform/storage/player_prefs.h"
+#include "profile/coin_wallet.h"
+#include "profile_test_util.h"
+
+namespace rl {
+namespace {
+
+using test::ReadFile;
+using test::ReadSave;
+using test::Utc;
+using test::WriteFile;
+using test::WriteProtected;
+
+class PlayerProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UtcClock::SetOverride(Utc(2025, 3, 1));
+        PlayerProfile::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        path = PlayerProfile::SavePath();
+        backup = path + ".backup";
+    }
+    void TearDown() override {
+        PlayerProfile::ResetForTests();
+        UtcClock::SetOverride(std::nullopt);
+    }
+    static int Reports(const std::string& tag) {
+        int n = 0;
+        for (const auto& r : AnalyticsEvents::Recorded()) n += r.name == "IntegrityIssue" && r.detail == tag;
+        return n;
+    }
+    static bool CopyKept(const std::string& file, const std::string& content) {
+        return Files::Exists(file + ".corrupt-1") && ReadFile(file + ".corrupt-1") == content;
+    }
+    static PlayerProfileData Sample(int coins) {
+        PlayerProfileData d;
+        d.version = 5;
+        d.profileId = "0123456789abcdef0123456789abcdef";
+        d.createdUtc = "2025-01-01T00:00:00.0000000Z";
+        d.totalCoins = coins;
+        d.lifetimeCoins = coins;
+        return d;
+    }
+    std::string path, backup;
+};
+
+TEST_F(PlayerProfileTest, FirstStartCreatesAndSavesANewProfile) {
+    const PlayerProfileData& d = PlayerProfile::Data();
+    EXPECT_EQ(d.version, 5);
+    EXPECT_EQ(d.totalCoins, 0);
+    EXPECT_EQ(d.totalNuts, 0);
+    EXPECT_EQ(d.ownedCarIds, std::vector<std::string>{"default"});
+    EXPECT_EQ(d.selectedCarId, "default");
+    EXPECT_EQ(d.profileId.size(), 32u);
+    EXPECT_EQ(d.profileId.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(d.createdUtc, "2025-03-01T12:00:00.0000000Z");
+    EXPECT_EQ(d.lastPlayedUtc, d.createdUtc);
+    EXPECT_EQ(d.daily.loginStreak, 1);
+    EXPECT_TRUE(Files::Exists(path));
+    EXPECT_FALSE(Files::Exists(backup));
+    EXPECT_FALSE(Files::Exists(path + ".tmp"));
+    EXPECT_EQ(PlayerPrefs::GetInt("Profile.Protected"), 1);
+    EXPECT_TRUE(SaveProtector::LooksProtected(&static_cast<const std::string&>(ReadFile(path))));
+    EXPECT_EQ(ReadSave(path).profileId, d.profileId);
+
+    const std::string first = ReadFile(path);
+    PlayerProfile::Save();
+    EXPECT_EQ(ReadFile(backup), first) << "the second save keeps the first main file as the backup";
+    EXPECT_FALSE(Files::Exists(path + ".tmp"));
+}
+
+TEST_F(PlayerProfileTest, FirstStartCarriesLegacyPreferencesOver) {
+    PlayerPrefs::SetInt("Coins.Total", 120);
+    PlayerPrefs::SetInt("Coins.Lifetime", 80);
+    PlayerPrefs::SetInt("best", 55);
+    const PlayerProfileData& d = PlayerProfile::Data();
+    EXPECT_EQ(d.totalCoins, 120);
+    EXPECT_EQ(d.lifetimeCoins, 120);
+    EXPECT_EQ(d.totalCoinsCollected, 120);
+    EXPECT_EQ(d.bestScore, 55);
+
+    PlayerProfile::ResetForTests();
+    PlayerPrefs::SetInt("Coins.Total", -4);
+    PlayerPrefs::SetInt("best", -1);
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0);
+    EXPECT_EQ(PlayerProfile::Data().bestScore, 0);
+}
+
+TEST_F(PlayerProfileTest, ProgressSurvivesARestart) {
+    PlayerProfile::Data();
+    PlayerProfile::AddCoins(400);
+    PlayerProfile::AddNuts(9);
+    ASSERT_TRUE(PlayerProfile::UnlockCar("pride"));
+    ASSERT_TRUE(PlayerProfile::SelectCar("pride"));
+    PlayerProfile::SetCarHealth("pride", 2);
+    PlayerProfile::BeginRun();
+    PlayerProfile::AdvanceRun(12.5f, 20.0f);
+    PlayerProfile::CompleteRun(321);
+    PlayerProfile::MarkTutorialCompleted("steering");
+    const PlayerProfileData before = PlayerProfile::Data();
+
+    UtcClock::SetOverride(Utc(2025, 3, 2));
+    PlayerProfile::RestartForTests();
+    const PlayerProfileData& after = PlayerProfile::Data();
+    EXPECT_EQ(after.totalCoins, 400);
+    EXPECT_EQ(after.totalNuts, 9);
+    EXPECT_EQ(after.ownedCarIds, (std::vector<std::string>{"default", "pride"}));
+    EXPECT_EQ(after.selectedCarId, "pride");
+    ASSERT_EQ(after.carHealth.size(), 1u);
+    EXPECT_EQ(after.carHealth[0].currentHealth, 2);
+    EXPECT_EQ(after.bestScore, 321);
+    EXPECT_FLOAT_EQ(after.bestDistance, 250.0f);
+    EXPECT_FLOAT_EQ(after.longestRunSeconds, 12.5f);
+    EXPECT_EQ(after.lastRun, before.lastRun);
+    EXPECT_EQ(after.profileId, before.profileId);
+    EXPECT_EQ(after.daily.loginStreak, 2) << "logged in on the next day";
+    EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("steering"));
+    EXPECT_FALSE(PlayerProfile::HasCompletedTutorial(""));
+}
+
+TEST_F(PlayerProfileTest, TamperedMainFallsBackToTheBackup) {
+    WriteProtected(backup, Sample(300));
+    std::string main = SaveProtector::Protect(ProfileJson::Serialize(Sample(999999)));
+    main[main.size() - 10] = main[main.size() - 10] == 'A' ? 'B' : 'A';  // a hand edit
+    WriteFile(path, main);
+    const std::string backupBefore = ReadFile(backup);
+
+    LogCapture log;
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 300);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Player profile '" + path + "' failed its seal check and was ignored."));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(Reports("SaveTampered"), 1);
+    EXPECT_TRUE(CopyKept(path, main)) << "the unreadable file is kept before it goes";
+    EXPECT_EQ(ReadSave(path).totalCoins, 300) << "the main file now holds the backup's data";
+    EXPECT_EQ(ReadFile(backup), backupBefore) << "the first save after the fallback leaves the backup alone";
+}
+
+TEST_F(PlayerProfileTest, BrokenFilesOfEveryKindAreReportedAndNeverFatal) {
+    struct Case {
+        const char* why;
+        std::string content;
+        const char* warning;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"empty", "", "failed its seal check", "SaveTampered"},
+        {"white space", " \n\t", "failed its seal check", "SaveTampered"},
+        {"truncated", SaveProtector::Protect(ProfileJson::Serialize(Sample(5))).substr(0, 60), "failed its seal check",
+         "SaveTampered"},
+        {"binary", std::string("\x89PNG\0\x01\x02", 7), "failed its seal check", "SaveTampered"},
+        {"plain JSON cut short", "{\"totalCoins\": 12", "Unable to load player profile", "SaveUpgraded"},
+        {"plain JSON of the wrong shape", "{} []", "Unable to load player profile", "SaveUpgraded"},
+        {"protected array", SaveProtector::Protect("[1,2,3]"), "Unable to load player profile", nullptr},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        WriteFile(path, c.content);
+        LogCapture log;
+        const PlayerProfileData& d = PlayerProfile::Data();
+        EXPECT_EQ(d.version, 5) << c.why;
+        EXPECT_EQ(ReadSave(path).profileId, d.profileId) << c.why << ": a good file is written";
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning)) << c.why;
+            EXPECT_EQ(log.Count(LogLevel::Warning), 1) << c.why;
+            EXPECT_TRUE(CopyKept(path, c.content)) << c.why << ": what could not be read is kept";
+        }
+        if (c.tag) {
+            EXPECT_EQ(Reports(c.tag), 1) << c.why;
+        }
+    }
+}
+
+TEST_F(PlayerProfileTest, PlainJsonIsUpgradedOnlyOnADeviceThatNeverProtected) {
+    const std::string plain = ProfileJson::Serialize(Sample(70));
+    WriteFile(path, plain);
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 70);
+    EXPECT_EQ(Reports("SaveUpgraded"), 1);
+    EXPECT_EQ(ReadSave(path).totalCoins, 70) << "rewritten protected";
+
+    // Now this device has protected a save: plain JSON is a hand edit.
+    PlayerProfile::RestartForTests();
+    AnalyticsEvents::ResetForTests();
+    WriteFile(path, plain);
+    std::filesystem::remove(backup);
+    LogCapture log;
+    EXPECT_NE(PlayerProfile::Data().profileId, Sample(0).profileId) << "a new profile";
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 70) << "the balance the last save left in the preferences";
+    EXPECT_EQ(Reports("PlainSaveRejected"), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Player profile '" + path + "' is unprotected JSON and was ignored."));
+    EXPECT_TRUE(CopyKept(path, plain));
+}
+
+TEST_F(PlayerProfileTest, MigratesOldAndFutureVersions) {
+    PlayerPrefs::SetInt("Profile.Protected", 1);
+    PlayerProfileData v2 = Sample(10);
+    v2.version = 2;
+    v2.totalNuts = v2.lifetimeNuts = v2.totalNutsCollected = 44;
+    WriteProtected(path, v2);
+    const PlayerProfileData& a = PlayerProfile::Data();
+    EXPECT_EQ(a.version, 5);
+    EXPECT_EQ(a.totalNuts, 0);
+    EXPECT_EQ(a.lifetimeNuts, 0);
+    EXPECT_EQ(a.totalNutsCollected, 0);
+    EXPECT_EQ(a.totalCoins, 10);
+
+    PlayerProfile::ResetForTests();
+    PlayerProfileData v9 = Sample(10);
+    v9.version = 9;
+    v9.totalNuts = v9.lifetimeNuts = 44;
+    const std::string text = SaveProtector::Protect(ProfileJson::Serialize(v9));
+    WriteFile(path, text);
+    LogCapture log;
+    const PlayerProfileData& b = PlayerProfile::Data();
+    EXPECT_EQ(b.version, 5);
+    EXPECT_EQ(b.totalNuts, 44) << "nothing else changes";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "newer version (9)"));
+    EXPECT_TRUE(CopyKept(path, text)) << "the newer file is kept before it is rewritten as version 5";
+}
+
+TEST_F(PlayerProfileTest, ValuesOfTheWrongTypeKeepTheirDefaultsAndTheRestLoads) {
+    const std::string plain =
+        R"({"version": 5, "totalCoins": "lots", "totalNuts": 7, "lifetimeNuts": 7, "ownedCarIds": ["default", 3, "pride"],
+            "selectedCarId": "pride", "carHealth": [{"carId": "pride", "currentHealth": 2.5}], "daily": 4,
+            "bestScore": 1e12, "unknownKey": {"x": 1}})";
+    WriteFile(path, plain);
+    LogCapture log;
+    const PlayerProfileData& d = PlayerProfile::Data();
+    EXPECT_EQ(d.totalCoins, 0);
+    EXPECT_EQ(d.totalNuts, 7);
+    EXPECT_EQ(d.ownedCarIds, (std::vector<std::string>{"default", "pride"}));
+    EXPECT_EQ(d.selectedCarId, "pride");
+    ASSERT_EQ(d.carHealth.size(), 1u);
+    EXPECT_EQ(d.carHealth[0].currentHealth, 0);
+    EXPECT_EQ(d.bestScore, 2147483647) << "a total too large for 32 bits stops at the limit";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "totalCoins, ownedCarIds[1], carHealth[0].currentHealth, daily"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(CopyKept(path, plain));
+}
+
+TEST_F(PlayerProfileTest, ValidationRepairsTheRecord) {
+    PlayerProfileData d;
+    d.profileId = "  ";
+    d.totalCoins = 6000000;
+    d.lifetimeCoins = 6000000;
+    d.totalNuts = 5;
+    d.lifetimeNuts = 2;
+    d.totalRuns = -3;
+    d.totalDistance = -1.0f;
+    d.totalPlaySeconds = std::numeric_limits<float>::quiet_NaN();
+    d.carHealth = {{"a", 1}, {"b", 2}, {"", 9}, {"a", 3}, {"c", -4}};
+    d.daily.loginStreak = -2;
+    d.daily.missions = {{"m1", 4, 0, -5, false}, {" ", 1, 1, 1, false}, {"m2", -1, 3, 10, true}};
+    d.ownedCarIds = {"x"};
+    d.selectedCarId = "y";
+    d.ownedPaintIds = {};
+    d.selectedPaintId = "gold";
+    PlayerProfile::Validate(d);
+    PlayerProfile::Validate(d);
+    EXPECT_EQ(d.profileId.size(), 32u);
+    EXPECT_EQ(d.totalCoins, 6000000) << "reports change nothing";
+    EXPECT_EQ(Reports("BalanceTooHigh"), 1) << "once per process";
+    EXPECT_EQ(Reports("NutsAboveLifetime"), 1);
+    EXPECT_EQ(Reports("CoinsAboveLifetime"), 0);
+    EXPECT_EQ(d.lifetimeNuts, 5);
+    EXPECT_EQ(d.totalRuns, 0);
+    EXPECT_EQ(d.totalDistance, 0.0f);
+    EXPECT_EQ(d.totalPlaySeconds, 0.0f);
+    ASSERT_EQ(d.carHealth.size(), 3u);
+    EXPECT_EQ(d.carHealth[0].carId, "b");
+    EXPECT_EQ(d.carHealth[0].currentHealth, 2);
+    EXPECT_EQ(d.carHealth[1].carId, "a");
+    EXPECT_EQ(d.carHealth[1].currentHealth, 3) << "the last of duplicates survives";
+    EXPECT_EQ(d.carHealth[2].currentHealth, 0);
+    EXPECT_EQ(d.daily.loginStreak, 0);
+    ASSERT_EQ(d.daily.missions.size(), 2u);
+    EXPECT_EQ(d.daily.missions[0].target, 1);
+    EXPECT_EQ(d.daily.missions[0].progress, 1);
+    EXPECT_EQ(d.daily.missions[0].rewardCoins, 0);
+    EXPECT_EQ(d.daily.missions[1].progress, 0);
+    EXPECT_EQ(d.ownedCarIds, (std::vector<std::string>{"default", "x"}));
+    EXPECT_EQ(d.selectedCarId, "default");
+    EXPECT_EQ(d.ownedPaintIds, std::vector<std::string>{"default"});
+    EXPECT_EQ(d.selectedPaintId, "default");
+}
+
+TEST_F(PlayerProfileTest, LoginStreakCountsConsecutiveUtcDays) {
+    struct Step {
+        UtcClock::TimePoint now;
+        int streak;
+        const char* why;
+    };
+    const Step steps[] = {
+        {Utc(2025, 3, 1, 23), 1, "first login"},
+        {Utc(2025, 3, 2, 0), 2, "the next UTC day, one hour later"},
+        {Utc(2025, 3, 4), 1, "a missed day"},
+        {Utc(2025, 3, 4, 18), 1, "the same day again"},
+        {Utc(2025, 3, 2), 1, "the clock set backwards"},
+        {Utc(2025, 3, 3), 2, "and forwards a day from there"},
+        {Utc(2024, 3, 1), 1, "a year back"},
+        {Utc(2024, 2, 29), 1, "a leap day after a later one"},
+        {Utc(2024, 3, 1), 2, "after a leap day"},
+    };
+    std::string lastPlayed;
+    for (const Step& s : steps) {
+        UtcClock::SetOverride(s.now);
+        PlayerProfile::RestartForTests();
+        const PlayerProfileData& d = PlayerProfile::Data();
+        EXPECT_EQ(d.daily.loginStreak, s.streak) << s.why;
+        EXPECT_EQ(d.daily.lastLoginDateUtc, UtcClock::ToDate(s.now)) << s.why;
+        if (std::string(s.why) == "the same day again") {
+            EXPECT_EQ(d.lastPlayedUtc, lastPlayed) << "unchanged";
+        }
+        lastPlayed = d.lastPlayedUtc;
+    }
+    PlayerProfile::Data().daily.lastLoginDateUtc = "2024-3-1";
+    PlayerProfile::Data().daily.loginStreak = 8;
+    PlayerProfile::Save();
+    UtcClock::SetOverride(Utc(2024, 3, 2));
+    PlayerProfile::RestartForTests();
+    EXPECT_EQ(PlayerProfile::Data().daily.loginStreak, 1) << "an unreadable date starts again";
+}
+
+TEST_F(PlayerProfileTest, TutorialsAreMarkedOnce) {
+    PlayerProfile::Data();
+    PlayerProfile::MarkTutorialCompleted("intro");
+    int saves = PlayerProfile::saveCount();
+    PlayerProfile::MarkTutorialCompleted("intro");
+    PlayerProfile::MarkTutorialCompleted("");
+    EXPECT_EQ(PlayerProfile::saveCount(), saves);
+    EXPECT_EQ(PlayerProfile::Data().completedTutorials, std::vector<std::string>{"intro"});
+}
+
+// A full disk, a folder in the way: the old save stays and the next save tries again.
+TEST_F(PlayerProfileTest, AFailedSaveKeepsTheOldFileAndTriesAgain) {
+    PlayerProfile::AddCoins(10);
+    const std::string saved = ReadFile(path);
+    std::filesystem::create_directories(path + ".tmp/blocked");
+    LogCapture log;
+    PlayerProfile::AddCoins(5);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Unable to save player profile: "));
+    EXPECT_EQ(ReadFile(path), saved);
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 15) << "kept in memory";
+    std::filesystem::remove_all(path + ".tmp");
+    PlayerProfile::Save();
+    EXPECT_EQ(ReadSave(path).totalCoins, 15);
+    EXPECT_EQ(ReadSave(backup).totalCoins, 10);
+}
+
+TEST_F(PlayerProfileTest, PickupsWaitForTheNextSave) {
+    PlayerProfile::Data();
+    CoinWallet::BeginRun();
+    CoinWallet::Collect(5, false);
+    EXPECT_EQ(ReadSave(path).totalCoins, 0) << "a pickup alone is not saved";
+    CoinWallet::Save();  // the app goes to the background
+    EXPECT_EQ(ReadSave(path).totalCoins, 5);
+}
+
+}  // namespace
+}  // namespace rl

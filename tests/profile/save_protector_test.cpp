@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/crypto/crypto.h"
+#include "profile/save_protector.h"
+
+namespace rl {
+namespace {
+
+const std::string kJson = "{\n  \"totalCoins\": 1250,\n  \"selectedCarId\": \"default\"\n}";
+
+std::string Payload(const std::string& protectedText) { return protectedText.substr(SaveProtector::kPrefix.size()); }
+
+Bytes Decode(const std::string& protectedText) {
+    Bytes b;
+    EXPECT_TRUE(Crypto::Base64Decode(Payload(protectedText), b));
+    return b;
+}
+
+std::string Encode(const Bytes& b) { return std::string(SaveProtector::kPrefix) + Crypto::Base64Encode(b.data(), b.size()); }
+
+ReadResult Read(const std::string& text, std::optional<std::string>* jsonOut = nullptr) {
+    std::optional<std::string> json;
+    ReadResult r = SaveProtector::TryRead(text, json);
+    if (r == ReadResult::Tampered) {
+        EXPECT_FALSE(json.has_value()) << "a tampered text gives no JSON";
+    }
+    if (jsonOut) *jsonOut = json;
+    return r;
+}
+
+TEST(SaveProtectorTest, ProtectUsesAFreshVectorAndReadsBack) {
+    std::string a = SaveProtector::Protect(kJson);
+    std::string b = SaveProtector::Protect(kJson);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(SaveProtector::LooksProtected(&a));
+    EXPECT_EQ(a.find('\n'), std::string::npos) << "one line";
+    for (const std::string& text : {a, b}) {
+        std::optional<std::string> json;
+        ASSERT_EQ(Read(text, &json), ReadResult::Valid);
+        EXPECT_EQ(*json, kJson);
+        Bytes raw = Decode(text);
+        EXPECT_EQ(raw.size() % 16, 0u);
+        EXPECT_EQ(raw.size(), 16 + (kJson.size() / 16 + 1) * 16 + 32) << "vector, padded cipher text, seal";
+    }
+}
+
+TEST(SaveProtectorTest, EveryChangedBitOrCharacterIsTampered) {
+    const std::string text = SaveProtector::Protect("{\"a\":1}");
+    const Bytes raw = Decode(text);
+    ASSERT_EQ(raw.size(), 64u);
+    for (size_t i = 0; i < raw.size(); ++i)
+        for (int bit = 0; bit < 8; ++bit) {
+            Bytes changed = raw;
+            changed[i] = static_cast<uint8_t>(changed[i] ^ (1u << bit));
+            EXPECT_EQ(Read(Encode(changed)), ReadResult::Tampered) << "byte " << i << " bit " << bit;
+        }
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+    for (size_t i = SaveProtector::kPrefix.size(); i < text.size(); ++i) {
+        std::string changed = text;
+        changed[i] = alphabet[(alphabet.find(text[i]) + 1 + i % 7) % alphabet.size()];
+        EXPECT_EQ(Read(changed), ReadResult::Tampered) << "character " << i;
+    }
+}
+
+TEST(SaveProtectorTest, DecodedLengthsOutsideTheLayoutAreTampered) {
+    // 48 leaves no cipher text; 63 and 65 are not whole blocks; 64 passes the shape check
+    // and then fails only its seal.
+    for (size_t length : {0u, 16u, 47u, 48u, 63u, 64u, 65u, 80u}) {
+        Bytes zeros(length, 0);
+        EXPECT_EQ(Read(Encode(zeros)), ReadResult::Tampered) << length;
+    }
+    // An empty JSON text encrypts to one block: 64 bytes in all, and valid.
+    std::string empty = SaveProtector::Protect("");
+    EXPECT_EQ(Decode(empty).size(), 64u);
+    std::optional<std::string> json;
+    EXPECT_EQ(Read(empty, &json), ReadResult::Valid);
+    EXPECT_EQ(json, std::string());
+}
+
+TEST(SaveProtectorTest, ClassifiesTextsByTheirStart) {
+    const std::string good = SaveProtector::Protect(kJson);
+    struct Case {
+        std::string text;
+        ReadResult expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {good + "\n", ReadResult::Valid, "a trailing line break"},
+        {good + "  \r\n\t", ReadResult::Valid, "trailing white space"},
+        {" " + good, ReadResult::Tampered, "a leading space hides the prefix"},
+        {"prs1:" + Payload(good), ReadResult::Tampered, "the prefix is case-sensitive"},
+        {"  {\"totalCoins\": 5}", ReadResult::PlainJson, "plain JSON after white space"},
+        {"{}", ReadResult::PlainJson, "plain JSON"},
+        {"", ReadResult::Tampered, "empty"},
+        {" \n\t ", ReadResult::Tampered, "only white space"},
+        {"PRS1:", ReadResult::Tampered, "no payload"},
+        {"PRS1:!!!not base64!!!", ReadResult::Tampered, "not Base64"},
+        {"PRS1:QQ", ReadResult::Tampered, "Base64 without its padding"},
+        {"PRS1:" + Payload(good).insert(20, "\n"), ReadResult::Tampered, "a line break inside the payload"},
+        {"[1, 2]", ReadResult::Tampered, "JSON that is not an object"},
+        {std::string("PRS1:\0AAA", 9), ReadResult::Tampered, "a zero byte"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> json;
+        EXPECT_EQ(Read(c.text, &json), c.expected) << c.why;
+        if (c.expected == ReadResult::PlainJson) {
+            EXPECT_EQ(json, c.text) << "the whole text, white space included";
+        }
+        if (c.expected == ReadResult::Valid) {
+            EXPECT_EQ(json, kJson) << c.why;
+        }
+    }
+    std::optional<std::string> json;
+    EXPECT_EQ(SaveProtector::TryRead(nullptr, json), ReadResult::Tampered);
+    EXPECT_FALSE(SaveProtector::LooksProtected(nullptr));
+}
+
+TEST(SaveProtectorTest, SameBytesComparesWholeBuffers) {
+    const uint8_t a[] = {1, 2, 3, 4}, b[] = {1, 2, 3, 5}, c[] = {0, 2, 3, 4};
+    EXPECT_TRUE(SaveProtector::SameBytes(a, 4, a, 4));
+    EXPECT_FALSE(SaveProtector::SameBytes(a, 4, b, 4));
+    EXPECT_FALSE(SaveProtector::SameBytes(a, 4, c, 4));
+    EXPECT_FALSE(SaveProtector::SameBytes(a, 4, a, 3));
+    EXPECT_TRUE(SaveProtector::SameBytes(a, 0, b, 0));
+}
+
+TEST(SaveProtectorTest, Base64HasOneTextPerByteString) {
+    Bytes out;
+    EXPECT_TRUE(Crypto::Base64Decode("QQ==", out));
+    EXPECT_EQ(out, Bytes{'A'});
+    EXPECT_FALSE(Crypto::Base64Decode("QR==", out)) << "bits below the padding set";
+    EXPECT_FALSE(Crypto::Base64Decode("QUI=QUI=", out)) << "padding in the middle";
+    EXPECT_FALSE(Crypto::Base64Decode("Q===", out));
+    for (size_t n = 0; n < 40; ++n) {
+        Bytes b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 37 + 11);
+        ASSERT_TRUE(Crypto::Base64Decode(Crypto::Base64Encode(b.data(), b.size()), out));
+        EXPECT_EQ(out, b);
+    }
+}
+
+// A setting that is missing or broken leaves the game without keys: nothing protected
+// reads as valid and no save is written, so what is on the disk stays as it is.
+TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets) {
+    const std::string good = SaveProtector::Protect(kJson);
+    struct Case {
+        std::string content;
+        const char* fragment;
+    };
+    const std::string secret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeef";  // 63 digits
+    const Case cases[] = {
+        {"{\"secretA\": \"" + secret + "\", \"secretB\": \"" + secret + "0\", \"encryptionLabel\": \"e\", \"sealLabel\": \"s\"}",
+         "secretA must be 64 hexadecimal digits"},
+        {"{\"secretA\": \"" + secret + "0\", \"secretB\": \"" + secret + "0\", \"encryptionLabel\": \"x\", \"sealLabel\": \"x\"}",
+         "must differ"},
+        {"{\"secretA\": 5}", "secretA is not a text"},
+        {"not json", "not valid JSON"},
+    };
+    const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/protection-test.json";
+    for (const Case& c : cases) {
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(c.content.data(), 1, c.content.size(), f);
+        std::fclose(f);
+        setenv("ROADLOOM_SAVE_PROTECTION", file.c_str(), 1);
+        SaveProtector::ResetForTests();
+        LogCapture log;
+        EXPECT_EQ(Read(good), ReadResult::Tampered);
+        EXPECT_THROW(SaveProtector::Protect(kJson), std::runtime_error);
+        bool found = false;
+        for (const LogEntry& e : log.entries()) {
+            found = found || e.message.find(c.fragment) != std::string::npos;
+            EXPECT_EQ(e.message.find(secret), std::string::npos) << "a secret reached the log: " << e.message;
+        }
+        EXPECT_TRUE(found) << c.fragment;
+    }
+    unsetenv("ROADLOOM_SAVE_PROTECTION");
+    std::remove(file.c_str());
+    SaveProtector::ResetForTests();
+    EXPECT_EQ(Read(good), ReadResult::Valid) << "the asset's keys again";
+}
+
+}  // namespace
+}  // namespace rl
