@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "profile/player_profile.h"
+#include "world/world_generator.h"
 
 namespace rl::test {
 namespace {
@@ -39,7 +40,14 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
             }
         }
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
-        Step(c.frames, 1.0f / 60.0f);
+        // An empty road: this is about the ride, and hitting traffic is a crash, not a ride.
+        Step(1, 1.0f / 60.0f);
+        auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
+        ASSERT_NE(gen, nullptr);
+        gen->obstacleSpawnCount = gen->maxObstacleSpawnCount = 0;
+        gen->aiCarSpawnCount = gen->maxAICarSpawnCount = 0;
+        Step(c.frames - 1, 1.0f / 60.0f);
+        EXPECT_EQ(gen->LiveItemCount(), 0);
         auto* monitor = GameObject::FindFirstObjectByType<CarRideMonitor>();
         ASSERT_NE(monitor, nullptr);
         const CarRideStats& s = monitor->Stats();
