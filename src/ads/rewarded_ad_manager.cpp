@@ -1,35 +1,81 @@
 #include "ads/rewarded_ad_manager.h"
 
+#include <limits>
+
+#include "ads/ad_manager.h"
 #include "ads/ad_settings.h"
+#include "analytics/analytics_events.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/sdk/rewarded_video_sdk.h"
+#include "profile/player_profile.h"
 
 namespace rl {
-
-// Until the advertising SDK is wired in, nothing is ever loaded: every request answers
-// NotReady at once, so callers take their no-advertisement path.
-struct RewardedVideoListener {};
 
 namespace {
 RewardedAdManager* instance = nullptr;
 }
 
 RewardedAdManager::RewardedAdManager() = default;
-RewardedAdManager::~RewardedAdManager() = default;
+
+RewardedAdManager::~RewardedAdManager() {
+    // Torn down without OnDestroy (the whole engine reset): the SDK must not call into us.
+    if (listener) RewardedVideo().RemoveListener(listener.get());
+    if (instance == this) instance = nullptr;
+}
 
 RewardedAdManager* RewardedAdManager::Instance() { return instance; }
 
 const AdSettings& RewardedAdManager::Settings() const { return settings ? *settings : AdSettings::Load(); }
 
-bool RewardedAdManager::IsReady(RewardedAdType) const { return false; }
+bool RewardedAdManager::IsReady(RewardedAdType type) const {
+    return RewardedVideo().IsLoaded(Settings().GetPlacementId(type));
+}
 
 int RewardedAdManager::GetReward(RewardedAdType type) const { return Settings().GetReward(type); }
 
-void RewardedAdManager::ShowAd(RewardedAdType, Callback onFinished) {
-    if (onFinished) onFinished(IsShowing() ? RewardedAdResult::Failed : RewardedAdResult::NotReady);
+void RewardedAdManager::Prepare(const std::string& placementId) {
+    if (placementId.empty()) return;
+    RewardedVideo().Prepare(placementId);
 }
 
-void RewardedAdManager::Prepare(const std::string&) {}
+void RewardedAdManager::ShowAd(RewardedAdType type, Callback onFinished) {
+    // One advertisement in flight: the second caller is refused and the first is left alone.
+    if (IsShowing()) {
+        if (onFinished) onFinished(RewardedAdResult::Failed);
+        return;
+    }
+    const std::string placement = Settings().GetPlacementId(type);
+    if (IsReady(type)) {
+        pendingCallback = onFinished ? std::move(onFinished) : Callback([](RewardedAdResult) {});
+        pendingPlacement = placement;
+        pendingType_ = type;
+        pendingDeadline = Time::unscaledTime() + ShowTimeoutWithoutPause;
+        RewardedVideo().Show(placement);
+        return;
+    }
+    AnalyticsEvents::AdNotAvailable(type);
+    Prepare(placement);
+    if (onFinished) onFinished(RewardedAdResult::NotReady);
+}
 
-int RewardedAdManager::GrantCurrencyReward(RewardedAdType) { return 0; }
+int RewardedAdManager::GrantCurrencyReward(RewardedAdType type) {
+    const int amount = GetReward(type);
+    if (type == RewardedAdType::Nuts) PlayerProfile::AddNuts(amount);
+    else if (type == RewardedAdType::Coins) PlayerProfile::AddCoins(amount);
+    AnalyticsEvents::AdRewardGranted(type, amount);
+    return amount;
+}
+
+void RewardedAdManager::Complete(RewardedAdResult result) {
+    // Idle before the callback runs, so it may ask for the next advertisement at once.
+    Callback callback = std::move(pendingCallback);
+    pendingCallback = nullptr;
+    pendingPlacement.clear();
+    if (result == RewardedAdResult::Failed) AnalyticsEvents::AdFailed(pendingType_);
+    else if (result == RewardedAdResult::Rewarded) AnalyticsEvents::AdRewarded(pendingType_);
+    if (callback) callback(result);
+}
 
 void RewardedAdManager::Awake() {
     if (instance && instance != this) {
@@ -37,15 +83,76 @@ void RewardedAdManager::Awake() {
         return;
     }
     instance = this;
+    Object::DontDestroyOnLoad(gameObject());
     settings = &AdSettings::Load();
 }
 
-void RewardedAdManager::Start() {}
-void RewardedAdManager::Update() {}
-void RewardedAdManager::OnApplicationPause(bool) {}
+void RewardedAdManager::Start() {
+    if (instance != this) return;
+    ADManager::EnsureConfigured();
+    listener = std::make_unique<RewardedVideoListener>();
+    listener->OnError = [this](const std::string& id, const std::string& reason) { HandleError(id, reason); };
+    listener->OnLoaded = [this](const std::string& id) { HandleLoaded(id); };
+    listener->OnShown = [this](const std::string& id) { HandleShown(id); };
+    listener->OnClicked = [this](const std::string& id) { HandleClicked(id); };
+    listener->OnClosed = [this](const std::string& id, bool rewarded) { HandleClosed(id, rewarded); };
+    RewardedVideo().AddListener(listener.get());
+    for (RewardedAdType t : {RewardedAdType::Revive, RewardedAdType::Coins, RewardedAdType::Nuts})
+        Prepare(Settings().GetPlacementId(t));
+}
+
+void RewardedAdManager::Update() {
+    if (IsShowing() && Time::unscaledTime() > pendingDeadline) Complete(RewardedAdResult::Failed);
+}
+
+void RewardedAdManager::OnApplicationPause(bool paused) {
+    if (!IsShowing()) return;
+    // Away in the advertisement's own screen no timeout runs; back in the game the
+    // closed callback has a short while to arrive.
+    pendingDeadline = paused ? std::numeric_limits<float>::max() : Time::unscaledTime() + CloseTimeoutAfterResume;
+}
 
 void RewardedAdManager::OnDestroy() {
+    if (listener) {
+        RewardedVideo().RemoveListener(listener.get());
+        listener.reset();
+    }
     if (instance == this) instance = nullptr;
+}
+
+void RewardedAdManager::HandleLoaded(const std::string& placementId) {
+    Log::Info("Rewarded ad loaded: " + placementId);
+}
+
+void RewardedAdManager::HandleShown(const std::string& placementId) {
+    Log::Info("Rewarded ad shown: " + placementId);
+    if (IsShowing() && placementId == pendingPlacement) AnalyticsEvents::AdShown(pendingType_);
+}
+
+void RewardedAdManager::HandleClicked(const std::string& placementId) {
+    Log::Info("Rewarded ad clicked: " + placementId);
+    if (IsShowing() && placementId == pendingPlacement) AnalyticsEvents::AdClicked(pendingType_);
+}
+
+void RewardedAdManager::HandleClosed(const std::string& placementId, bool rewarded) {
+    Log::Info("Rewarded ad closed: " + placementId + " rewarded: " + (rewarded ? "True" : "False"));
+    if (IsShowing() && placementId == pendingPlacement)
+        Complete(rewarded ? RewardedAdResult::Rewarded : RewardedAdResult::Skipped);
+}
+
+void RewardedAdManager::HandleError(const std::string& placementId, const std::string& reason) {
+    Log::Warning("Placement: " + placementId + " Error: " + reason);
+    if (IsShowing() && placementId == pendingPlacement) {
+        Complete(RewardedAdResult::Failed);
+        return;
+    }
+    // A load that failed (or found nothing) is asked for again after a while.
+    StartCoroutine(RetryLoad(placementId));
+}
+
+Routine RewardedAdManager::RetryLoad(std::string placementId) {
+    co_await WaitForSecondsRealtime{Settings().retryDelay};
+    Prepare(placementId);
 }
 
 }  // namespace rl

@@ -64,7 +64,6 @@ private:
     void HandleClicked(const std::string& placementId);
     void HandleClosed(const std::string& placementId, bool rewarded);
     Routine RetryLoad(std::string placementId);
-    Routine SimulatedShow(std::string placementId);
 
     const AdSettings* settings = nullptr;
     Callback pendingCallback;
@@ -72,7 +71,6 @@ private:
     RewardedAdType pendingType_ = RewardedAdType::Revive;
     float pendingDeadline = 0.0f;
     std::unique_ptr<RewardedVideoListener> listener;
-    bool listenerRegistered = false;
 };
 
 }  // namespace rl

@@ -1,0 +1,482 @@
+#include "platform/sdk/queued_analytics.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/storage/files.h"
+
+namespace rl {
+
+namespace {
+
+constexpr size_t kMaxReply = 64 * 1024;
+
+std::string Hex(uint64_t v, int digits) {
+    static const char* d = "0123456789abcdef";
+    std::string s(size_t(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) s[size_t(i)] = d[v & 15];
+    return s;
+}
+
+void AppendEscaped(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+bool ReadOffset(const std::string& path, long long& out) {
+    std::string text;
+    if (!Files::ReadAllText(path, text)) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || v < 0) return false;
+    out = v;
+    return true;
+}
+
+long long FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+size_t WriteReply(char* data, size_t size, size_t count, void* user) {
+    auto* reply = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    if (reply->size() + n > kMaxReply) return 0;  // a reply this big is not ours: abort
+    reply->append(data, n);
+    return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+}  // namespace
+
+AnalyticsOptions& AnalyticsOptions::Defaults() {
+    static AnalyticsOptions defaults;
+    return defaults;
+}
+
+bool AnalyticsOptions::ValidUrl(const std::string& url) {
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return false;
+    if (url.size() > 2048) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+QueuedAnalytics::QueuedAnalytics(AnalyticsOptions options) : options_(std::move(options)) {
+    if (options_.queuePath.empty()) options_.queuePath = Files::InData("analytics-queue.jsonl");
+    options_.batchSize = std::clamp(options_.batchSize, 1, 10000);
+    if (!options_.collectorUrl.empty() && !AnalyticsOptions::ValidUrl(options_.collectorUrl)) {
+        Log::Warning("analytics: the collector URL \"" + options_.collectorUrl +
+                     "\" is not an http or https URL; events stay in " + options_.queuePath);
+        options_.collectorUrl.clear();
+    }
+    line_.reserve(512);
+}
+
+QueuedAnalytics::~QueuedAnalytics() {
+    Stop();
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void QueuedAnalytics::Stop() {
+    stop_ = true;
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        pending_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void QueuedAnalytics::OpenQueue() {
+    fd_ = ::open(options_.queuePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        Log::Warning("analytics: cannot open " + options_.queuePath + ": " + std::strerror(errno) +
+                     "; events are not kept");
+        return;
+    }
+    // A game killed in the middle of a line left it unfinished: end it, so the next line
+    // starts clean (the broken one is dropped by the uploader).
+    const int rd = ::open(options_.queuePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (rd >= 0) {
+        char last = '\n';
+        const off_t size = ::lseek(rd, 0, SEEK_END);
+        if (size > 0 && ::pread(rd, &last, 1, size - 1) == 1 && last != '\n') {
+            [[maybe_unused]] ssize_t w = ::write(fd_, "\n", 1);
+        }
+        ::close(rd);
+    }
+}
+
+void QueuedAnalytics::Initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    std::random_device rd;
+    session_ = Hex((uint64_t(rd()) << 32) | rd(), 16);
+    {
+        std::lock_guard<std::mutex> lock(fileMutex_);
+        OpenQueue();
+    }
+    if (!options_.collectorUrl.empty()) {
+        static std::once_flag curlOnce;
+        std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        stop_ = false;
+        worker_ = std::thread([this] { Worker(); });
+    }
+}
+
+void QueuedAnalytics::SetCustomDimension01(const std::string& value) { dimension_ = value; }
+
+void QueuedAnalytics::Begin(const char* kind) {
+    line_.clear();
+    line_ += "{\"id\":\"";
+    line_ += session_;
+    line_ += '-';
+    std::snprintf(number_, sizeof number_, "%llu", (unsigned long long)++seq_);
+    line_ += number_;
+    line_ += "\",\"time\":\"";
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    std::strftime(number_, sizeof number_, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    line_ += number_;
+    line_ += "\",\"kind\":\"";
+    line_ += kind;
+    line_ += '"';
+    if (!dimension_.empty()) Field("dimension01", dimension_);
+}
+
+void QueuedAnalytics::Field(const char* key, const std::string& value) {
+    line_ += ",\"";
+    line_ += key;
+    line_ += "\":";
+    AppendEscaped(line_, value);
+}
+
+void QueuedAnalytics::Field(const char* key, double value) {
+    if (!std::isfinite(value)) value = 0.0;  // JSON has no NaN
+    std::snprintf(number_, sizeof number_, "%.17g", value);
+    line_ += ",\"";
+    line_ += key;
+    line_ += "\":";
+    line_ += number_;
+}
+
+void QueuedAnalytics::Field(const char* key, int value) {
+    std::snprintf(number_, sizeof number_, "%d", value);
+    line_ += ",\"";
+    line_ += key;
+    line_ += "\":";
+    line_ += number_;
+}
+
+void QueuedAnalytics::Finish() {
+    line_ += "}\n";
+    {
+        std::lock_guard<std::mutex> lock(fileMutex_);
+        if (fd_ < 0) return;
+        // One write per line: a kill can cut the queue only between lines or inside the last.
+        const char* p = line_.data();
+        size_t left = line_.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            p += n;
+            left -= size_t(n);
+        }
+    }
+    ++written_;
+    if (!options_.collectorUrl.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(wakeMutex_);
+            pending_ = true;
+        }
+        wake_.notify_one();
+    }
+}
+
+void QueuedAnalytics::DesignEvent(const std::string& eventId) {
+    if (!initialized_) return;
+    Begin("design");
+    Field("event", eventId);
+    Finish();
+}
+
+void QueuedAnalytics::DesignEvent(const std::string& eventId, double value) {
+    if (!initialized_) return;
+    Begin("design");
+    Field("event", eventId);
+    Field("value", value);
+    Finish();
+}
+
+void QueuedAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& progression) {
+    if (!initialized_) return;
+    Begin("progression");
+    Field("status", std::string(ProgressionStatusName(status)));
+    Field("progression", progression);
+    Finish();
+}
+
+void QueuedAnalytics::ProgressionEvent(ProgressionStatus status, const std::string& progression, int score) {
+    if (!initialized_) return;
+    Begin("progression");
+    Field("status", std::string(ProgressionStatusName(status)));
+    Field("progression", progression);
+    Field("score", score);
+    Finish();
+}
+
+void QueuedAnalytics::ResourceEvent(ResourceFlow flow, const std::string& currency, float amount,
+                                    const std::string& itemType, const std::string& itemId) {
+    if (!initialized_) return;
+    Begin("resource");
+    Field("flow", std::string(ResourceFlowName(flow)));
+    Field("currency", currency);
+    Field("amount", double(amount));
+    Field("itemType", itemType);
+    Field("itemId", itemId);
+    Finish();
+}
+
+void QueuedAnalytics::AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement) {
+    AdEvent(action, kind, network, placement, AdError::None);
+}
+
+void QueuedAnalytics::AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement,
+                              AdError error) {
+    if (!initialized_) return;
+    Begin("ad");
+    Field("action", std::string(AdActionName(action)));
+    Field("adType", std::string(AdKindName(kind)));
+    Field("network", network);
+    Field("placement", placement);
+    if (error != AdError::None) Field("error", std::string(AdErrorName(error)));
+    Finish();
+}
+
+// --- the worker ---
+
+void QueuedAnalytics::Worker() {
+    backoff_ = 0.0f;
+    while (!stop_) {
+        const Step step = UploadSome();
+        if (stop_) break;
+        if (step == Step::Sent) continue;
+        std::unique_lock<std::mutex> lock(wakeMutex_);
+        if (step == Step::Failed) {
+            // Back off, whatever arrives meanwhile: the collector is down or refusing.
+            wake_.wait_for(lock, std::chrono::duration<float>(backoff_), [this] { return stop_.load(); });
+            continue;
+        }
+        wake_.wait_for(lock, std::chrono::duration<float>(options_.idlePollSeconds),
+                       [this] { return stop_.load() || pending_; });
+        if (pending_ && !stop_) {
+            pending_ = false;
+            // Let the events of the next moment share one request.
+            wake_.wait_for(lock, std::chrono::duration<float>(options_.batchDelaySeconds),
+                           [this] { return stop_.load(); });
+        }
+    }
+}
+
+bool QueuedAnalytics::Rotate() {
+    const std::string sending = options_.queuePath + ".sending";
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    if (FileSize(options_.queuePath) <= 0) return false;
+    std::remove((options_.queuePath + ".sent").c_str());  // belonged to a file that is gone
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    const bool moved = std::rename(options_.queuePath.c_str(), sending.c_str()) == 0;
+    if (!moved) Log::Warning("analytics: cannot move " + options_.queuePath + " aside: " + std::strerror(errno));
+    OpenQueue();
+    return moved;
+}
+
+QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
+    const std::string sending = options_.queuePath + ".sending";
+    const std::string sentPath = options_.queuePath + ".sent";
+    if (FileSize(sending) < 0 && !Rotate()) return Step::Idle;
+
+    std::string text;
+    if (!Files::ReadAllText(sending, text)) return Step::Failed;
+    long long offset = 0;
+    if (!ReadOffset(sentPath, offset) || offset > (long long)text.size()) offset = 0;
+
+    // The next batch: up to batchSize whole lines. A line that is not a JSON object (cut by
+    // a kill) is dropped here; `ends` marks where each good line ends, for the offset.
+    std::string body = "{\"events\":[";
+    std::vector<size_t> ends;
+    size_t pos = size_t(offset);
+    size_t consumed = pos;  // everything before this is either sent or dropped
+    while (pos < text.size() && int(ends.size()) < options_.batchSize) {
+        const size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) break;  // unfinished: the game may still be writing it
+        const std::string_view line(text.data() + pos, nl - pos);
+        const auto parsed = nlohmann::json::parse(line, nullptr, false);
+        if (parsed.is_object()) {
+            if (!ends.empty()) body += ',';
+            body.append(line);
+            ends.push_back(nl + 1);
+        } else if (!line.empty()) {
+            Log::Warning("analytics: dropping a broken line of " + sending);
+        }
+        if (ends.empty()) consumed = nl + 1;
+        pos = nl + 1;
+    }
+    body += "]}";
+
+    auto saveOffset = [&](size_t at) {
+        if (at >= text.size()) {
+            std::remove(sending.c_str());
+            std::remove(sentPath.c_str());
+        } else {
+            Files::WriteAllTextAtomic(sentPath, std::to_string(at));
+        }
+    };
+    if (ends.empty()) {
+        // Nothing to send here: only broken lines, or the file is used up.
+        saveOffset(std::max(consumed, text.size()));
+        return Step::Sent;
+    }
+
+    int accepted = 0;
+    if (!Post(body, accepted) || accepted <= 0) {
+        backoff_ = backoff_ <= 0.0f ? options_.minBackoffSeconds : std::min(backoff_ * 2.0f, options_.maxBackoffSeconds);
+        return Step::Failed;
+    }
+    backoff_ = 0.0f;
+    accepted = std::min(accepted, int(ends.size()));
+    uploaded_ += accepted;
+    saveOffset(ends[size_t(accepted) - 1]);
+    return Step::Sent;
+}
+
+bool QueuedAnalytics::Post(const std::string& body, int& accepted) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return false;
+    std::string reply;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_URL, options_.collectorUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options_.requestTimeoutSeconds * 1000.0f));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(options_.requestTimeoutSeconds, 5.0f) * 1000.0f));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteReply);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop_);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK || status < 200 || status > 299) return false;
+    const auto parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (!parsed.is_object()) return false;
+    const auto it = parsed.find("accepted");
+    if (it == parsed.end() || !it->is_number_integer()) return false;
+    const long long n = it->get<long long>();
+    accepted = int(std::clamp<long long>(n, 0, 1000000));
+    return true;
+}
+
+// --- the SDK of this build and the names of its enumerations ---
+
+namespace {
+std::unique_ptr<AnalyticsSdk>& Current() {
+    // Kept to the end of the process, like the advertising SDK: its worker is joined by
+    // SetAnalyticsSdk or not at all at exit (the queue file is already safe).
+    static auto* sdk = new std::unique_ptr<AnalyticsSdk>();
+    return *sdk;
+}
+}  // namespace
+
+AnalyticsSdk& Analytics() {
+    auto& sdk = Current();
+    if (!sdk) sdk = std::make_unique<QueuedAnalytics>();
+    return *sdk;
+}
+
+void SetAnalyticsSdk(std::unique_ptr<AnalyticsSdk> sdk) {
+    Current().reset();
+    Current() = std::move(sdk);
+}
+
+const char* ProgressionStatusName(ProgressionStatus s) {
+    switch (s) {
+        case ProgressionStatus::Start: return "Start";
+        case ProgressionStatus::Complete: return "Complete";
+        case ProgressionStatus::Fail: return "Fail";
+    }
+    return "Start";
+}
+
+const char* ResourceFlowName(ResourceFlow f) { return f == ResourceFlow::Source ? "Source" : "Sink"; }
+
+const char* AdActionName(AdAction a) {
+    switch (a) {
+        case AdAction::Clicked: return "Clicked";
+        case AdAction::Show: return "Show";
+        case AdAction::FailedShow: return "FailedShow";
+        case AdAction::RewardReceived: return "RewardReceived";
+    }
+    return "Show";
+}
+
+const char* AdKindName(AdKind) { return "RewardedVideo"; }
+
+const char* AdErrorName(AdError e) {
+    switch (e) {
+        case AdError::None: return "None";
+        case AdError::Unknown: return "Unknown";
+        case AdError::NoFill: return "NoFill";
+    }
+    return "Unknown";
+}
+
+}  // namespace rl

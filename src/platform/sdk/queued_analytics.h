@@ -1,0 +1,105 @@
+#pragma once
+// The desktop analytics SDK. Every event is first appended as one JSON line to a queue
+// file in the data folder, so nothing is lost when the game is killed or offline. When a
+// collector URL is set, a worker thread uploads the lines in batches over HTTP, with
+// retry and back-off, and forgets only what the collector accepted.
+//
+// Upload protocol: POST <url> with {"events": [<line>, ...]}; each line carries a unique
+// "id" (session and sequence number), so a collector that keeps ids it has seen counts a
+// batch resent after a lost reply once. The reply must be 2xx with {"accepted": N}: the
+// first N events of the batch are stored. Anything else is retried later. Replies are
+// untrusted: size-capped, parsed without exceptions, and N is clamped to the batch.
+//
+// Files: <queue> is appended to by the game; the worker moves it aside to
+// <queue>.sending before uploading and keeps the accepted byte offset in
+// <queue>.sent, so a restarted game resumes where the last one stopped.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/sdk/analytics_sdk.h"
+
+namespace rl {
+
+struct AnalyticsOptions {
+    std::string queuePath;     // empty: "analytics-queue.jsonl" in the data folder
+    std::string collectorUrl;  // empty: no upload, the queue only grows
+    int batchSize = 100;
+    float minBackoffSeconds = 1.0f;
+    float maxBackoffSeconds = 60.0f;
+    float requestTimeoutSeconds = 10.0f;
+    float idlePollSeconds = 2.0f;   // how often an idle worker looks for work left behind
+    float batchDelaySeconds = 1.0f; // after an event, wait this long for more to share its request
+
+    // From the command line (--analytics-log, --analytics-url), used by Analytics().
+    static AnalyticsOptions& Defaults();
+    // A collector URL we are willing to use: http or https, no spaces or control bytes.
+    static bool ValidUrl(const std::string& url);
+};
+
+class QueuedAnalytics final : public AnalyticsSdk {
+public:
+    explicit QueuedAnalytics(AnalyticsOptions options = AnalyticsOptions::Defaults());
+    ~QueuedAnalytics() override;
+    QueuedAnalytics(const QueuedAnalytics&) = delete;
+    QueuedAnalytics& operator=(const QueuedAnalytics&) = delete;
+
+    void Initialize() override;
+    bool IsInitialized() const override { return initialized_; }
+    void SetCustomDimension01(const std::string& value) override;
+    void DesignEvent(const std::string& eventId) override;
+    void DesignEvent(const std::string& eventId, double value) override;
+    void ProgressionEvent(ProgressionStatus status, const std::string& progression) override;
+    void ProgressionEvent(ProgressionStatus status, const std::string& progression, int score) override;
+    void ResourceEvent(ResourceFlow flow, const std::string& currency, float amount, const std::string& itemType,
+                       const std::string& itemId) override;
+    void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement) override;
+    void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement,
+                 AdError error) override;
+
+    const std::string& queuePath() const { return options_.queuePath; }
+    // Events written and events the collector accepted in this process.
+    int64_t written() const { return written_.load(); }
+    int64_t uploaded() const { return uploaded_.load(); }
+    // Stops the worker (a request in flight is abandoned; its events stay queued).
+    void Stop();
+
+private:
+    // The line being built; a member so a steady stream of events reuses its storage.
+    void Begin(const char* kind);
+    void Field(const char* key, const std::string& value);
+    void Field(const char* key, double value);
+    void Field(const char* key, int value);
+    void Finish();
+    void OpenQueue();
+    void Worker();
+    enum class Step { Sent, Idle, Failed };
+    Step UploadSome();
+    bool Rotate();
+    bool Post(const std::string& body, int& accepted);
+
+    AnalyticsOptions options_;
+    bool initialized_ = false;
+    std::string session_;
+    std::string dimension_;
+    uint64_t seq_ = 0;
+    std::string line_;
+    char number_[64];
+
+    std::mutex fileMutex_;  // the queue's descriptor; the worker takes it to move the file
+    int fd_ = -1;
+
+    std::thread worker_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool pending_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> written_{0};
+    std::atomic<int64_t> uploaded_{0};
+    float backoff_ = 0.0f;
+};
+
+}  // namespace rl
