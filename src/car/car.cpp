@@ -40,7 +40,10 @@ int Car::ScaledRotateSpeed(int speed, float multiplier) {
     return std::max(1, Mathf::RoundToInt(static_cast<float>(speed) * multiplier));
 }
 
-void Car::FixedUpdate() { UpdateEffects(); }
+void Car::FixedUpdate() {
+    UpdateEffects();
+    LookForNearMisses();
+}
 
 void Car::LateUpdate() { Steer(); }
 

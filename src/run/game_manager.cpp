@@ -1,20 +1,97 @@
 #include "run/game_manager.h"
 
+#include <cstdio>
+
+#include "abilities/car_abilities.h"
+#include "abilities/neutralized_hazard.h"
+#include "ads/rewarded_ad_manager.h"
 #include "analytics/analytics_events.h"
 #include "audio/audio_manager.h"
 #include "car/car.h"
+#include "platform/core/alloc_counter.h"
+#include "platform/core/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
+#include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
 #include "platform/sdk/feedback_player.h"
+#include "platform/tween/animator.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rtl_label.h"
+#include "platform/ui/ui_tweens.h"
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "world/basic_movement.h"
 #include "world/world_generator.h"
 
 namespace rl {
+
+Collider* GameManager::clearHits[GameManager::kClearHitCapacity] = {};
+
+namespace {
+// What --stats tells about the last run of the process: how it ended, its completed record,
+// and the heap allocations per frame while driving and once the game-over panel has settled.
+struct RunReport {
+    enum Phase { Warmup, Driving, Crash, Settled, PhaseCount };
+    bool crashed = false;
+    long crashFrame = -1;
+    bool panelShown = false;
+    bool finished = false;
+    RunSummaryData summary;
+    uint64_t lastCount = 0;
+    bool counting = false;
+    Phase phase = Warmup;
+    bool lastGameOver = false;
+    int warmupFrames = 0;
+    float settleLeft = 0.0f;
+    uint64_t allocs[PhaseCount] = {};
+    uint64_t worst[PhaseCount] = {};
+    long frames[PhaseCount] = {};
+};
+RunReport g_report;
+
+std::string ReportLine() {
+    const RunReport& r = g_report;
+    char buf[600];
+    auto mean = [&](int p) { return r.frames[p] ? static_cast<double>(r.allocs[p]) / static_cast<double>(r.frames[p]) : 0.0; };
+    std::snprintf(buf, sizeof buf,
+                  "run: %s, game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
+                  "frames; after the crash settled: mean %.2f max %llu over %ld frames (%llu in the %ld crash frames)",
+                  r.crashed ? "crashed" : "no crash", r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
+                  static_cast<unsigned long long>(r.worst[RunReport::Driving]), r.frames[RunReport::Driving],
+                  mean(RunReport::Settled), static_cast<unsigned long long>(r.worst[RunReport::Settled]),
+                  r.frames[RunReport::Settled], static_cast<unsigned long long>(r.allocs[RunReport::Crash]),
+                  r.frames[RunReport::Crash]);
+    std::string line = buf;
+    if (r.finished) {
+        const RunSummaryData& s = r.summary;
+        std::snprintf(buf, sizeof buf,
+                      "\nrun record: completed, score %d, %.1f m in %.2f s, gates %d, near misses %d (%d points), "
+                      "coins %d, nuts %d%s",
+                      s.score, s.distance, s.durationSeconds, s.gatesPassed, s.nearMisses, s.nearMissScore,
+                      s.coinsCollected, s.nutsCollected,
+                      (s.newBestScore || s.newLongestRun || s.newBestDistance) ? ", a new record" : "");
+        line += buf;
+        line += "\nrun summary:\n" + PlayerStatsFormatter::BuildRunSummary(&s);
+    } else {
+        line += "\nrun record: not completed";
+    }
+    return line;
+}
+
+void AddRunReport() {
+    static const bool added = [] {
+        Application::AddStatsReporter([] { return ReportLine(); });
+        return true;
+    }();
+    (void)added;
+}
+}  // namespace
 
 std::vector<std::string> GameManager::DefaultPraise() {
     return {"بببنازم",      "ایول داری",    "ناز شستت",  "راننده فقط خودت", "فوق العاده", "شاهکار",
@@ -28,7 +105,11 @@ GameManager* GameManager::Instance() {
     return instance_;
 }
 
-void GameManager::Awake() { instance_ = this; }
+void GameManager::Awake() {
+    instance_ = this;
+    AddRunReport();
+    g_report = RunReport{};
+}
 
 void GameManager::Start() {
     if (!worldGenerator) worldGenerator = GameObject::FindFirstObjectByType<WorldGenerator>();
@@ -41,10 +122,50 @@ void GameManager::Start() {
 }
 
 void GameManager::Update() {
+    TrackFrameAllocations();
+    if (adReviveGraceTimer > 0.0f) adReviveGraceTimer -= Time::deltaTime();
     if (!gameOver) {
         float speed = worldGenerator ? worldGenerator->globalSpeed : 0.0f;
         PlayerProfile::AdvanceRun(Time::deltaTime(), speed);
         UpdateDistanceLabel();
+    }
+    if (gameOverPanelShown && (Input::GetKeyDown(KeyCode::Return) || Input::GetPointerDown())) {
+        const Image* backdrop = ReviveBGPanel.get();
+        if (!backdrop || !backdrop->gameObject()->activeInHierarchy()) {
+            // One restart per run: later taps during the leaving transition change nothing.
+            gameOverPanelShown = false;
+            AudioManager::Play(SoundCue::Click, 1.0f, 1.0f);
+            if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
+            Scene* active = SceneManager::GetActiveScene();
+            StartCoroutine(LoadScene(active ? active->name() : std::string("Game")));
+        }
+    }
+}
+
+void GameManager::TrackFrameAllocations() {
+    // Each Update closes the previous frame: its allocations go to the phase it was in.
+    RunReport& r = g_report;
+    const uint64_t now = AllocCounter::Count();
+    if (r.counting) {
+        const uint64_t used = now - r.lastCount;
+        r.allocs[r.phase] += used;
+        r.worst[r.phase] = std::max(r.worst[r.phase], used);
+        ++r.frames[r.phase];
+    }
+    r.counting = true;
+    r.lastCount = now;
+    // Start-up work (the first second) is not steady state; neither are the crash, its
+    // panel and the panel's entrance, which end a second after the panel is up.
+    if (r.phase == RunReport::Warmup && ++r.warmupFrames > 60) r.phase = RunReport::Driving;
+    if (gameOver != r.lastGameOver) {
+        // A crash or a revive: a transition, steady again a second after it is over.
+        r.lastGameOver = gameOver;
+        r.phase = RunReport::Crash;
+        r.settleLeft = -1.0f;
+    }
+    if (r.phase == RunReport::Crash) {
+        if (r.settleLeft < 0.0f && (gameOverPanelShown || !gameOver)) r.settleLeft = 1.0f;
+        if (r.settleLeft >= 0.0f && (r.settleLeft -= Time::unscaledDeltaTime()) <= 0.0f) r.phase = RunReport::Settled;
     }
 }
 
@@ -152,7 +273,209 @@ void GameManager::FinishRun(bool updateLabels) {
     bool hasNitro = hadCar && selectedCopy.nitro;
     bool hasFly = hadCar && selectedCopy.fly;
     AnalyticsEvents::RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
+    g_report.finished = true;
+    g_report.summary = run;
     if (updateLabels) SetScore(run);
+}
+
+// ---- crash, revive and game over ----
+
+bool GameManager::TryHandleCrash(GameObject* removableHazard) {
+    if (gameOver) return false;
+    if (adReviveGraceTimer > 0.0f) {
+        if (removableHazard) NeutralizedHazard::Neutralize(removableHazard, 0.25f);
+        else if (Car* c = car.get()) c->ResetDrivingPose();
+        return true;
+    }
+    if (!abilities)
+        if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
+    if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
+    // The crash analytics event joins here once the event catalogue has it.
+    GameOver();
+    return false;
+}
+
+bool GameManager::CanOfferAdRevive() const {
+    if (adReviveUsed || !ReviveMainPanel || !ReviveBGPanel) return false;
+    RewardedAdManager* ads = RewardedAdManager::Instance();
+    return ads && ads->IsReady(RewardedAdType::Revive);
+}
+
+void GameManager::GameOver() {
+    if (gameOver) return;
+    gameOver = true;
+    g_report.crashed = true;
+    if (!CanOfferAdRevive()) FinishRun(true);
+    // The gameplay audio's crash sound joins here once that layer exists.
+    if (Car* c = car.get()) c->FallApart();
+    stoppedMovers.clear();
+    Engine::ForEachObject([this](GameObject* go) {
+        if (!go->activeInHierarchy()) return;
+        BasicMovement* m = go->GetComponent<BasicMovement>();
+        if (!m || !m->isActiveAndEnabled()) return;
+        stoppedMovers.push_back({m, m->movespeed, m->rotateSpeed});
+        m->movespeed = 0.0f;
+        m->rotateSpeed = 0.0f;
+    });
+    StartCoroutine(ShowEndPanelAfterDelay());
+}
+
+Routine GameManager::ShowEndPanelAfterDelay() {
+    co_await WaitForSeconds{gameOverPanelDelay};
+    if (runFinished || !CanOfferAdRevive()) ShowGameOverPanel();
+    else ShowRevivePanel();
+    gameOverPanelShown = true;
+    g_report.panelShown = true;
+}
+
+void GameManager::ShowRevivePanel() {
+    Image* card = ReviveMainPanel.get();
+    Image* backdrop = ReviveBGPanel.get();
+    if (!card || !backdrop) return;
+    Transform* ct = card->transform();
+    const Vector3 cardScale = ct->localScale();
+    if (reviveBGAlpha < 0.0f) reviveBGAlpha = backdrop->color().a;
+    Tweens::Kill(backdrop, false);
+    Tweens::Kill(ct, false);
+    backdrop->SetColor(backdrop->color().WithAlpha(0.0f));
+    backdrop->gameObject()->SetActive(true);
+    UiTweens::Fade(backdrop, reviveBGAlpha, 0.4f);
+    ct->SetLocalScale(Vector3(0.0f));
+    card->gameObject()->SetActive(true);
+    Tweens::Scale(ct, cardScale, 0.6f).SetEase(Ease::OutBack);
+    // The offer analytics event joins here once the event catalogue has it.
+    Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
+        .SetUpdate(true)
+        .SetLink(gameObject())
+        .OnComplete([] { AudioManager::Play(SoundCue::RevivePanel, 1.0f, 1.0f); });
+}
+
+void GameManager::HideRevivePanel() {
+    if (Image* card = ReviveMainPanel.get()) {
+        Transform* ct = card->transform();
+        // The card's designed scale comes back when it closes, so the next opening grows to it again.
+        const Vector3 designed = ct->localScale();
+        Ref<Image> ref = card;
+        Tweens::Kill(ct, false);
+        Tweens::Scale(ct, Vector3(0.0f), 0.14f).SetEase(Ease::OutBack).OnComplete([ref, designed] {
+            if (Image* c = ref.get()) {
+                c->gameObject()->SetActive(false);
+                c->transform()->SetLocalScale(designed);
+            }
+        });
+    }
+    if (Image* backdrop = ReviveBGPanel.get()) {
+        Ref<Image> ref = backdrop;
+        Tweens::Kill(backdrop, false);
+        UiTweens::Fade(backdrop, 0.0f, 0.15f).OnComplete([ref] {
+            if (Image* b = ref.get()) b->gameObject()->SetActive(false);
+        });
+    }
+}
+
+void GameManager::CloseRevivePanel() {
+    const Image* backdrop = ReviveBGPanel.get();
+    if (!gameOver || runFinished || adReviveShowing || !backdrop || !backdrop->gameObject()->activeSelf()) return;
+    HideRevivePanel();
+    ShowGameOverPanel();
+}
+
+void GameManager::ShowGameOverPanel() {
+    Animator* anim = gameOverAnimator.get();
+    if (!gameOver || (anim && anim->gameObject()->activeSelf())) return;
+    FinishRun(true);
+    if (anim) {
+        anim->gameObject()->SetActive(true);
+        anim->SetTrigger("Game over");
+    }
+    AudioManager::Play(SoundCue::GameOverPanel, 1.0f, 1.0f);
+}
+
+void GameManager::WatchAdToRevive(Button* button) {
+    RewardedAdManager* ads = RewardedAdManager::Instance();
+    if (!gameOver || runFinished || adReviveUsed || adReviveShowing || !ads) return;
+    RtlLabel* label = button ? button->gameObject()->GetComponentInChildren<RtlLabel>(true) : nullptr;
+    if (label && adReviveButtonText.empty()) adReviveButtonText = label->text();
+    adReviveShowing = true;
+    SetReviveButton(button, label, false, adReviveLoadingText);
+    Ref<GameManager> self = this;
+    Ref<Button> buttonRef = button;
+    Ref<RtlLabel> labelRef = label;
+    ads->ShowAd(RewardedAdType::Revive, [self, buttonRef, labelRef](RewardedAdResult result) {
+        GameManager* gm = self.get();
+        if (!gm) return;  // the scene was left while the advertisement played
+        gm->adReviveShowing = false;
+        if (result == RewardedAdResult::Rewarded) {
+            SetReviveButton(buttonRef.get(), labelRef.get(), true, gm->adReviveButtonText);
+            gm->ReviveFromAd();
+            return;
+        }
+        AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+        SetReviveButton(buttonRef.get(), labelRef.get(), true,
+                        result == RewardedAdResult::Skipped ? gm->adReviveSkippedText : gm->adReviveNotReadyText);
+        gm->StartCoroutine(gm->RestoreReviveButtonText(labelRef));
+    });
+}
+
+Routine GameManager::RestoreReviveButtonText(Ref<RtlLabel> label) {
+    co_await WaitForSecondsRealtime{1.6f};
+    if (RtlLabel* l = label.get(); l && !adReviveShowing) l->SetText(adReviveButtonText);
+}
+
+void GameManager::SetReviveButton(Button* button, RtlLabel* label, bool interactable, const std::string& text) {
+    if (button) button->SetInteractable(interactable);
+    if (label && !text.empty()) label->SetText(text);
+}
+
+void GameManager::ReviveFromAd() {
+    if (!gameOver || runFinished) return;
+    adReviveUsed = true;
+    gameOver = false;
+    // The revive analytics event joins here once the event catalogue has it.
+    gameOverPanelShown = false;
+    HideRevivePanel();
+    if (Car* c = car.get()) {
+        c->Revive();
+        ClearHazardsAround(c->transform()->position(), adReviveClearRadius);
+    }
+    adReviveGraceTimer = adReviveGraceTime;
+    StartCoroutine(BlinkCar(adReviveGraceTime));
+    for (StoppedMover& s : stoppedMovers) {
+        if (BasicMovement* m = s.movement.get()) {
+            m->movespeed = s.moveSpeed;
+            m->rotateSpeed = s.rotateSpeed;
+        }
+    }
+    stoppedMovers.clear();
+    if (!abilities)
+        if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
+    if (CarAbilities* a = abilities.get()) a->ResumeAfterRevive();
+    // The gameplay audio's revive sound joins here once that layer exists.
+    AudioManager::Play(SoundCue::ShieldUp, 1.0f, 1.0f);
+}
+
+void GameManager::ClearHazardsAround(const Vector3& center, float radius) {
+    const int n = Physics::OverlapSphereNonAlloc(center, radius, clearHits, kClearHitCapacity, Physics::kAllLayers,
+                                                 QueryTriggerInteraction::Ignore);
+    for (int i = 0; i < n; ++i) {
+        if (GameObject* root = NeutralizedHazard::FindHazardRoot(clearHits[i])) NeutralizedHazard::Neutralize(root, 0.3f);
+        clearHits[i] = nullptr;
+    }
+}
+
+Routine GameManager::BlinkCar(float duration) {
+    float elapsed = 0.0f;
+    while (elapsed < duration && !gameOver) {
+        if (Car* c = car.get()) c->SetModelVisible(std::fmod(elapsed, 0.16f) < 0.1f);
+        co_await NextFrame{};
+        elapsed += Time::deltaTime();
+    }
+    if (Car* c = car.get()) c->SetModelVisible(true);
+}
+
+Routine GameManager::LoadScene(std::string scene) {
+    co_await WaitForSeconds{0.6f};
+    SceneManager::LoadScene(scene);
 }
 
 void GameManager::SetScore(const RunSummaryData& summary) {

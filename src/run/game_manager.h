@@ -1,6 +1,9 @@
 #pragma once
 // The run controller of the game scene: starts the run, advances its time and distance,
 // keeps the score and its labels and pop-ups, and completes the run in the profile.
+// Every hit of the car ends in TryHandleCrash, which ignores it (the grace time after an
+// advertisement revive), lets an ability absorb it, or ends the run: the world halts, the
+// car breaks apart and, after a short delay, the revive offer or the game-over panel shows.
 #include <string>
 #include <vector>
 
@@ -10,8 +13,14 @@
 
 namespace rl {
 
+class Animator;
+class BasicMovement;
+class Button;
 class Car;
+class CarAbilities;
+class Collider;
 class FeedbackPlayer;
+class Image;
 class RtlLabel;
 class WorldGenerator;
 
@@ -37,6 +46,31 @@ public:
     bool gameOverPanelShown = false;
     bool runFinished = false;
 
+    // Crash, revive and game over.
+    Ref<Animator> UIAnimator;        // trigger "Start": the leaving transition before a reload
+    Ref<Animator> gameOverAnimator;  // on the game-over panel, whose object is inactive until it shows
+    Ref<Image> ReviveMainPanel;      // the revive offer's card
+    Ref<Image> ReviveBGPanel;        // the dimmed backdrop behind it
+    float gameOverPanelDelay = 1.2f;
+    float adReviveGraceTime = 2.0f;
+    float adReviveClearRadius = 8.0f;
+    std::string adReviveLoadingText = "صبر کن...";
+    std::string adReviveNotReadyText = "الان تبلیغی نیست";
+    std::string adReviveSkippedText = "تبلیغ کامل دیده نشد";
+    Ref<CarAbilities> abilities;
+    bool adReviveUsed = false;
+    bool adReviveShowing = false;
+    float adReviveGraceTimer = 0.0f;
+    std::string adReviveButtonText;
+    float reviveBGAlpha = -1.0f;
+    struct StoppedMover {
+        Ref<BasicMovement> movement;
+        float moveSpeed = 0.0f;
+        float rotateSpeed = 0.0f;
+    };
+    std::vector<StoppedMover> stoppedMovers;
+    static constexpr int kClearHitCapacity = 64;
+
     static GameManager* Instance();
     bool IsGameOver() const { return gameOver; }
 
@@ -45,6 +79,20 @@ public:
     void UpdateCoinLabel(int totalCoins, int runCoins);
     void FinishRun(bool updateLabels);
     void SetScore(const RunSummaryData& summary);
+
+    // removableHazard: the object carrying the hit hazard's Obstacle, or null for the road.
+    // True if the hit was survived; false if it ended the run or the run had already ended.
+    bool TryHandleCrash(GameObject* removableHazard);
+    bool CanOfferAdRevive() const;
+    void GameOver();
+    void ShowRevivePanel();
+    void HideRevivePanel();
+    void ShowGameOverPanel();
+    void CloseRevivePanel();
+    void WatchAdToRevive(Button* button);
+    static void SetReviveButton(Button* button, RtlLabel* label, bool interactable, const std::string& text);
+    void ReviveFromAd();
+    static void ClearHazardsAround(const Vector3& center, float radius);
 
     void Awake() override;
     void Start() override;
@@ -59,6 +107,12 @@ private:
     void UpdateScore(int points);
     void UpdateDistanceLabel();
     Routine TextPopUp(Ref<RtlLabel> text, float maxAlpha);
+    Routine ShowEndPanelAfterDelay();
+    Routine BlinkCar(float duration);
+    Routine LoadScene(std::string scene);
+    Routine RestoreReviveButtonText(Ref<RtlLabel> label);
+    void TrackFrameAllocations();
+    static Collider* clearHits[kClearHitCapacity];
     static inline GameManager* instance_ = nullptr;
 };
 

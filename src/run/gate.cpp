@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "audio/audio_manager.h"
+#include "car/car.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "run/game_manager.h"
 
 namespace rl {
 
@@ -14,6 +17,48 @@ void Gate::Awake() {
 void Gate::OnEnable() {
     addedScore = false;
     hasLastCarOffset = false;
+}
+
+void Gate::OnTriggerEnter(Collider& other) {
+    if (other.transform()->root()->gameObject()->CompareTag("Player")) AddScore();
+}
+
+void Gate::AddScore() {
+    if (addedScore) return;
+    addedScore = true;
+    AudioManager::Play(SoundCue::Gate, 1.0f, 1.0f);
+    if (GameManager* gm = GameManager::Instance()) gm->AwardGateScore(10);
+}
+
+void Gate::LateUpdate() { CheckCrossing(); }
+
+void Gate::CheckCrossing() {
+    const BoxCollider* box = trigger.get();
+    if (addedScore || !box) return;
+    GameManager* gm = GameManager::Instance();
+    const Car* car = gm ? gm->car.get() : nullptr;
+    if (!car || gm->IsGameOver()) {
+        hasLastCarOffset = false;
+        return;
+    }
+    const Transform* t = transform();
+    const Vector3 carPos = car->transform()->position();
+    const float offset = box->transform()->TransformPoint(box->center).z - carPos.z;
+    if (hasLastCarOffset && lastCarOffsetZ > 0.0f) {
+        lastCarOffsetZ = offset;
+        if (offset > 0.0f) return;
+        // The frame the gate passed the car: was the car inside the opening?
+        const Vector3 p = t->InverseTransformPoint(carPos);
+        const Vector3& c = box->center;
+        const Vector3& size = box->size;
+        const Vector3 k = t->lossyScale();
+        const bool across = std::fabs(k.y * (p.y - c.y)) <= crossingSideMargin + std::fabs(k.y * size.y * 0.5f);
+        const bool height = std::fabs(k.z * (p.z - c.z)) <= std::fabs(k.z * size.z * 0.5f) + crossingHeightMargin;
+        if (across && height) AddScore();
+        return;
+    }
+    lastCarOffsetZ = offset;
+    hasLastCarOffset = true;
 }
 
 void Gate::CacheGroundedPosts() {

@@ -2,7 +2,9 @@
 // A score gate: two posts standing on the road with a box trigger between them. The
 // generator places gates from a pool and asks each to seat its posts on the bumpy surface.
 // The gate model's local x and y span the ground and its local z points up.
-// Scoring (the trigger contact and the crossing check) joins with the run's crash flow.
+// Driving through scores 10 points once. The road is fast and the trigger thin, so besides
+// the trigger contact the gate checks after each frame whether the car crossed its plane
+// within the opening and a margin.
 #include <vector>
 
 #include "platform/core/mathf.h"
@@ -36,9 +38,15 @@ public:
     std::vector<GroundedPost> groundedPosts;
     bool groundedPostsCached = false;
 
-    bool WantsFrameCallbacks() const override { return false; }
     void Awake() override;
     void OnEnable() override;
+    void OnTriggerEnter(Collider& other) override;
+    void LateUpdate() override;
+
+    // Scores the gate once per appearance.
+    void AddScore();
+    // The crossing check; public so its rules can be checked directly.
+    void CheckCrossing();
 
     // Seats each post on `road`: tilted to the local slope and moved until the bottom of its
     // collider touches the surface. Every call starts from the designed poses.

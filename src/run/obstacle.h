@@ -1,7 +1,7 @@
 #pragma once
 // Marks a hazard: an object on the road whose collision with the player's car is a crash
-// (obstacles and traffic cars carry one on their colliding object). The crash itself is
-// handled by the run controller once its crash flow exists.
+// (obstacles and traffic cars carry one on their colliding object). A hit goes to the run
+// controller, which decides whether it ends the run.
 #include "platform/core/object.h"
 
 namespace rl {
@@ -9,6 +9,7 @@ namespace rl {
 class Obstacle final : public Component {
 public:
     bool WantsFrameCallbacks() const override { return false; }
+    void OnCollisionEnter(const Collision& collision) override;
     // The hazard's own object or the nearest ancestor that carries an Obstacle.
     static Obstacle* FindOn(const GameObject* go);
 };

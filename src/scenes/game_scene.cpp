@@ -24,6 +24,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "run/game_manager.h"
+#include "scenes/game_hud.h"
 #include "scenes/game_tuning.h"
 #include "scenes/road_templates.h"
 #include "world/basic_movement.h"
@@ -309,6 +310,7 @@ void BuildGameScene() {
     gm->car = car;
     gm->worldGenerator = gen;
     BuildHud(gm);
+    BuildRunEndHud(gm, car);
 }
 
 // Build index 0: the game starts here until it has a main menu.
