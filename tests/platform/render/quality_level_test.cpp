@@ -1,0 +1,132 @@
+// Every quality level compiles its shader variants in the ES 3.0 context and draws the
+// same scene recognisably: lit ground as bright, the box's shadow as dark, the picture at
+// the screen's size whatever the level's render scale; and frames are paced to a target.
+#include <cmath>
+
+#include "platform/core/object.h"
+#include "platform/render/frame_pacer.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitives.h"
+#include "platform/render/quality_settings.h"
+#include "render_test_support.h"
+
+namespace rl::test {
+namespace {
+
+class QualityLevels : public RenderTest {
+protected:
+    void TearDown() override {
+        RenderTest::TearDown();
+        QualitySettings::Reset();
+    }
+};
+
+GameObject* LitShape(PrimitiveType type, const Vector3& pos) {
+    GameObject* go = Primitives::Create(type);
+    go->transform()->SetPosition(pos);
+    auto m = Material::Create(ShaderKind::Lit);
+    m->SetColor(Color(1, 1, 1));
+    go->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+    return go;
+}
+
+TEST_F(QualityLevels, EveryLevelCompilesAndDrawsTheSameSceneRecognisably) {
+    MakeCamera(Vector3(0, 6, -6), Euler(45, 0, 0));
+    LitShape(PrimitiveType::Plane, Vector3(0.0f));
+    LitShape(PrimitiveType::Cube, Vector3(0, 1.5f, 0))->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::On;
+    GameObject* sunGo = GameObject::Create("Sun");
+    auto* sun = sunGo->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->shadows = LightShadows::Soft;
+    sunGo->transform()->SetRotation(Euler(90, 0, 0));
+    // Four point lights: some levels light them per pixel, others per vertex.
+    for (int i = 0; i < 4; ++i) {
+        GameObject* lg = GameObject::Create("Lamp");
+        lg->transform()->SetPosition(Vector3(-3.0f + 2.0f * i, 1.0f, 2.0f));
+        auto* l = lg->AddComponent<Light>();
+        l->type = LightType::Point;
+        l->range = 3.0f;
+        l->intensity = 0.3f;
+    }
+    const Vector3 under = Camera::main()->WorldToScreenPoint(Vector3(0.3f, 0.0f, -0.3f));
+    const Vector3 open = Camera::main()->WorldToScreenPoint(Vector3(-3.0f, 0.0f, -2.0f));
+
+    int firstOpen = -1;
+    for (size_t i = 0; i < QualitySettings::levels().size(); ++i) {
+        QualitySettings::SetQualityLevel(static_cast<int>(i));
+        const std::string name = QualitySettings::current().name;
+        std::string error;
+        ASSERT_TRUE(Graphics::PrepareQualityLevel(error)) << name << ": " << error;
+        Frame();
+        EXPECT_EQ(width, kW) << name;  // drawn below native size, shown at native size
+        EXPECT_EQ(height, kH) << name;
+        int lit = AtScreen(open).r, shadowed = AtScreen(under).r;
+        EXPECT_GT(lit, 150) << name;
+        EXPECT_LT(shadowed, lit - 60) << name;
+        if (firstOpen < 0) firstOpen = lit;
+        EXPECT_NEAR(lit, firstOpen, 16) << name;
+        Graphics::SaveScreenshot(OutPath("quality_" + name + ".png"));
+    }
+}
+
+TEST_F(QualityLevels, ASunAskingForHardShadowsGetsOneTapOnALevelWithSoftOnes) {
+    MakeCamera(Vector3(0, 6, -6), Euler(45, 0, 0));
+    LitShape(PrimitiveType::Plane, Vector3(0.0f));
+    LitShape(PrimitiveType::Cube, Vector3(0, 1.5f, 0))->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::On;
+    GameObject* sunGo = GameObject::Create("Sun");
+    auto* sun = sunGo->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->shadows = LightShadows::Hard;
+    sunGo->transform()->SetRotation(Euler(90, 0, 0));
+    QualitySettings::SetQualityLevel(static_cast<int>(QualitySettings::levels().size()) - 1);
+    ASSERT_EQ(QualitySettings::current().shadows, ShadowTechnique::Soft);
+    Frame();  // compiles the single-tap variant on demand
+    EXPECT_LT(AtScreen(Camera::main()->WorldToScreenPoint(Vector3(0.3f, 0.0f, -0.3f))).r, 120);
+}
+
+TEST(FramePacer, HoldsThirtyAndSixtyFramesASecondAndStartsAgainWhenFarBehind) {
+    struct Case {
+        int fps;
+        double work;  // seconds each frame takes before it is ready
+    } cases[] = {{30, 0.010}, {60, 0.004}, {30, 0.030}};
+    for (const Case& c : cases) {
+        FramePacer pacer;
+        double now = 0.0, firstPresent = -1.0, lastPresent = 0.0;
+        const int frames = 120;
+        for (int i = 0; i < frames; ++i) {
+            now += c.work;
+            now += pacer.WaitBefore(now, c.fps);
+            if (firstPresent < 0.0) firstPresent = now;
+            EXPECT_GE(now - lastPresent, i == 0 ? 0.0 : 1.0 / c.fps - 1e-9) << c.fps << " frame " << i;
+            lastPresent = now;
+        }
+        EXPECT_NEAR((lastPresent - firstPresent) / (frames - 1), 1.0 / c.fps, 1e-6) << c.fps;
+    }
+    // A frame that takes far longer than a period is shown at once, not followed by a rush.
+    FramePacer pacer;
+    EXPECT_EQ(pacer.WaitBefore(0.0, 30), 0.0);
+    EXPECT_EQ(pacer.WaitBefore(0.5, 30), 0.0);
+    EXPECT_NEAR(pacer.WaitBefore(0.51, 30), 1.0 / 30 - 0.01, 1e-9);
+    // No target: never waits.
+    EXPECT_EQ(pacer.WaitBefore(0.52, 0), 0.0);
+}
+
+TEST(QualitySettingsLevels, LowAndHighExistAndOutOfRangeValuesAreClamped) {
+    auto names = QualitySettings::names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "Low");
+    EXPECT_EQ(names[1], "High");
+    EXPECT_EQ(QualitySettings::levels()[0].antiAliasing, 0);
+    QualityLevel odd{"Odd", 3, ShadowTechnique::Soft, 100000, 9, 0.0f};
+    QualityLevel c = QualitySettings::Clamped(odd);
+    EXPECT_EQ(c.antiAliasing, 2);
+    EXPECT_EQ(c.shadowResolution, 4096);
+    EXPECT_EQ(c.pixelLightCount, 4);
+    EXPECT_FLOAT_EQ(c.renderScale, 0.25f);
+    odd.renderScale = std::nanf("");
+    EXPECT_FLOAT_EQ(QualitySettings::Clamped(odd).renderScale, 1.0f);
+}
+
+}  // namespace
+}  // namespace rl::test
