@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev
+  libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev libvorbis-dev libcurl4-openssl-dev
   libfreetype-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev fonts-noto-core
   nlohmann-json3-dev libssl-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
