@@ -1,0 +1,31 @@
+#include "audio/traffic_car_sound.h"
+
+#include <algorithm>
+
+namespace rl {
+
+namespace {
+std::vector<TrafficCarSound*>& List() {
+    static std::vector<TrafficCarSound*> l = [] {
+        std::vector<TrafficCarSound*> v;
+        v.reserve(64);
+        return v;
+    }();
+    return l;
+}
+}  // namespace
+
+const std::vector<TrafficCarSound*>& TrafficCarSound::Active() { return List(); }
+
+void TrafficCarSound::OnEnable() {
+    // The car's model id comes from its visual variant once cars have them; until then
+    // every traffic car uses the library's fallback profile.
+    CarId.clear();
+    HasReacted = false;
+    auto& l = List();
+    if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
+}
+
+void TrafficCarSound::OnDisable() { std::erase(List(), this); }
+
+}  // namespace rl

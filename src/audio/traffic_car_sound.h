@@ -1,0 +1,23 @@
+#pragma once
+// Marks a traffic car for the gameplay sound layer and names its car model.
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace rl {
+
+class TrafficCarSound final : public Component {
+public:
+    std::string CarId;
+    bool HasReacted = false;
+    // Every enabled traffic car sound.
+    static const std::vector<TrafficCarSound*>& Active();
+    bool WantsFrameCallbacks() const override { return true; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace rl
