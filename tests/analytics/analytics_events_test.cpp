@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "analytics/analytics_events.h"
+#include "analytics/recording_analytics.h"
+#include "engine_fixture.h"
+#include "menu/graphics_quality.h"
+#include "profile/player_profile.h"
+#include "world/ai_car.h"
+
+namespace rl::test {
+namespace {
+
+class AnalyticsEventsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        PlayerProfile::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        auto sdk = std::make_unique<RecordingAnalytics>(&sent);
+        sdk->initialized = false;
+        analytics = sdk.get();
+        SetAnalyticsSdk(std::move(sdk));
+    }
+    void TearDown() override {
+        SetAnalyticsSdk(nullptr);
+        EngineTest::TearDown();
+        PlayerProfile::ResetForTests();
+    }
+    void Initialize() {
+        analytics->Initialize();
+        AnalyticsEvents::AfterInitialize();
+    }
+    std::vector<std::string> sent;
+    RecordingAnalytics* analytics = nullptr;
+};
+
+TEST(AnalyticsEventsValues, ZonesAndAirTimeTenths) {
+    const std::pair<float, int> zones[] = {{-3.0f, 1}, {0.0f, 1}, {199.99f, 1}, {200.0f, 2}, {950.0f, 5},
+                                           {1399.9f, 7}, {1400.0f, 8}, {5000.0f, 8}};
+    for (auto [distance, zone] : zones) EXPECT_EQ(AnalyticsEvents::Zone(distance), zone) << distance;
+    const std::pair<float, double> tenths[] = {{2.25f, 2.2}, {2.35f, 2.4}, {0.0f, 0.0}, {1.04f, 1.0}, {7.15f, 7.2}};
+    for (auto [seconds, sentValue] : tenths) EXPECT_DOUBLE_EQ(AnalyticsEvents::Tenths(seconds), sentValue) << seconds;
+}
+
+TEST_F(AnalyticsEventsTest, HeldBackTagsAreReleasedInOrderOnceAndOtherEarlyEventsAreDropped) {
+    AnalyticsEvents::IntegrityIssue("HashMismatch");
+    AnalyticsEvents::RaceStarted("default");
+    AnalyticsEvents::IntegrityIssue("BackupRestored");
+    AnalyticsEvents::CarSelected("default");
+    EXPECT_TRUE(sent.empty());
+    Initialize();
+    const std::string dimension = std::string("dimension01 ") + (GraphicsQuality::IsHigh() ? "High" : "Low");
+    EXPECT_EQ(sent, (std::vector<std::string>{dimension, "design Integrity:HashMismatch", "design Integrity:BackupRestored"}));
+    AnalyticsEvents::AfterInitialize();
+    AnalyticsEvents::IntegrityIssue("Late");
+    EXPECT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent.back(), "design Integrity:Late");
+    EXPECT_TRUE(AnalyticsEvents::pendingIntegrityIssues().empty());
+}
+
+// Two runs and a purchase, as the run controller, the abilities and the garage send them.
+TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
+    Initialize();
+    sent.clear();
+    GameObject* traffic = GameObject::Create("Traffic car");
+    traffic->AddComponent<AICar>();
+    GameObject* trafficBody = GameObject::Create("Body");
+    trafficBody->transform()->SetParent(traffic->transform());
+    GameObject* obstacle = GameObject::Create("Barrier");
+
+    AnalyticsEvents::RaceStarted("default");
+    for (int i = 0; i < 3; ++i) AnalyticsEvents::NitroUsed();
+    AnalyticsEvents::FlyTakeOff();
+    AnalyticsEvents::FlyTakeOff();
+    AnalyticsEvents::FlyDenied();
+    AnalyticsEvents::FlyAirTime(1.0f);
+    AnalyticsEvents::FlyAirTime(1.25f);
+    AnalyticsEvents::FlyAirTime(-4.0f);
+    AnalyticsEvents::RaceCrashed(trafficBody);
+    EXPECT_EQ(AnalyticsEvents::crashCause(), "Traffic");
+    AnalyticsEvents::RaceRevivedByAd();
+    AnalyticsEvents::ShieldSaved();
+    AnalyticsEvents::RaceCrashed(obstacle);
+    RunSummaryData run;
+    run.score = 120;
+    run.distance = 950.0f;
+    run.durationSeconds = 61.5f;
+    run.nearMisses = 4;
+    run.gatesPassed = 7;
+    run.coinsCollected = 12;
+    run.newBestDistance = true;
+    AnalyticsEvents::RaceEnded(run, "default", true, true, 3);
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "progression Start Race",
+                        "design Race:Car:default",
+                        "design Race:Revive:Ad",
+                        "design Ability:Shield:Saved",
+                        "progression Fail Race score=120",
+                        "design Race:Distance=950",
+                        "design Race:Duration=61.5",
+                        "design Race:CarDistance:default=950",
+                        "design Race:Zone:05",
+                        "design Race:CrashBy:Obstacle",
+                        "design Race:NearMisses=4",
+                        "design Race:Gates=7",
+                        "design Race:NewBestDistance=950",
+                        "design Ability:Nitro:UsesPerRace=3",
+                        "design Ability:Fly:TakeOffsPerRace=2",
+                        "design Ability:Fly:AirTimePerRace=2.2",
+                        "design Ability:Fly:DeniedPerRace=1",
+                        "resource Source Coins 12 Gameplay Race",
+                        "design Milestone:Races:003",
+                    }));
+
+    // The next run starts its counters afresh; a crash by traffic, a revive and a flip
+    // is a flip; the fourth run is no milestone.
+    sent.clear();
+    AnalyticsEvents::RaceStarted("sport");
+    EXPECT_EQ(AnalyticsEvents::nitroUses(), 0);
+    EXPECT_EQ(AnalyticsEvents::flyTakeOffs(), 0);
+    AnalyticsEvents::RaceCrashed(traffic);
+    AnalyticsEvents::RaceRevivedByAd();
+    AnalyticsEvents::RaceCrashed(nullptr);
+    RunSummaryData second;
+    second.distance = 5000.0f;
+    second.nutsCollected = 3;
+    AnalyticsEvents::RaceEnded(second, "sport", false, false, 4);
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "progression Start Race",
+                        "design Race:Car:sport",
+                        "design Race:Revive:Ad",
+                        "progression Fail Race score=0",
+                        "design Race:Distance=5000",
+                        "design Race:Duration=0",
+                        "design Race:CarDistance:sport=5000",
+                        "design Race:Zone:08",
+                        "design Race:CrashBy:Flip",
+                        "design Race:NearMisses=0",
+                        "design Race:Gates=0",
+                        "resource Source Nuts 3 Gameplay Race",
+                    }));
+
+    // The first car bought (the profile now owns two) also reports the runs it took.
+    sent.clear();
+    PlayerProfile::Data().totalRuns = 4;
+    PlayerProfile::UnlockCar("sport");
+    AnalyticsEvents::CarPurchased("sport", 500);
+    AnalyticsEvents::CarRepaired("sport", 0);
+    AnalyticsEvents::CarRepaired("sport", 6);
+    AnalyticsEvents::DailyMissionClaimed("gates_10", 40);
+    AnalyticsEvents::AdOffered(RewardedAdType::Coins);
+    AnalyticsEvents::AdRewardGranted(RewardedAdType::Revive, 5);
+    AnalyticsEvents::AdRewardGranted(RewardedAdType::Coins, 0);
+    AnalyticsEvents::RaceQuit(12.5f);
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "resource Sink Coins 500 Car sport",
+                        "design Garage:Buy:sport",
+                        "design Garage:FirstBuy=4",
+                        "design Garage:Repair:sport",
+                        "resource Sink Nuts 6 Repair sport",
+                        "design Garage:Repair:sport",
+                        "resource Source Coins 40 DailyMission gates_10",
+                        "design DailyMission:Claimed:gates_10",
+                        "design Ad:Offer:Coins",
+                        "design Race:Quit=12.5",
+                    }));
+}
+
+TEST_F(AnalyticsEventsTest, RunEndedWithoutTheSdkSendsNothingButCountersStillCount) {
+    AnalyticsEvents::RaceStarted("default");
+    AnalyticsEvents::NitroUsed();
+    AnalyticsEvents::FlyAirTime(0.5f);
+    AnalyticsEvents::RaceEnded(RunSummaryData{}, "default", true, true, 1);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(AnalyticsEvents::nitroUses(), 1);
+    EXPECT_FLOAT_EQ(AnalyticsEvents::flyAirTime(), 0.5f);
+}
+
+}  // namespace
+}  // namespace rl::test
