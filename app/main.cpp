@@ -15,6 +15,7 @@
 #include "platform/device/backends.h"
 #include "platform/input/scripted_input.h"
 #include "platform/render/graphics.h"
+#include "platform/sdk/queued_analytics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
 
     Random::InitState(opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr)));
     if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);
+    if (!opt.analyticsUrl.empty()) AnalyticsOptions::Defaults().collectorUrl = opt.analyticsUrl;
+    if (!opt.analyticsLog.empty()) AnalyticsOptions::Defaults().queuePath = opt.analyticsLog;
     Application::SetHeadless(opt.headless);
     Screen::SetSize(opt.width, opt.height);
 
@@ -135,6 +138,7 @@ int main(int argc, char** argv) {
         for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
     }
     Engine::Shutdown();
+    ShutdownSdks();
     Backends::DestroyAll();
     return status;
 }

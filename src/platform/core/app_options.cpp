@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/device/device_info.h"
+#include "platform/sdk/queued_analytics.h"
 
 namespace rl {
 
@@ -71,6 +72,8 @@ const char* AppUsage() {
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
            "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n"
            "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n"
+           "  --analytics-url URL upload analytics events to this http(s) collector\n"
+           "  --analytics-log PATH write the analytics event queue to PATH\n"
            "  --device \"NAME,MEMORY_MB[,CORES]\"\n"
            "                      act as a phone with that graphics device, memory and processor count\n"
            "                      when choosing the graphics quality\n"
@@ -125,6 +128,13 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
         } else if (a == "--input-script") {
             if (!value(v) || v.empty()) return fail("--input-script needs a file path");
             o.inputScript = v;
+        } else if (a == "--analytics-url") {
+            if (!value(v) || !AnalyticsOptions::ValidUrl(v))
+                return fail("--analytics-url needs an http:// or https:// URL without spaces");
+            o.analyticsUrl = v;
+        } else if (a == "--analytics-log") {
+            if (!value(v) || v.empty()) return fail("--analytics-log needs a file path");
+            o.analyticsLog = v;
         } else if (a == "--device") {
             DeviceFacts facts;
             std::string error;

@@ -23,6 +23,8 @@ struct AppOptions {
     std::optional<Rect> safeArea;  // in pixels from the bottom left, to simulate a notch
     std::string inputScript;     // touches and keys to play, see platform/input/scripted_input.h
     std::string device;          // "NAME,MEMORY_MB[,CORES]": phone facts for the quality choice
+    std::string analyticsUrl;    // collector the analytics queue is uploaded to
+    std::string analyticsLog;    // where the analytics queue is written instead of the data folder
     int width = 540;
     int height = 960;
 };

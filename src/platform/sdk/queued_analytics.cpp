@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/storage/asset_reader.h"
 #include "platform/storage/files.h"
 
 namespace rl {
@@ -438,9 +439,15 @@ std::unique_ptr<AnalyticsSdk>& Current() {
 
 AnalyticsSdk& Analytics() {
     auto& sdk = Current();
-    if (!sdk) sdk = std::make_unique<QueuedAnalytics>();
+    if (!sdk) {
+        AnalyticsOptions options = AnalyticsOptions::Defaults();
+        if (options.collectorUrl.empty()) AssetReader::Load("Analytics").String("collectorUrl", options.collectorUrl);
+        sdk = std::make_unique<QueuedAnalytics>(options);
+    }
     return *sdk;
 }
+
+void ShutdownSdks() { Current().reset(); }
 
 void SetAnalyticsSdk(std::unique_ptr<AnalyticsSdk> sdk) {
     Current().reset();

@@ -34,7 +34,8 @@ struct AnalyticsOptions {
     float idlePollSeconds = 2.0f;   // how often an idle worker looks for work left behind
     float batchDelaySeconds = 1.0f; // after an event, wait this long for more to share its request
 
-    // From the command line (--analytics-log, --analytics-url), used by Analytics().
+    // From the command line (--analytics-log, --analytics-url), used by Analytics(); without
+    // a URL there, "collectorUrl" of the data asset "Analytics" names the collector.
     static AnalyticsOptions& Defaults();
     // A collector URL we are willing to use: http or https, no spaces or control bytes.
     static bool ValidUrl(const std::string& url);
@@ -101,5 +102,8 @@ private:
     std::atomic<int64_t> uploaded_{0};
     float backoff_ = 0.0f;
 };
+
+// Before exit: stops the analytics worker (what it had not sent stays queued on disk).
+void ShutdownSdks();
 
 }  // namespace rl
