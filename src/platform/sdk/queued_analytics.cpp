@@ -358,7 +358,8 @@ QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
             if (!ends.empty()) body += ',';
             body.append(line);
             ends.push_back(nl + 1);
-        } else if (!line.empty()) {
+        } else if (!line.empty() && pos != warnedBrokenAt_) {
+            warnedBrokenAt_ = pos;  // a batch that is retried warns about its broken line once
             Log::Warning("analytics: dropping a broken line of " + sending);
         }
         if (ends.empty()) consumed = nl + 1;
@@ -388,7 +389,8 @@ QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
     backoff_ = 0.0f;
     accepted = std::min(accepted, int(ends.size()));
     uploaded_ += accepted;
-    saveOffset(ends[size_t(accepted) - 1]);
+    // All of the batch taken: broken lines scanned after its last event go with it.
+    saveOffset(accepted == int(ends.size()) ? pos : ends[size_t(accepted) - 1]);
     return Step::Sent;
 }
 

@@ -101,6 +101,7 @@ private:
     std::atomic<int64_t> written_{0};
     std::atomic<int64_t> uploaded_{0};
     float backoff_ = 0.0f;
+    size_t warnedBrokenAt_ = size_t(-1);
 };
 
 // Before exit: stops the analytics worker (what it had not sent stays queued on disk).
