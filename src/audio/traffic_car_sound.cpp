@@ -28,4 +28,6 @@ void TrafficCarSound::OnEnable() {
 
 void TrafficCarSound::OnDisable() { std::erase(List(), this); }
 
+TrafficCarSound::~TrafficCarSound() { std::erase(List(), this); }
+
 }  // namespace rl

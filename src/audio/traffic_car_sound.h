@@ -13,7 +13,10 @@ public:
     bool HasReacted = false;
     // Every enabled traffic car sound.
     static const std::vector<TrafficCarSound*>& Active();
-    bool WantsFrameCallbacks() const override { return true; }
+    TrafficCarSound() = default;
+    TrafficCarSound(const TrafficCarSound& o) : Component(o), CarId(o.CarId) {}
+    ~TrafficCarSound() override;
+    bool WantsFrameCallbacks() const override { return false; }
 
 protected:
     void OnEnable() override;

@@ -3,6 +3,7 @@
 // Model frame: x right, y up, z forward, origin on the ground under the car's centre.
 #include <string>
 
+#include "audio/traffic_car_sound.h"
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
@@ -145,6 +146,7 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     box->center = model.colliderCenter;
     box->size = model.colliderSize;
     root->AddComponent<Obstacle>();
+    root->AddComponent<TrafficCarSound>();  // its engine and its driver are heard near the player
     auto* car = root->AddComponent<AICar>();
     car->rb = rb;
     tuning.ApplyTo(*car);

@@ -423,13 +423,13 @@ Clip Crash() {
     for (size_t i = 0; i < c.frames(); ++i) {
         float t = float(i) / c.rate;
         float w = n();
-        float boom = low(w) * 4.0f * Env(t, 0.003f, 0.25f) + std::sin(kTau * (60 - 25 * t) * t) * Env(t, 0.002f, 0.18f);
+        float boom = low(w) * 4.0f * Env(t, 0.003f, 0.3f) + std::sin(kTau * (60 - 25 * t) * t) * Env(t, 0.002f, 0.18f);
         float crunch = mid(w) * Env(t, 0.002f, 0.12f) * 1.5f;
-        float glass = high(w) * Env(t - 0.03f, 0.002f, 0.35f) * 0.6f;
+        float glass = high(w) * Env(t - 0.03f, 0.002f, 0.09f) * 0.6f;
         // Metal ringing: inharmonic partials.
         float metal = 0;
         for (auto [hz, wgt] : {std::pair{437.f, 0.3f}, {1123.f, 0.2f}, {1789.f, 0.15f}, {2953.f, 0.1f}})
-            metal += wgt * std::sin(kTau * hz * t) * Env(t - 0.01f, 0.002f, 0.4f);
+            metal += wgt * std::sin(kTau * hz * t) * Env(t - 0.01f, 0.002f, 0.22f);
         // Debris settling: sparse ticks.
         float debris = 0;
         if (t > 0.3f && (n() > 0.9985f)) debris = n() * 0.6f * std::exp(-(t - 0.3f) * 2.5f);

@@ -1,0 +1,228 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "audio/audio_library.h"
+#include "audio/audio_manager.h"
+#include "audio/gameplay_audio.h"
+#include "audio/traffic_car_sound.h"
+#include "platform/audio/audio_fixture.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+
+namespace rl::test {
+
+namespace {
+
+class GameplayAudioTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        AudioManager::Bootstrap();
+        manager = AudioManager::Instance();
+        auto lib = std::make_unique<AudioLibrary>();
+        lib->windLoop = Tone(1.0f, 150.0f, 0.3f);
+        lib->fallbackCar.engineLoop = Tone(1.0f, 90.0f, 0.4f);
+        lib->cues.push_back(Cue(SoundCue::Coin));
+        lib->cues.push_back(Cue(SoundCue::Nut));
+        library = lib.get();
+        manager->UseLibrary(std::move(lib));
+        AudioManager::ResetForTests();
+    }
+    CueSound Cue(SoundCue cue) {
+        CueSound c;
+        c.cue = cue;
+        c.clips = {Tone(0.1f)};
+        c.pitchJitter = 0;
+        c.cooldown = 0;
+        return c;
+    }
+    GameplayAudio* MakeLayer() { return GameObject::Create("Gameplay Audio")->AddComponent<GameplayAudio>(); }
+    AudioManager* manager = nullptr;
+    AudioLibrary* library = nullptr;
+};
+
+}  // namespace
+
+TEST(GameplayAudioCurves, TheEngineRevsUpFromTheStartAndSettles) {
+    struct Case {
+        float t, want;
+    } cases[] = {{0.0f, 0.72f}, {1.1f, 1.04f}, {1.4f, 1.0f}, {5.0f, 1.0f}, {0.55f, 0.88f}};
+    for (const Case& c : cases) EXPECT_NEAR(GameplayAudio::RevUp(c.t), c.want, 1e-3f) << c.t;
+    // From 1.1 s the settle runs down to 1 exactly where the curve hands over.
+    EXPECT_NEAR(GameplayAudio::RevUp(1.3999f), 1.0f, 2e-3f);
+}
+
+TEST_F(GameplayAudioTest, CoinsInQuickSuccessionClimbAMajorScaleAndShareTheStreakWithNuts) {
+    MakeLayer();
+    Listen(1);
+    const int want[] = {0, 2, 4, 5, 7, 9, 11, 12, 12};
+    for (int i = 0; i < 9; ++i) {
+        GameplayAudio::PlayPickup(i == 4);  // a nut in the middle keeps the streak
+        Listen(18);                          // 0.3 s
+    }
+    const auto& plays = AudioManager::RecentPlays();
+    ASSERT_EQ(plays.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(plays[static_cast<size_t>(i)].pitch, std::exp2(want[i] / 12.0f), 1e-4f) << i;
+        EXPECT_EQ(plays[static_cast<size_t>(i)].cue, i == 4 ? SoundCue::Nut : SoundCue::Coin) << i;
+    }
+    Listen(30);  // 0.5 s later the streak starts again
+    GameplayAudio::PlayPickup(false);
+    EXPECT_FLOAT_EQ(AudioManager::RecentPlays().back().pitch, 1.0f);
+}
+
+// The game scene as the player gets it: the manager adds the layer for the player car.
+class GameSceneAudioTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        AudioManager::Bootstrap();
+        SceneManager::LoadScene("Game");
+        Listen(1);
+        layer = GameplayAudio::Instance();
+        ASSERT_NE(layer, nullptr);
+    }
+    GameplayAudio* layer = nullptr;
+};
+
+TEST_F(GameSceneAudioTest, TheEngineAndWindAreHeardFadeOutAfterACrashAndComeBackOnRevive) {
+    ASSERT_TRUE(layer->EngineSource()->isPlaying());
+    ASSERT_TRUE(layer->WindSource()->isPlaying());
+    Listen(1);
+    float first = layer->EngineSource()->pitch;
+    EXPECT_NEAR(first / layer->CruisePitch(), GameplayAudio::RevUp(layer->RunTime()), 0.03f);
+    auto running = Listen(120);
+    EXPECT_GT(Mean(running, 90), 0.01f);
+    EXPECT_NEAR(layer->EngineSource()->pitch / layer->CruisePitch(), 1.0f, 0.08f);  // wobble and steering on top
+
+    GameplayAudio::NotifyCrash();
+    Listen(30);
+    EXPECT_FALSE(layer->EngineSource()->isPlaying());
+    EXPECT_FALSE(layer->WindSource()->isPlaying());
+    EXPECT_NEAR(AudioManager::Instance()->MusicDuck(), 0.6f, 0.02f);  // on its way to 0.35
+
+    GameplayAudio::NotifyRevive();
+    EXPECT_FLOAT_EQ(layer->RunTime(), 0.0f);
+    EXPECT_TRUE(layer->EngineSource()->isPlaying());
+    Listen(60);
+    EXPECT_GT(layer->EngineSource()->volume, 0.1f);
+}
+
+TEST_F(GameSceneAudioTest, PausedGameTimeHoldsTheLoopsAndTheClock) {
+    Listen(30);
+    Time::SetTimeScale(0.0f);
+    Listen(2);
+    EXPECT_FALSE(layer->EngineSource()->isPlaying());
+    float t = layer->RunTime();
+    Listen(10);
+    EXPECT_FLOAT_EQ(layer->RunTime(), t);
+    Time::SetTimeScale(1.0f);
+    Listen(2);
+    EXPECT_TRUE(layer->EngineSource()->isPlaying());
+    EXPECT_TRUE(layer->WindSource()->isPlaying());
+}
+
+TEST_F(GameplayAudioTest, TheNearestTrafficCarsGetTheVoicesAndAFarOneFadesOut) {
+    GameplayAudio* layer = MakeLayer();
+    auto car = [](const char* name, float z) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition({0, 0, z});
+        return go->AddComponent<TrafficCarSound>();
+    };
+    TrafficCarSound* a = car("A", 5);
+    TrafficCarSound* b = car("B", 10);
+    TrafficCarSound* c = car("C", 20);
+    car("Far", 40);
+    Listen(20);
+    ASSERT_EQ(layer->TrafficVoices().size(), 2u);
+    auto targets = [&] {
+        std::vector<TrafficCarSound*> t;
+        for (auto& v : layer->TrafficVoices()) t.push_back(v.target.get());
+        return t;
+    };
+    auto t = targets();
+    EXPECT_NE(std::find(t.begin(), t.end(), a), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), b), t.end());
+    // B falls back to third: its voice fades out over 0.25 s and goes to C.
+    b->transform()->SetPosition({0, 0, 24});
+    Listen(10);
+    t = targets();
+    EXPECT_NE(std::find(t.begin(), t.end(), b), t.end());  // still fading
+    Listen(20);
+    t = targets();
+    EXPECT_EQ(std::find(t.begin(), t.end(), b), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), c), t.end());
+}
+
+// Plays the shipped library through the loopback mixer and keeps the mix as a WAV for
+// listening (test-output/run_mix.wav): the clips decode, sound and never clip.
+TEST(ShippedAudioLibrary, ItsSoundsDecodeAndMixCleanly) {
+    AudioClip::ClearCache();
+    LogCapture log;
+    auto lib = AudioLibrary::Load();
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    for (SoundCue cue : {SoundCue::Click, SoundCue::Coin, SoundCue::Crash, SoundCue::ShieldUp, SoundCue::NearMiss})
+        ASSERT_NE(lib->GetCue(cue), nullptr) << static_cast<int>(cue);
+    for (const char* id : {"default", "taxi", "pickup", "sc01_coupe", "unknown"}) {
+        const CarSoundProfile& p = lib->GetCar(id);
+        EXPECT_NE(p.engineLoop, nullptr) << id;
+        EXPECT_NE(p.PickHornTap(), nullptr) << id;
+        EXPECT_NE(p.PickHornAngry(), nullptr) << id;
+    }
+    EXPECT_TRUE(lib->GetPlaylistForScene("Game")->HasTracks());
+    EXPECT_TRUE(lib->GetPlaylistForScene("MainMenu")->HasTracks());
+    EXPECT_EQ(lib->GetPlaylistForScene("Elsewhere"), nullptr);
+
+    // A short run: music, engine and wind, a coin streak, a near miss and a crash.
+    Engine::ResetForTests();
+    AudioModule& audio = AudioModule::Instance();
+    Engine::AddModule(&audio);
+    std::string error;
+    ASSERT_TRUE(audio.OpenLoopback(44100, error)) << error;
+    AudioManager::Bootstrap();
+    AudioManager::Instance()->UseLibrary(std::move(lib));
+    SceneManager::Register("Game Sound Check", [] {});
+    AudioManager::Instance()->Library()->gameplayScenes.push_back("Game Sound Check");
+    SceneManager::LoadScene("Game Sound Check");
+    GameObject::Create("Gameplay Audio")->AddComponent<GameplayAudio>();
+    std::vector<float> mix;
+    std::vector<float> frame(735 * 2);
+    float peak = 0;
+    for (int i = 0; i < 360; ++i) {
+        if (i >= 90 && i < 90 + 8 * 12 && i % 12 == 0) GameplayAudio::PlayPickup(false);
+        if (i == 200) GameplayAudio::NotifyNearMiss(nullptr, 0.8f);
+        if (i == 260) GameplayAudio::NotifyCrash();
+        Engine::Tick(1.0f / 60.0f);
+        audio.RenderMix(frame.data(), 735);
+        for (float v : frame) peak = std::max(peak, std::fabs(v));
+        mix.insert(mix.end(), frame.begin(), frame.end());
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LE(peak, 1.0f);
+    if (const char* dir = std::getenv("TEST_UNDECLARED_OUTPUTS_DIR")) {
+        std::string path = std::string(dir) + "/run_mix.wav";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            uint32_t data = static_cast<uint32_t>(mix.size() * 2), riff = 36 + data, fmtLen = 16, rate = 44100,
+                     byteRate = 44100 * 4;
+            uint16_t fmt = 1, ch = 2, align = 4, bits = 16;
+            std::fwrite("RIFF", 1, 4, f), std::fwrite(&riff, 4, 1, f), std::fwrite("WAVEfmt ", 1, 8, f);
+            std::fwrite(&fmtLen, 4, 1, f), std::fwrite(&fmt, 2, 1, f), std::fwrite(&ch, 2, 1, f);
+            std::fwrite(&rate, 4, 1, f), std::fwrite(&byteRate, 4, 1, f), std::fwrite(&align, 2, 1, f);
+            std::fwrite(&bits, 2, 1, f), std::fwrite("data", 1, 4, f), std::fwrite(&data, 4, 1, f);
+            for (float v : mix) {
+                int16_t s = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+                std::fwrite(&s, 2, 1, f);
+            }
+            std::fclose(f);
+        }
+    }
+    Engine::ResetForTests();
+    audio.UseNullDevice();
+    Engine::RemoveModule(&audio);
+}
+
+}  // namespace rl::test
