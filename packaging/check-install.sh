@@ -37,7 +37,7 @@ run() {  # runs an installed game from / with a scratch data folder, prints what
     "$1/bin/roadloom" --headless --frames 120 --fixed-dt 0.0166667 --stats 2>&1)
 }
 out=$(run "$p") || fail "the installed game failed: $out"
-if grep -q "Asset .*\(not found\|malformed\)" <<<"$out"; then fail "the installed game misses assets: $out"; fi
+if grep -Eq "Asset .*(not found|malformed)|cannot load clip" <<<"$out"; then fail "the installed game misses assets: $out"; fi
 
 # Moved as a whole, the game reads its assets from the new place, not from the old prefix or
 # the source tree: a broken tuning file there must be the one it complains about.

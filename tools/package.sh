@@ -54,7 +54,7 @@ command -v roadloom | grep -qx /usr/bin/roadloom
 export XDG_DATA_HOME=$scratch/home-data
 (cd / && env -u ROADLOOM_ASSETS_DIR ALSOFT_DRIVERS=null roadloom --headless --frames 600 --stats) > "$scratch/headless.log" 2>&1 ||
   { cat "$scratch/headless.log"; echo "the installed game failed headless" >&2; exit 1; }
-if grep -E "Asset .*(not found|malformed)" "$scratch/headless.log"; then
+if grep -E "Asset .*(not found|malformed)|cannot load clip" "$scratch/headless.log"; then
   echo "the installed game misses assets" >&2; exit 1
 fi
 head -3 "$scratch/headless.log"
