@@ -42,11 +42,12 @@ struct RunReport {
     long crashFrame = -1;
     bool panelShown = false;
     bool finished = false;
+    int completedRuns = 0;
     RunSummaryData summary;
     uint64_t lastCount = 0;
     bool counting = false;
     Phase phase = Warmup;
-    bool lastGameOver = false;
+    int lastState = 0;
     int warmupFrames = 0;
     float settleLeft = 0.0f;
     uint64_t allocs[PhaseCount] = {};
@@ -60,9 +61,9 @@ std::string ReportLine() {
     char buf[600];
     auto mean = [&](int p) { return r.frames[p] ? static_cast<double>(r.allocs[p]) / static_cast<double>(r.frames[p]) : 0.0; };
     std::snprintf(buf, sizeof buf,
-                  "run: %s, game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
+                  "run: %s (frame %ld), game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
                   "frames; after the crash settled: mean %.2f max %llu over %ld frames (%llu in the %ld crash frames)",
-                  r.crashed ? "crashed" : "no crash", r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
+                  r.crashed ? "crashed" : "no crash", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
                   static_cast<unsigned long long>(r.worst[RunReport::Driving]), r.frames[RunReport::Driving],
                   mean(RunReport::Settled), static_cast<unsigned long long>(r.worst[RunReport::Settled]),
                   r.frames[RunReport::Settled], static_cast<unsigned long long>(r.allocs[RunReport::Crash]),
@@ -71,9 +72,9 @@ std::string ReportLine() {
     if (r.finished) {
         const RunSummaryData& s = r.summary;
         std::snprintf(buf, sizeof buf,
-                      "\nrun record: completed, score %d, %.1f m in %.2f s, gates %d, near misses %d (%d points), "
+                      "\nrun record: %d completed, the last: score %d, %.1f m in %.2f s, gates %d, near misses %d (%d points), "
                       "coins %d, nuts %d%s",
-                      s.score, s.distance, s.durationSeconds, s.gatesPassed, s.nearMisses, s.nearMissScore,
+                      r.completedRuns, s.score, s.distance, s.durationSeconds, s.gatesPassed, s.nearMisses, s.nearMissScore,
                       s.coinsCollected, s.nutsCollected,
                       (s.newBestScore || s.newLongestRun || s.newBestDistance) ? ", a new record" : "");
         line += buf;
@@ -108,7 +109,14 @@ GameManager* GameManager::Instance() {
 void GameManager::Awake() {
     instance_ = this;
     AddRunReport();
+    // A restart starts a fresh tally; the last completed record stays until a new one.
+    const bool finished = g_report.finished;
+    const RunSummaryData summary = g_report.summary;
+    const int completed = g_report.completedRuns;
     g_report = RunReport{};
+    g_report.finished = finished;
+    g_report.summary = summary;
+    g_report.completedRuns = completed;
 }
 
 void GameManager::Start() {
@@ -156,17 +164,20 @@ void GameManager::TrackFrameAllocations() {
     r.lastCount = now;
     // Start-up work (the first second) is not steady state; neither are the crash, its
     // panel and the panel's entrance, which end a second after the panel is up.
-    if (r.phase == RunReport::Warmup && ++r.warmupFrames > 60) r.phase = RunReport::Driving;
-    if (gameOver != r.lastGameOver) {
-        // A crash or a revive: a transition, steady again a second after it is over.
-        r.lastGameOver = gameOver;
-        r.phase = RunReport::Crash;
-        r.settleLeft = -1.0f;
+    if (r.phase == RunReport::Warmup && ++r.warmupFrames > 60) r.phase = gameOver ? RunReport::Settled : RunReport::Driving;
+    // A crash, a panel coming or going, a revive: a transition, steady again a second later.
+    const Image* backdrop = ReviveBGPanel.get();
+    const Animator* panel = gameOverAnimator.get();
+    const int state = (gameOver ? 1 : 0) | (runFinished ? 2 : 0) | (gameOverPanelShown ? 4 : 0) |
+                      (backdrop && backdrop->gameObject()->activeSelf() ? 8 : 0) |
+                      (panel && panel->gameObject()->activeSelf() ? 16 : 0);
+    if (state != r.lastState) {
+        r.lastState = state;
+        if (r.phase != RunReport::Warmup) r.phase = RunReport::Crash;
+        r.settleLeft = 1.0f;
     }
-    if (r.phase == RunReport::Crash) {
-        if (r.settleLeft < 0.0f && (gameOverPanelShown || !gameOver)) r.settleLeft = 1.0f;
-        if (r.settleLeft >= 0.0f && (r.settleLeft -= Time::unscaledDeltaTime()) <= 0.0f) r.phase = RunReport::Settled;
-    }
+    if (r.phase == RunReport::Crash && (r.settleLeft -= Time::unscaledDeltaTime()) <= 0.0f)
+        r.phase = RunReport::Settled;
 }
 
 void GameManager::OnDestroy() {
@@ -275,6 +286,7 @@ void GameManager::FinishRun(bool updateLabels) {
     AnalyticsEvents::RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
     g_report.finished = true;
     g_report.summary = run;
+    ++g_report.completedRuns;
     if (updateLabels) SetScore(run);
 }
 
@@ -305,6 +317,7 @@ void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
     g_report.crashed = true;
+    g_report.crashFrame = Time::frameCount();
     if (!CanOfferAdRevive()) FinishRun(true);
     // The gameplay audio's crash sound joins here once that layer exists.
     if (Car* c = car.get()) c->FallApart();

@@ -148,11 +148,13 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     Image* header = Panel("Header", ct, rounded, Color(0.9f, 0.22f, 0.16f, 1.0f));
     Place(header->gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -110.0f}, {780.0f, 150.0f});
     Text("Title", header->transform(), "تصادف کردی!", 80.0f, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    gm->runSummaryLabel = Text("Summary", ct, "", 56.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {0.0f, 110.0f}, {780.0f, 640.0f});
-    gm->runSummaryLabel->lineSpacing = 1.15f;
-    gm->gameOverBestLabel = Text("Best", ct, "", 44.0f, gold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 300.0f},
-                                 {780.0f, 150.0f});
+    // Eight lines of summary (nine with a new record) between the header and the bests.
+    gm->runSummaryLabel = Text("Summary", ct, "", 44.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                               {0.0f, 70.0f}, {780.0f, 700.0f});
+    gm->runSummaryLabel->lineSpacing = 0.8f;
+    gm->gameOverBestLabel = Text("Best", ct, "", 40.0f, gold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 280.0f},
+                                 {780.0f, 170.0f});
+    gm->gameOverBestLabel->lineSpacing = 0.85f;
     RtlLabel* hint = Text("Restart hint", ct, "برای دور بعد صفحه را لمس کن", 46.0f, soft, {0.5f, 0.0f},
                           {0.5f, 0.0f}, {0.0f, 110.0f}, {800.0f, 90.0f});
     (void)hint;

@@ -1,0 +1,375 @@
+// The end of a run: hits, the grace time after a revive, the revive offer with an
+// advertisement SDK the test controls, the game-over panel and the restart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "abilities/neutralized_hazard.h"
+#include "ads/rewarded_ad_manager.h"
+#include "analytics/analytics_events.h"
+#include "audio/audio_manager.h"
+#include "car/car.h"
+#include "platform/input/input.h"
+#include "platform/input/scripted_input.h"
+#include "platform/physics/physics_fixture.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitives.h"
+#include "platform/sdk/rewarded_video_sdk.h"
+#include "platform/tween/animator.h"
+#include "platform/tween/tween_module.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rtl_label.h"
+#include "profile/coin_wallet.h"
+#include "profile/player_profile.h"
+#include "run/game_manager.h"
+#include "run/obstacle.h"
+#include "world/basic_movement.h"
+
+namespace rl::test {
+namespace {
+
+// An advertisement network whose readiness and answers the test decides.
+struct FakeAds final : RewardedVideoSdk {
+    bool loaded = false;
+    int shows = 0;
+    std::string shownPlacement;
+    std::vector<RewardedVideoListener*> listeners;
+    const char* NetworkName() const override { return "fake"; }
+    void Configure(const std::string&) override {}
+    void SetLoggingEnabled(bool) override {}
+    void AddListener(RewardedVideoListener* l) override { listeners.push_back(l); }
+    void RemoveListener(RewardedVideoListener* l) override { std::erase(listeners, l); }
+    void Prepare(const std::string&) override {}
+    bool IsLoaded(const std::string&) const override { return loaded; }
+    void Show(const std::string& placement) override {
+        ++shows;
+        shownPlacement = placement;
+    }
+    void Close(bool rewarded) {
+        for (RewardedVideoListener* l : std::vector<RewardedVideoListener*>(listeners))
+            if (l->OnClosed) l->OnClosed(shownPlacement, rewarded);
+    }
+};
+
+FakeAds* g_ads = nullptr;
+constexpr char kScene[] = "Crash flow test";
+
+// The pieces of the game scene the crash flow touches: a road, the car with a visual body,
+// a world mover, the run controller with its panels and the advertisement service.
+void BuildScene() {
+    auto road = std::make_shared<Mesh>();
+    road->SetVertices({{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}});
+    road->SetTriangles({0, 1, 2, 2, 3, 0});
+    GameObject* piece = GameObject::Create("World piece");
+    piece->AddComponent<MeshCollider>()->sharedMesh = road;
+    auto* mover = piece->AddComponent<BasicMovement>();
+    mover->movespeed = -10.0f;
+    mover->rotateSpeed = 5.0f;
+
+    GameObject* root = GameObject::Create("Car");
+    root->tag = "Player";
+    root->transform()->SetPosition({0.0f, 0.6f, 0.0f});
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->mass = 1000.0f;
+    rb->constraints = RigidbodyConstraints::FreezeAll;
+    auto* box = root->AddComponent<BoxCollider>();
+    box->center = {0.0f, 0.3f, 0.0f};
+    box->size = {1.6f, 0.6f, 3.6f};
+    auto* car = root->AddComponent<Car>();
+    car->rb = rb;
+    GameObject* visual = GameObject::Create("Body");
+    visual->transform()->SetParent(root->transform(), false);
+    GameObject* cube = Primitives::Create(PrimitiveType::Cube, "Chassis");
+    cube->transform()->SetParent(visual->transform(), false);
+    car->visualRoot = visual->transform();
+
+    GameObject* ui = CreateUiObject("HUD");
+    ui->AddComponent<Canvas>();
+    auto* gm = GameObject::Create("Game Manager")->AddComponent<GameManager>();
+    gm->car = car;
+    gm->ReviveBGPanel = CreateUiObject("Backdrop", ui->transform())->AddComponent<Image>();
+    gm->ReviveBGPanel->SetColor(Color(0, 0, 0, 0.7f));
+    gm->ReviveMainPanel = CreateUiObject("Card", ui->transform())->AddComponent<Image>();
+    GameObject* buttonGo = CreateUiObject("Watch", gm->ReviveMainPanel->transform());
+    buttonGo->AddComponent<Image>();
+    buttonGo->AddComponent<Button>();
+    CreateUiObject("Label", buttonGo->transform())->AddComponent<RtlLabel>()->SetText("تماشای تبلیغ");
+    gm->ReviveBGPanel->gameObject()->SetActive(false);
+    gm->ReviveMainPanel->gameObject()->SetActive(false);
+    GameObject* over = CreateUiObject("Game Over", ui->transform());
+    auto* anim = over->AddComponent<Animator>();
+    anim->AddState("Hidden");
+    anim->AddState("Shown");
+    anim->AddTransition("Game over", "Shown");
+    gm->gameOverAnimator = anim;
+    over->SetActive(false);
+    auto* leave = ui->AddComponent<Animator>();
+    leave->AddState("Running");
+    leave->AddState("Leaving");
+    leave->AddTransition("Start", "Leaving");
+    gm->UIAnimator = leave;
+
+    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>();
+}
+[[maybe_unused]] const bool registered = (SceneManager::Register(kScene, BuildScene), true);
+
+class CrashFlowTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        PlayerProfile::ResetForTests();
+        CoinWallet::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        AudioManager::ResetForTests();
+        Input::Reset();
+        script = std::make_unique<ScriptedInput>();
+        Engine::AddModule(TweenModule::Instance());
+        auto ads = std::make_unique<FakeAds>();
+        g_ads = ads.get();
+        SetRewardedVideoSdk(std::move(ads));
+        ASSERT_TRUE(SceneManager::LoadScene(kScene));
+        Steps(2);
+        gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        car = gm->car.get();
+    }
+    void TearDown() override {
+        Engine::RemoveModule(TweenModule::Instance());
+        script.reset();
+        PhysicsTest::TearDown();
+        SetRewardedVideoSdk(nullptr);
+        g_ads = nullptr;
+        Input::Reset();
+        PlayerProfile::ResetForTests();
+    }
+    static void Seconds(float s) { Steps(static_cast<int>(s / 0.02f + 0.5f)); }
+    GameObject* Hazard(const Vector3& pos) {
+        GameObject* h = Box(pos, {1.0f, 1.0f, 1.0f}, false, false, "hazard");
+        h->AddComponent<Obstacle>();
+        return h;
+    }
+    bool BackdropActive() const { return gm->ReviveBGPanel->gameObject()->activeSelf(); }
+    bool GameOverPanelActive() const { return gm->gameOverAnimator->gameObject()->activeSelf(); }
+    int Events(const std::string& name) const {
+        int n = 0;
+        for (const auto& e : AnalyticsEvents::Recorded()) n += e.name == name;
+        return n;
+    }
+    int Wrecks() const {
+        int n = 0;
+        Engine::ForEachObject([&](GameObject* go) { n += go->name == "Car wreck"; });
+        return n;
+    }
+    Button* WatchButton() const { return gm->ReviveMainPanel->GetComponentInChildren<Button>(true); }
+    RtlLabel* WatchLabel() const { return gm->ReviveMainPanel->GetComponentInChildren<RtlLabel>(true); }
+    // A finger down for one frame and up in the next.
+    void Tap() {
+        const int f = Time::frameCount() + 1;
+        script->Touch(f, f, {10.0f, 10.0f});
+        Steps(2);
+    }
+    void PressReturn() {
+        const int f = Time::frameCount() + 1;
+        script->Key(KeyCode::Return, f, f);
+        Steps(2);
+    }
+    // Crash with an advertisement ready and wait for the offer.
+    void CrashIntoOffer() {
+        g_ads->loaded = true;
+        ASSERT_FALSE(gm->TryHandleCrash(nullptr));
+        Seconds(1.3f);
+        ASSERT_TRUE(BackdropActive());
+    }
+    // Watch the advertisement to the end.
+    void Revive() {
+        CrashIntoOffer();
+        gm->WatchAdToRevive(WatchButton());
+        g_ads->Close(true);
+        ASSERT_FALSE(gm->IsGameOver());
+    }
+    std::unique_ptr<ScriptedInput> script;
+    GameManager* gm = nullptr;
+    Car* car = nullptr;
+};
+
+TEST_F(CrashFlowTest, TwoHazardsInOnePhysicsStepEndTheRunOnce) {
+    BasicMovement* mover = GameObject::FindFirstObjectByType<BasicMovement>();
+    // Both overlap the car's body, so both report their contact in the same step.
+    Hazard({1.0f, 0.9f, 0.0f});
+    Hazard({-1.0f, 0.9f, 0.0f});
+    Steps(1);
+    EXPECT_TRUE(gm->IsGameOver());
+    EXPECT_TRUE(gm->runFinished);  // no advertisement ready: recorded at once
+    EXPECT_EQ(Events("RaceEnded"), 1);
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    Steps(1);
+    EXPECT_EQ(Wrecks(), 1);
+    EXPECT_FALSE(car->gameObject()->activeSelf());
+    EXPECT_EQ(mover->movespeed, 0.0f);
+    EXPECT_EQ(mover->rotateSpeed, 0.0f);
+    ASSERT_EQ(gm->stoppedMovers.size(), 1u);
+    // A later report of the same crash changes nothing.
+    EXPECT_FALSE(gm->TryHandleCrash(nullptr));
+    EXPECT_EQ(Wrecks(), 1);
+    Seconds(1.3f);
+    EXPECT_TRUE(GameOverPanelActive());
+    EXPECT_TRUE(gm->gameOverAnimator->IsInState("Shown"));
+    EXPECT_FALSE(BackdropActive());
+}
+
+TEST_F(CrashFlowTest, OfferThatStopsBeingReadyDuringTheDelayLeadsToGameOver) {
+    g_ads->loaded = true;
+    EXPECT_FALSE(gm->TryHandleCrash(nullptr));
+    EXPECT_FALSE(gm->runFinished);  // an offer is possible: not recorded yet
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 0);
+    Seconds(0.6f);
+    g_ads->loaded = false;
+    Seconds(0.7f);
+    EXPECT_TRUE(gm->gameOverPanelShown);
+    EXPECT_FALSE(BackdropActive());
+    EXPECT_TRUE(GameOverPanelActive());
+    EXPECT_TRUE(gm->runFinished);
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+}
+
+TEST_F(CrashFlowTest, RewardedAdvertisementRevivesTheRunAndRestoresTheWorld) {
+    BasicMovement* mover = GameObject::FindFirstObjectByType<BasicMovement>();
+    GameObject* near = Hazard({5.0f, 0.5f, 0.0f});   // within the clear radius, not touching
+    GameObject* far = Hazard({15.0f, 0.5f, 0.0f});
+    const Vector3 start = car->startPosition;
+    CrashIntoOffer();
+    EXPECT_EQ(mover->movespeed, 0.0f);
+    // The wreck has tumbled off; the revive puts the car back on its own spot.
+    gm->WatchAdToRevive(WatchButton());
+    EXPECT_TRUE(gm->adReviveShowing);
+    EXPECT_FALSE(WatchButton()->interactable());
+    EXPECT_EQ(WatchLabel()->text(), "صبر کن...");
+    g_ads->Close(true);
+    EXPECT_FALSE(gm->IsGameOver());
+    EXPECT_TRUE(gm->adReviveUsed);
+    EXPECT_TRUE(car->gameObject()->activeSelf());
+    EXPECT_NEAR(car->transform()->position().x, start.x, 1e-4f);
+    EXPECT_NEAR(car->transform()->position().z, start.z, 1e-4f);
+    EXPECT_TRUE(WatchButton()->interactable());
+    EXPECT_EQ(WatchLabel()->text(), "تماشای تبلیغ");
+    EXPECT_EQ(mover->movespeed, -10.0f);
+    EXPECT_EQ(mover->rotateSpeed, 5.0f);
+    EXPECT_TRUE(gm->stoppedMovers.empty());
+    EXPECT_TRUE(NeutralizedHazard::IsNeutralized(near));
+    EXPECT_FALSE(NeutralizedHazard::IsNeutralized(far));
+    Steps(2);
+    EXPECT_EQ(Wrecks(), 0);
+    Seconds(0.3f);
+    EXPECT_FALSE(BackdropActive());
+    EXPECT_FALSE(gm->ReviveMainPanel->gameObject()->activeSelf());
+    EXPECT_FALSE(gm->runFinished);
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 0);
+}
+
+TEST_F(CrashFlowTest, HitsDuringTheGraceTimeAreIgnoredAndASecondCrashEndsTheRun) {
+    Revive();
+    Steps(1);
+    // A hazard pops away; a touch of the road only puts the car back on its pose.
+    GameObject* hazard = Hazard({30.0f, 0.5f, 0.0f});
+    EXPECT_TRUE(gm->TryHandleCrash(hazard));
+    EXPECT_TRUE(NeutralizedHazard::IsNeutralized(hazard));
+    car->transform()->SetPosition(car->startPosition + Vector3(0.0f, 3.0f, 0.0f));
+    EXPECT_TRUE(gm->TryHandleCrash(nullptr));
+    EXPECT_NEAR(car->transform()->position().y, car->startPosition.y, 0.7f);
+    EXPECT_FALSE(gm->IsGameOver());
+    // The car blinks through the grace time and is shown when it ends.
+    auto* r = car->VisualRoot()->GetComponentInChildren<MeshRenderer>(true);
+    bool hidden = false;
+    for (int i = 0; i < 100; ++i) {
+        Steps(1);
+        hidden |= !r->enabled();
+    }
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(r->enabled());
+    EXPECT_LE(gm->adReviveGraceTimer, 0.0f);
+    // After the grace time: the second crash ends the run with no second offer.
+    EXPECT_FALSE(gm->TryHandleCrash(nullptr));
+    EXPECT_TRUE(gm->runFinished);
+    Seconds(1.3f);
+    EXPECT_FALSE(BackdropActive());
+    EXPECT_TRUE(GameOverPanelActive());
+    EXPECT_EQ(g_ads->shows, 1);
+}
+
+TEST_F(CrashFlowTest, WatchButtonPressedTwiceStartsOneAdvertisement) {
+    CrashIntoOffer();
+    gm->WatchAdToRevive(WatchButton());
+    gm->WatchAdToRevive(WatchButton());
+    EXPECT_EQ(g_ads->shows, 1);
+    // Skipped: the offer stays, the button says why for 1.6 s, then reads as before.
+    g_ads->Close(false);
+    EXPECT_TRUE(gm->IsGameOver());
+    EXPECT_FALSE(gm->adReviveShowing);
+    EXPECT_TRUE(BackdropActive());
+    EXPECT_EQ(WatchLabel()->text(), "تبلیغ کامل دیده نشد");
+    Seconds(1.0f);
+    EXPECT_EQ(WatchLabel()->text(), "تبلیغ کامل دیده نشد");
+    Seconds(0.8f);
+    EXPECT_EQ(WatchLabel()->text(), "تماشای تبلیغ");
+    // Not ready any more: the same offer, another text, and the player may still try.
+    g_ads->loaded = false;
+    gm->WatchAdToRevive(WatchButton());
+    EXPECT_EQ(WatchLabel()->text(), "الان تبلیغی نیست");
+    EXPECT_TRUE(WatchButton()->interactable());
+    EXPECT_EQ(g_ads->shows, 1);
+}
+
+TEST_F(CrashFlowTest, TapsDuringTheOfferDoNotRestartAndTheTapAfterClosingDoes) {
+    CrashIntoOffer();
+    Tap();
+    PressReturn();
+    Seconds(1.0f);
+    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
+    gm->CloseRevivePanel();
+    EXPECT_TRUE(GameOverPanelActive());
+    EXPECT_TRUE(gm->runFinished);
+    // While the backdrop fades out a tap still does nothing.
+    Tap();
+    EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
+    Seconds(0.2f);
+    EXPECT_FALSE(BackdropActive());
+    // Two taps in a row reload once: the leaving transition plays, a fresh run starts.
+    const uint64_t oldId = gm->InstanceId();
+    Tap();
+    Tap();
+    EXPECT_TRUE(gm->UIAnimator->IsInState("Leaving"));
+    Seconds(0.7f);
+    GameManager* fresh = GameManager::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->InstanceId(), oldId);
+    EXPECT_FALSE(fresh->IsGameOver());
+    EXPECT_FALSE(fresh->adReviveUsed);
+    EXPECT_TRUE(PlayerProfile::IsRunActive());
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+}
+
+TEST_F(CrashFlowTest, AdvertisementResultAfterTheSceneWasLeftIsIgnored) {
+    CrashIntoOffer();
+    gm->WatchAdToRevive(WatchButton());
+    const uint64_t oldId = gm->InstanceId();
+    ASSERT_TRUE(SceneManager::LoadScene(kScene));
+    Steps(1);
+    // The service survives scene loads; its answer finds no run controller to revive.
+    g_ads->Close(true);
+    Steps(2);
+    GameManager* fresh = GameManager::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->InstanceId(), oldId);
+    EXPECT_FALSE(fresh->IsGameOver());
+    EXPECT_FALSE(fresh->adReviveUsed);
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);  // the crashed run was finished when left
+}
+
+}  // namespace
+}  // namespace rl::test
