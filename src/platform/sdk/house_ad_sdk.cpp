@@ -368,7 +368,7 @@ void HouseAdSdk::Frame() {
 void HouseAdSdk::BuildOverlay() {
     if (overlay_) return;
     auto rounded = RoundedSprite(28);
-    auto round = RoundedSprite(40);
+    auto round = RoundedSprite(64);
     GameObject* root = CreateUiObject("House Ad");
     Object::DontDestroyOnLoad(root);
     Canvas* canvas = root->AddComponent<Canvas>();

@@ -1,0 +1,79 @@
+#pragma once
+// A modal card that offers a few coins or nuts for watching a rewarded advertisement. The
+// garage opens it when the player is short; it keeps its watch button in step with the
+// advertisement's availability, pays the reward and closes itself. Everything it animates
+// or waits for runs on real time, so it works while the game is paused.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ads/rewarded_ad_type.h"
+#include "platform/core/color.h"
+#include "platform/core/mathf.h"
+#include "platform/core/object.h"
+
+namespace rl {
+
+class Image;
+class RectTransform;
+class RtlLabel;
+class Button;
+struct Sprite;
+
+class AdRewardOfferPanel final : public Component {
+public:
+    Ref<Image> dimBackground;
+    Ref<RectTransform> card;
+    Ref<Image> currencyIcon;
+    Ref<Image> badgeImage;
+    std::shared_ptr<Sprite> coinsGlyph, nutsGlyph;
+    std::shared_ptr<Sprite> coinsBadge, nutsBadge;
+    Ref<RtlLabel> iconLabel;
+    Ref<RtlLabel> titleLabel, messageLabel, rewardLabel;
+    Ref<Button> watchButton;
+    Ref<RtlLabel> watchLabel;
+    Ref<Button> closeButton, backgroundButton;
+    std::string coinsTitle = "پولک کم داری!";
+    std::string coinsMessage = "یه تبلیغ کوتاه ببین و پولک جایزه بگیر";
+    std::string coinsRewardFormat = "+{0} پولک";
+    Color coinsColor{1.0f, 0.827f, 0.282f, 1.0f};
+    std::string nutsTitle = "مهره کم داری!";
+    std::string nutsMessage = "یه تبلیغ کوتاه ببین و مهره جایزه بگیر";
+    std::string nutsRewardFormat = "+{0} مهره";
+    Color nutsColor{0.267f, 0.784f, 0.918f, 1.0f};
+    std::string watchText = "دیدن تبلیغ";
+    std::string loadingText = "در حال آمادهسازی...";
+    std::string showingText = "صبر کن...";
+    std::string skippedText = "تبلیغ کامل دیده نشد";
+    std::string failedText = "الان تبلیغی نیست، بعداً امتحان کن";
+
+    bool IsOpen() const;
+    RewardedAdType currentType() const { return currentType_; }
+    bool waitingForAd() const { return waitingForAd_; }
+
+    // Opens the card for coins (Coins) or nuts (any other type); `rewarded` gets the amount paid.
+    void Show(RewardedAdType type, std::function<void(int)> rewarded);
+    void Close();
+    void Watch();
+    void RefreshWatchButton();
+    void AnimateIn();
+    // Writes `text` only when the label exists and shows something else.
+    static void SetText(RtlLabel* label, const std::string& text);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    RewardedAdType currentType_ = RewardedAdType::Coins;
+    std::function<void(int)> onRewarded;
+    bool waitingForAd_ = false;
+    float feedbackUntil = 0.0f;
+    float nextReadyCheck = 0.0f;
+    float dimAlpha = 1.0f;
+    Vector3 cardScale{1.0f};
+};
+
+}  // namespace rl
