@@ -23,9 +23,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "profile/car_selection_service.h"
 #include "run/game_manager.h"
+#include "scenes/car_models.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_tuning.h"
+#include "scenes/pickup_templates.h"
 #include "scenes/road_templates.h"
 #include "world/basic_movement.h"
 #include "world/ground_color_progress.h"
@@ -95,20 +98,11 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     // The body, built from primitives.
     GameObject* visual = GameObject::Create("Body");
     visual->transform()->SetParent(root->transform(), false);
-    auto paint = Lit(t.car.color, "Car paint");
-    auto glass = Lit(Color(0.08f, 0.1f, 0.14f), "Car glass");
     auto dark = Lit(Color(0.06f, 0.06f, 0.07f), "Tyre");
     auto chrome = Lit(Color(0.75f, 0.76f, 0.8f), "Rim");
-    auto lamp = Material::Create(ShaderKind::Unlit, "Tail lamp");
-    lamp->SetColor("_BaseColor", Color(1.0f, 0.1f, 0.05f));
     Transform* vt = visual->transform();
-    Part(PrimitiveType::Cube, "Chassis", vt, {0.0f, 0.58f, 0.0f}, {1.76f, 0.5f, 4.0f}, paint);
-    Part(PrimitiveType::Cube, "Cabin", vt, {0.0f, 1.06f, -0.25f}, {1.46f, 0.48f, 2.0f}, paint);
-    Part(PrimitiveType::Cube, "Windscreen", vt, {0.0f, 1.07f, 0.77f}, {1.36f, 0.4f, 0.06f}, glass, {-28.0f, 0.0f, 0.0f});
-    Part(PrimitiveType::Cube, "Rear window", vt, {0.0f, 1.07f, -1.27f}, {1.36f, 0.38f, 0.06f}, glass, {24.0f, 0.0f, 0.0f});
-    Part(PrimitiveType::Cube, "Side windows", vt, {0.0f, 1.1f, -0.25f}, {1.48f, 0.3f, 1.7f}, glass);
-    Part(PrimitiveType::Cube, "Tail lamp L", vt, {-0.62f, 0.68f, -2.0f}, {0.36f, 0.12f, 0.04f}, lamp);
-    Part(PrimitiveType::Cube, "Tail lamp R", vt, {0.62f, 0.68f, -2.0f}, {0.36f, 0.12f, 0.04f}, lamp);
+    // The selected car's own body; the wheels below are every car's.
+    CarModels::Build(CarSelectionService::EnsureUsableSelection(), vt);
 
     auto* car = root->AddComponent<Car>();
     car->rb = rb;
@@ -256,6 +250,7 @@ void BuildGameScene() {
 
     GameObject* worldGo = GameObject::Create("World");
     auto* gen = worldGo->AddComponent<WorldGenerator>();
+    InstallCoinSpawner(gen);
     auto roadMat = Lit(t.road.color, "Road");
     roadMat->mainTexture = MakeRoadTexture();
     // Lanes are centred on the rings of the road's grid; the dashes run between them.

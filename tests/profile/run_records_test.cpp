@@ -103,3 +103,30 @@ TEST_F(RunRecordsTest, CompletionSetsStrictBestsOnceAndKeepsTheRecord) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+// An hour at 60 frames a second: float sums would end seconds and hundreds of metres short.
+TEST_F(RunRecordsTest, AnHourOfFramesKeepsTimeAndDistance) {
+    PlayerProfile::BeginRun();
+    const float dt = 1.0f / 60.0f, speed = 26.0f;
+    const int frames = 60 * 60 * 60;
+    for (int i = 0; i < frames; ++i) PlayerProfile::AdvanceRun(dt, speed);
+    const RunSummaryData& run = PlayerProfile::CurrentRun();
+    const double expectedSeconds = static_cast<double>(dt) * frames;
+    EXPECT_NEAR(run.durationSeconds, expectedSeconds, 1e-3);
+    EXPECT_NEAR(run.distance, expectedSeconds * speed, 0.01);
+    EXPECT_NEAR(run.distance, speed * run.durationSeconds, 0.01) << "distance agrees with speed x time";
+
+    // A value written into the record from outside is where the sums go on from.
+    PlayerProfile::CurrentRun().distance = 10.0f;
+    PlayerProfile::AdvanceRun(1.0f, 5.0f);
+    EXPECT_FLOAT_EQ(PlayerProfile::CurrentRun().distance, 15.0f);
+    PlayerProfile::BeginRun();
+    PlayerProfile::AdvanceRun(0.5f, 2.0f);
+    EXPECT_FLOAT_EQ(PlayerProfile::CurrentRun().distance, 1.0f) << "a new run starts from zero";
+}
+
+}  // namespace
+}  // namespace rl
