@@ -165,7 +165,7 @@ TEST_F(HouseAdSdkTest, ShowingWhatIsNotLoadedOrWhileShowingIsAnError) {
     ads.Show("p");
     ads.Show("q");
     Step(1);
-    EXPECT_EQ(heard, (std::vector<std::string>{"error q another advertisement is showing", "shown p"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"shown p", "error q another advertisement is showing"}));
     EXPECT_TRUE(ads.IsLoaded("q"));
 }
 
