@@ -26,7 +26,14 @@ check_skips() {
       echo "SKIPPED WITHOUT AN ALLOWED REASON: $name ($reason)" >&2
       bad=1
     fi
-  done < <(awk '/^\[ RUN      \] / { name = $4 } skip { print name "\t" $0; skip = 0 } /: Skipped$/ { skip = 1 }' "$log")
+  done < <(awk '
+    / Test: / && !out { name = $3; reason = "no reason stated"; skipped = 0 }
+    /^Output:$/ { out = 1 }
+    /^<end of output>$/ { out = 0 }
+    out && take { reason = $0; take = 0 }
+    out && /: Skipped$/ { take = 1 }
+    !out && /^[^"]*[Ss]kip/ && !/ Test(ing)?: / { skipped = 1 }
+    !out && / end time: / && skipped { print name "\t" reason; skipped = 0 }' "$log")
   return $bad
 }
 
