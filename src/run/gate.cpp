@@ -135,10 +135,13 @@ bool Gate::RaycastRoad(const MeshCollider* road, const Vector3& origin, const Ve
         const float inv = 1.0f / det;
         const Vector3 s = o - a;
         const float u = glm::dot(s, p) * inv;
-        if (u < 0.0f || u > 1.0f) continue;
+        // A little slack on the edges: posts and obstacles stand on the grid's own vertices,
+        // where the ray meets several triangles exactly on their borders.
+        constexpr float kEdge = 1e-4f;
+        if (u < -kEdge || u > 1.0f + kEdge) continue;
         const Vector3 q = glm::cross(s, e1);
         const float w = glm::dot(d, q) * inv;
-        if (w < 0.0f || u + w > 1.0f) continue;
+        if (w < -kEdge || u + w > 1.0f + kEdge) continue;
         const float f = glm::dot(e2, q) * inv;
         if (f < 0.0f || f > 1.0f || f >= best) continue;
         best = f;

@@ -23,7 +23,6 @@ TrafficTuning TrafficTuning::Load(float roadSpeed, const std::string& resourcePa
     s.Float("obstaclePoolPieces", sp.obstaclePoolPieces, 0.0f, 10.0f);
     s.Float("aiCarPoolPieces", sp.aiCarPoolPieces, 0.0f, 10.0f);
     s.Int("itemSpawnFrames", sp.itemSpawnFrames, 1, 3);
-    s.Bool("highQualityShadows", sp.highQualityShadows);
 
     AssetReader r = asset.Section("traffic");
     Traffic& tr = t.traffic;
@@ -63,7 +62,6 @@ void TrafficTuning::ApplyTo(WorldGenerator& g) const {
     g.obstaclePoolPieces = spawning.obstaclePoolPieces;
     g.aiCarPoolPieces = spawning.aiCarPoolPieces;
     g.itemSpawnFrames = spawning.itemSpawnFrames;
-    g.highQualityShadows = spawning.highQualityShadows;
 }
 
 void TrafficTuning::ApplyTo(AICar& car) const {

@@ -10,17 +10,16 @@ class WorldGenerator;
 
 struct TrafficTuning {
     struct Spawning {
-        int obstacleSpawnCount = 14;
-        int aiCarSpawnCount = 6;
-        int maxObstacleSpawnCount = 48;
-        int maxAICarSpawnCount = 26;
+        int obstacleSpawnCount = 16;
+        int aiCarSpawnCount = 8;
+        int maxObstacleSpawnCount = 60;
+        int maxAICarSpawnCount = 34;
         float startSafeTime = 2.0f;
         int gateChance = 6;
         float aiCarSpawnSurfaceOffset = 0.05f;
         float obstaclePoolPieces = 2.2f;
         float aiCarPoolPieces = 4.5f;
         int itemSpawnFrames = 3;
-        bool highQualityShadows = true;
     } spawning;
     struct Traffic {
         float minSpeed = 9.0f;

@@ -115,8 +115,6 @@ public:
     float obstaclePoolPieces = 2.2f;
     float aiCarPoolPieces = 4.5f;
     int itemSpawnFrames = 3;
-    // Real shadows on the items, or their "Fake Shadow" objects; stands for the graphics tier.
-    bool highQualityShadows = true;
     CoinPlacement* coinPlacement = nullptr;
 
     // State.

@@ -16,6 +16,7 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/geometry_utility.h"
+#include "menu/graphics_quality.h"
 #include "platform/render/mesh_renderer.h"
 #include "run/gate.h"
 #include "run/near_miss_score_target.h"
@@ -183,12 +184,14 @@ int WorldGenerator::CreatePooledInstance(int pool) {
     return index;
 }
 
+// Real shadows on the high graphics tier, the flat "Fake Shadow" objects on the low one.
 void WorldGenerator::ApplyShadowStyle(TrackedItem& item) {
+    const bool high = GraphicsQuality::IsHigh();
     for (const Ref<MeshRenderer>& ref : item.renderers) {
         MeshRenderer* r = ref.get();
         if (!r) continue;
-        if (r->gameObject()->name.rfind("Fake Shadow", 0) == 0) r->gameObject()->SetActive(!highQualityShadows);
-        else r->shadowCastingMode = highQualityShadows ? ShadowCastingMode::On : ShadowCastingMode::Off;
+        if (r->gameObject()->name.rfind("Fake Shadow", 0) == 0) r->gameObject()->SetActive(!high);
+        else r->shadowCastingMode = high ? ShadowCastingMode::On : ShadowCastingMode::Off;
     }
 }
 
@@ -428,6 +431,8 @@ bool WorldGenerator::CreateItem(GameObject* piece, MeshCollider* gateRoad, const
     else if (!obstacles.empty()) chosen = obstacles[static_cast<size_t>(Random::Range(0, static_cast<int>(obstacles.size())))].get();
     else chosen = gate.get();
     if (!chosen) return false;
+    // A gate's posts are seated on this piece alone: on the first row one would hang over the seam.
+    if (chosen == gate.get() && gateRoad && z == 0) return false;
 
     const int index = AcquireItem(GetPool(chosen), &obstacles);
     TrackedItem& item = *trackedItems_[static_cast<size_t>(index)];

@@ -1,0 +1,162 @@
+// The road's traffic at the highest difficulty in the Game scene: a simulated frame with
+// the largest traffic count (and its heap allocations), each of the three population steps
+// of a new piece, and one clearance query per traffic car.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/core/alloc_counter.h"
+#include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
+#include "platform/tween/tween_module.h"
+#include "platform/ui/ui_module.h"
+#include "profile/player_profile.h"
+#include "world/ai_car.h"
+#include "world/ground_color_progress.h"
+#include "world/world_generator.h"
+
+using namespace rl;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Pushes the front piece past the recycling line and lets its population finish.
+void Recycle(WorldGenerator* gen) {
+    GameObject* front = gen->pieces[1].get();
+    Vector3 p = front->transform()->position();
+    front->transform()->SetPosition(Vector3(p.x, p.y, -20.5f));
+    for (int i = 0; i < 4; ++i) Engine::Tick(kDt);
+}
+
+// The Game scene with the difficulty held at its top and both pieces populated at it.
+WorldGenerator* LoadAtMaxDifficulty() {
+    Engine::ResetForTests();
+    PlayerProfile::ResetForTests();
+    Engine::AddModule(&PhysicsWorld::Get());
+    Engine::AddModule(TweenModule::Instance());
+    Engine::AddModule(&UiModule::Instance());
+    SceneManager::LoadScene("Game");
+    Engine::Tick(kDt);
+    Engine::Tick(kDt);
+    if (GroundColorProgress* ground = GroundColorProgress::Instance()) {
+        ground->stepDistance = 0.0f;  // stays where it is put
+        ground->targetIndex = static_cast<int>(ground->activeTones.size()) - 1;
+    }
+    auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
+    if (!gen) return nullptr;
+    Recycle(gen);
+    Recycle(gen);
+    for (int i = 0; i < 60; ++i) Engine::Tick(kDt);
+    return gen;
+}
+
+void Unload() {
+    Engine::ResetForTests();
+    Engine::RemoveModule(&UiModule::Instance());
+    Engine::RemoveModule(TweenModule::Instance());
+    PlayerProfile::ResetForTests();
+}
+
+int LiveCars(WorldGenerator* gen) {
+    int n = 0;
+    for (const auto& t : gen->trackedItems()) n += t->car && t->owner >= 0;
+    return n;
+}
+
+// Frames that recycle or populate a piece are left out: they are measured below.
+void BM_TrafficFrameMaxDifficulty(benchmark::State& state) {
+    WorldGenerator* gen = LoadAtMaxDifficulty();
+    if (!gen) {
+        state.SkipWithError("no generator");
+        return;
+    }
+    uint64_t allocs = 0;
+    int64_t frames = 0, cars = 0;
+    for (auto _ : state) {
+        const int before = gen->piecesGenerated();
+        const int populations = gen->spawnCosts().populations;
+        const double coins = gen->spawnCosts().coinMs;
+        const uint64_t a = AllocCounter::Count();
+        Engine::Tick(kDt);
+        const uint64_t used = AllocCounter::Count() - a;
+        state.PauseTiming();
+        const bool steady = gen->piecesGenerated() == before && gen->spawnCosts().populations == populations &&
+                            gen->spawnCosts().coinMs == coins;
+        if (steady) {
+            allocs += used;
+            ++frames;
+            cars += LiveCars(gen);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_steady_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["traffic_cars"] = frames ? double(cars) / double(frames) : 0.0;
+    state.counters["items_live"] = double(gen->LiveItemCount());
+    Unload();
+}
+BENCHMARK(BM_TrafficFrameMaxDifficulty)->Unit(benchmark::kMicrosecond);
+
+enum class SpawnStep { Obstacles, Traffic, Coins };
+
+// One population step of a new piece at the top difficulty, timed by the generator itself.
+void SpawnStepBench(benchmark::State& state, SpawnStep step) {
+    WorldGenerator* gen = LoadAtMaxDifficulty();
+    if (!gen) {
+        state.SkipWithError("no generator");
+        return;
+    }
+    for (auto _ : state) {
+        const WorldGenerator::SpawnCosts before = gen->spawnCosts();
+        Recycle(gen);
+        const WorldGenerator::SpawnCosts& after = gen->spawnCosts();
+        double ms = step == SpawnStep::Obstacles ? after.obstacleMs - before.obstacleMs
+                    : step == SpawnStep::Traffic ? after.trafficMs - before.trafficMs
+                                                 : after.coinMs - before.coinMs;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["items_live"] = double(gen->LiveItemCount());
+    Unload();
+}
+void BM_SpawnObstaclesStep(benchmark::State& s) { SpawnStepBench(s, SpawnStep::Obstacles); }
+void BM_SpawnTrafficStep(benchmark::State& s) { SpawnStepBench(s, SpawnStep::Traffic); }
+void BM_SpawnCoinsStep(benchmark::State& s) { SpawnStepBench(s, SpawnStep::Coins); }
+BENCHMARK(BM_SpawnObstaclesStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_SpawnTrafficStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_SpawnCoinsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+
+// The look-ahead a car makes every frame, for every car on the road.
+void BM_ClearanceQueryPerCar(benchmark::State& state) {
+    WorldGenerator* gen = LoadAtMaxDifficulty();
+    if (!gen) {
+        state.SkipWithError("no generator");
+        return;
+    }
+    std::vector<AICar*> cars;
+    for (const auto& t : gen->trackedItems())
+        if (t->car && t->owner >= 0) cars.push_back(t->car.get());
+    int64_t queries = 0;
+    int blocked = 0;
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        const uint64_t a = AllocCounter::Count();
+        for (AICar* car : cars) {
+            const float v = car->cruiseSpeed;
+            const float look = car->stoppingGap + std::max({v * kDt, v * v / (2.0f * car->brakingDeceleration), 0.5f}) + 0.05f;
+            const AICar::Contact c = car->FindTrafficContact(look, car->targetLane, car->laneChangeProgress,
+                                                             car->laneChangeDistance);
+            blocked += c.blocker != nullptr;
+            benchmark::DoNotOptimize(c);
+        }
+        allocs += AllocCounter::Count() - a;
+        queries += static_cast<int64_t>(cars.size());
+    }
+    state.SetItemsProcessed(queries);
+    state.counters["cars"] = double(cars.size());
+    state.counters["allocs"] = double(allocs);
+    state.counters["blocked_share"] = queries ? double(blocked) / double(queries) : 0.0;
+    Unload();
+}
+BENCHMARK(BM_ClearanceQueryPerCar)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
