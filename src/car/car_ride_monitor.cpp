@@ -74,7 +74,8 @@ void CarRideMonitor::OnCollisionEnter(const Collision& c) { CountRoadContact(c, 
 void CarRideMonitor::OnCollisionStay(const Collision& c) { CountRoadContact(c, false); }
 
 std::string CarRideMonitor::ReportLine() {
-    CarRideMonitor* m = GameObject::FindFirstObjectByType<CarRideMonitor>();
+    // A wrecked car is switched off; its ride up to the crash still counts.
+    CarRideMonitor* m = GameObject::FindFirstObjectByType<CarRideMonitor>(true);
     if (!m) return "car: none";
     const CarRideStats& s = m->stats;
     char buf[320];

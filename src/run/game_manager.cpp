@@ -154,18 +154,8 @@ void GameManager::TrackFrameAllocations() {
     // Each Update closes the previous frame: its allocations go to the phase it was in.
     RunReport& r = g_report;
     const uint64_t now = AllocCounter::Count();
-    if (r.counting) {
-        const uint64_t used = now - r.lastCount;
-        r.allocs[r.phase] += used;
-        r.worst[r.phase] = std::max(r.worst[r.phase], used);
-        ++r.frames[r.phase];
-    }
-    r.counting = true;
-    r.lastCount = now;
-    // Start-up work (the first second) is not steady state; neither are the crash, its
-    // panel and the panel's entrance, which end a second after the panel is up.
-    if (r.phase == RunReport::Warmup && ++r.warmupFrames > 60) r.phase = gameOver ? RunReport::Settled : RunReport::Driving;
-    // A crash, a panel coming or going, a revive: a transition, steady again a second later.
+    // A crash, a panel coming or going, a revive: that frame and the second after it are a
+    // transition, not steady state.
     const Image* backdrop = ReviveBGPanel.get();
     const Animator* panel = gameOverAnimator.get();
     const int state = (gameOver ? 1 : 0) | (runFinished ? 2 : 0) | (gameOverPanelShown ? 4 : 0) |
@@ -176,8 +166,18 @@ void GameManager::TrackFrameAllocations() {
         if (r.phase != RunReport::Warmup) r.phase = RunReport::Crash;
         r.settleLeft = 1.0f;
     }
+    if (r.counting) {
+        const uint64_t used = now - r.lastCount;
+        r.allocs[r.phase] += used;
+        r.worst[r.phase] = std::max(r.worst[r.phase], used);
+        ++r.frames[r.phase];
+    }
+    r.counting = true;
+    r.lastCount = now;
+    // Start-up work (the first second) is not steady state either.
+    if (r.phase == RunReport::Warmup && ++r.warmupFrames > 60) r.phase = gameOver ? RunReport::Settled : RunReport::Driving;
     if (r.phase == RunReport::Crash && (r.settleLeft -= Time::unscaledDeltaTime()) <= 0.0f)
-        r.phase = RunReport::Settled;
+        r.phase = gameOver ? RunReport::Settled : RunReport::Driving;
 }
 
 void GameManager::OnDestroy() {

@@ -8,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "profile/player_profile.h"
+#include "run/game_manager.h"
 #include "world/world_generator.h"
 
 namespace rl::test {
@@ -53,6 +54,9 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
         const CarRideStats& s = monitor->Stats();
         SCOPED_TRACE(CarRideMonitor::ReportLine());
         EXPECT_GT(s.steps, c.frames * 5 / 6 - 5);
+        // The car's crash trigger never meets the road on a ride the wheels carry.
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        EXPECT_FALSE(GameManager::Instance()->IsGameOver());
         EXPECT_FALSE(s.lost);
         EXPECT_EQ(s.roadMissing, 0);
         EXPECT_EQ(s.chassisContacts, 0);

@@ -274,7 +274,10 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
     BodyProxy* b = rb->proxy_.p;
     if (!b) return;
     // Its colliders go back to being static (or join a body further up) at the next sync.
-    for (ColliderProxy* c : std::vector<ColliderProxy*>(b->children)) Detach(c);
+    // Detach takes each one out of the list; walked from the back, nothing is copied (a
+    // pooled traffic car leaves the road in a steady-state frame).
+    for (size_t i = b->children.size(); i-- > 0;)
+        if (i < b->children.size()) Detach(b->children[i]);
     for (auto& p : colliders)
         if (p->body == b) Detach(p.get());
     RemoveBodyFromWorld(b);
