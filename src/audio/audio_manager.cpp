@@ -133,6 +133,7 @@ void AudioManager::HandleSceneLoaded(Scene& scene) {
 // ---- cues ----
 
 void AudioManager::Play(SoundCue cue, float pitch, float volume) {
+    if (cue == SoundCue::None) return;  // buttons whose screen plays its own result cue
     auto& p = Plays();
     if (p.size() == p.capacity()) p.erase(p.begin(), p.begin() + static_cast<long>(p.size() / 2));
     p.push_back({cue, pitch, volume});

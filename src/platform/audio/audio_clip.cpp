@@ -2,14 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include <vorbis/vorbisfile.h>
 
 #include "platform/audio/audio_module.h"
 #include "platform/core/log.h"
+#include "platform/storage/files.h"
 #include "platform/storage/resources.h"
 
 namespace rl {
@@ -141,11 +140,9 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     if (!path.has_extension()) path += ".ogg";
     std::string bytes, error;
     std::shared_ptr<const AudioClip> clip;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Through SDL's streams, so clips inside an Android package load like files on a desktop.
+    if (!Files::ReadAsset(path.string(), bytes))
         error = "file not found";
-    else if (!(bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), !in.bad()))
-        error = "read error";
     else
         clip = DecodeOgg(resourcePath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
     if (!clip) Log::Warning("Audio: cannot load clip " + path.string() + " (" + error + "); it stays silent");

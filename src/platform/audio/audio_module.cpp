@@ -126,6 +126,7 @@ void AudioModule::StartSource(AudioSource& s, float offset) {
     s.paused_ = false;
     s.held_ = false;
     s.delay_ = -1.0f;
+    s.quietSince_ = -1;
     bool listenerHolds = AudioListener::pause && !s.ignoreListenerPause;
     ApplyTo(s, 1.0f);
     device_->Start(s.voice_, *s.clip, std::clamp(offset, 0.0f, s.clip->length()));
@@ -137,6 +138,7 @@ void AudioModule::StartSource(AudioSource& s, float offset) {
 
 void AudioModule::StopSource(AudioSource& s) {
     s.delay_ = -1.0f;
+    s.quietSince_ = -1;
     s.paused_ = false;
     s.held_ = false;
     if (!HasVoice(s)) return;
@@ -168,15 +170,38 @@ void AudioModule::SetSourceTime(AudioSource& s, float t) {
     if (HasVoice(s)) device_->SetTime(s.voice_, t);
 }
 
+void AudioModule::QuietThenPause(AudioSource& s) {
+    if (!device_->Audible()) {
+        device_->Pause(s.voice_);
+        return;
+    }
+    if (s.quietSince_ >= 0) return;
+    ApplyTo(s, 0.0f);
+    s.quietSince_ = mixTick_;
+}
+
+void AudioModule::ResumeQuietly(AudioSource& s) {
+    s.quietSince_ = -1;
+    // From silence: the next frame's level ramps in rather than jumping in mid-wave.
+    ApplyTo(s, 0.0f);
+    if (device_->State(s.voice_) == VoiceState::Paused) device_->Resume(s.voice_);
+}
+
 void AudioModule::PauseSource(AudioSource& s, bool paused) {
     if (!HasVoice(s)) return;
+    VoiceState st = device_->State(s.voice_);
     if (paused) {
-        if (!s.paused_ && device_->State(s.voice_) == VoiceState::Playing) device_->Pause(s.voice_);
-        s.paused_ = device_->State(s.voice_) == VoiceState::Paused;
+        if (s.paused_ || st == VoiceState::Stopped) return;
+        s.paused_ = true;
+        if (st == VoiceState::Playing && !s.held_) QuietThenPause(s);
     } else if (s.paused_) {
         s.paused_ = false;
-        if (!(AudioListener::pause && !s.ignoreListenerPause)) device_->Resume(s.voice_);
-        else s.held_ = true;
+        if (AudioListener::pause && !s.ignoreListenerPause) {
+            s.held_ = true;
+            if (st == VoiceState::Playing) QuietThenPause(s);
+        } else {
+            ResumeQuietly(s);
+        }
     }
 }
 
@@ -232,19 +257,26 @@ void AudioModule::Render() {
         if (!HasVoice(s)) continue;
         VoiceState st = device_->State(s.voice_);
         bool hold = AudioListener::pause && !s.ignoreListenerPause;
-        if (hold && st == VoiceState::Playing && !s.paused_) {
-            device_->Pause(s.voice_);
+        if (hold && !s.held_ && !s.paused_ && st == VoiceState::Playing) {
             s.held_ = true;
+            QuietThenPause(s);
         } else if (!hold && s.held_ && !appPaused_) {
             s.held_ = false;
-            if (st == VoiceState::Paused && !s.paused_) device_->Resume(s.voice_);
+            if (!s.paused_) ResumeQuietly(s);
         }
+        // The silence of a pause has been mixed by now: the voice can stop where it is.
+        if (s.quietSince_ >= 0 && s.quietSince_ < mixTick_) {
+            s.quietSince_ = -1;
+            if ((s.paused_ || s.held_) && device_->State(s.voice_) == VoiceState::Playing) device_->Pause(s.voice_);
+        }
+        st = device_->State(s.voice_);
         if (st != VoiceState::Stopped) {
             ++inUse;
-            ApplyTo(s, 1.0f);
+            ApplyTo(s, (s.paused_ || s.held_) ? 0.0f : 1.0f);
         }
     }
     peakVoices_ = std::max(peakVoices_, inUse);
+    ++mixTick_;
 }
 
 void AudioModule::SceneUnloaded() { lastFrame_ = -1; }

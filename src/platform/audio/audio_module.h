@@ -59,6 +59,9 @@ private:
     bool HasVoice(const AudioSource& s) const;
     int AcquireVoice();
     void ApplyTo(AudioSource& s, float gainScale);
+    // Silences the source now and pauses its voice once that silence has been mixed.
+    void QuietThenPause(AudioSource& s);
+    void ResumeQuietly(AudioSource& s);
     void OnAppPause(bool paused);
 
     std::unique_ptr<AudioDevice> device_;
@@ -72,6 +75,7 @@ private:
     bool appPaused_ = false;
     int peakVoices_ = 0;
     int lastFrame_ = -1;
+    int mixTick_ = 0;  // module updates so far; each is followed by a mix
     float lastUnscaledTime_ = 0.0f;
 };
 

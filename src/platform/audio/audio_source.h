@@ -58,6 +58,9 @@ private:
     bool paused_ = false;       // paused by the game (Pause)
     bool held_ = false;         // paused by the listener's pause
     float delay_ = -1.0f;       // seconds until a delayed start; < 0 none
+    // A pause is silenced in one frame's mix and takes effect in the next, so it never
+    // cuts a wave off mid-swing: the module update at which the source went quiet, or -1.
+    int quietSince_ = -1;
 };
 
 // The ears of the scene (usually on the camera). The first enabled one is used.

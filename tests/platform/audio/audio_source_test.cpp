@@ -180,3 +180,52 @@ TEST(AudioClipFiles, DecodingArbitraryBytesNeverCrashes) {
 }
 
 }  // namespace rl::test
+
+namespace rl::test {
+
+// A sound cut off mid-wave clicks: the mix jumps by up to the wave's height in one sample.
+// Stops, pauses and steals must ramp instead; the tone's own steps are ~0.03 here.
+class AudioClickTest : public AudioTest {
+protected:
+    float LargestStep(int frames) {
+        float worst = 0;
+        for (int f = 0; f < frames; ++f) {
+            Engine::Tick(1.0f / 60.0f);
+            Mix(800);
+            for (size_t i = 0; i < buffer.size(); i += 2) {
+                worst = std::max(worst, std::fabs(buffer[i] - previous));
+                previous = buffer[i];
+            }
+        }
+        return worst;
+    }
+    float previous = 0;
+};
+
+TEST_F(AudioClickTest, StoppingPausingAndHoldingNeverCutAWaveOff) {
+    struct Case {
+        const char* what;
+        std::function<void(AudioSource&)> cut;
+    } cases[] = {
+        {"stop", [](AudioSource& s) { s.Stop(); }},
+        {"pause", [](AudioSource& s) { s.Pause(); }},
+        {"listener pause", [](AudioSource&) { AudioListener::pause = true; }},
+        {"restart", [](AudioSource& s) { s.Play(); }},
+    };
+    for (const Case& c : cases) {
+        auto* src = GameObject::Create("Speaker")->AddComponent<AudioSource>();
+        src->clip = Tone(2.0f, 440.0f, 0.5f);
+        src->Play();
+        previous = 0;
+        float steady = LargestStep(10);
+        c.cut(*src);
+        float cut = LargestStep(5);
+        EXPECT_LT(cut, steady * 2.0f + 0.02f) << c.what << ": steady steps " << steady;
+        AudioListener::pause = false;
+        src->Stop();
+        LargestStep(3);
+        Object::Destroy(src->gameObject());
+    }
+}
+
+}  // namespace rl::test
