@@ -37,6 +37,10 @@ run() {  # runs an installed game from / with a scratch data folder, prints what
     "$1/bin/roadloom" --headless --frames 120 --fixed-dt 0.0166667 --stats 2>&1)
 }
 out=$(run "$p") || fail "the installed game failed: $out"
+# Drawing and sound load more assets than a headless run: an offscreen window with silent audio.
+out+=$(cd / && env -u ROADLOOM_ASSETS_DIR ROADLOOM_DATA_DIR="$scratch/data" SDL_VIDEODRIVER=offscreen \
+  ALSOFT_DRIVERS=null "$p/bin/roadloom" --frames 60 --fixed-dt 0.0166667 2>&1) ||
+  fail "the installed game failed offscreen: $out"
 if grep -Eq "Asset .*(not found|malformed)|cannot load clip" <<<"$out"; then fail "the installed game misses assets: $out"; fi
 
 # Moved as a whole, the game reads its assets from the new place, not from the old prefix or
