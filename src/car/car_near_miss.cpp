@@ -3,6 +3,7 @@
 // 1 to 3 points by how close it was.
 #include <cmath>
 
+#include "audio/gameplay_audio.h"
 #include "car/car.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
@@ -57,7 +58,7 @@ void Car::AwardNearMissScore(const RaycastHit& hit) {
         sideBoxCastDistance > 0.0f ? Mathf::Clamp01(1.0f - hit.distance / sideBoxCastDistance) : 0.0f;
     const int points = Mathf::Clamp(static_cast<int>(std::ceil(closeness * 3.0f)), 1, 3);
     if (GameManager* gm = manager.get()) gm->AwardNearMissScore(points);
-    // The gameplay audio's near-miss whoosh joins here once that layer exists.
+    GameplayAudio::NotifyNearMiss(target, closeness);
 }
 
 GameObject* Car::GetNearMissTarget(const Collider* hitCollider) {

@@ -7,6 +7,7 @@
 #include "ads/rewarded_ad_manager.h"
 #include "analytics/analytics_events.h"
 #include "audio/audio_manager.h"
+#include "audio/gameplay_audio.h"
 #include "car/car.h"
 #include "platform/core/alloc_counter.h"
 #include "platform/core/app.h"
@@ -319,7 +320,7 @@ void GameManager::GameOver() {
     g_report.crashed = true;
     g_report.crashFrame = Time::frameCount();
     if (!CanOfferAdRevive()) FinishRun(true);
-    // The gameplay audio's crash sound joins here once that layer exists.
+    GameplayAudio::NotifyCrash();
     if (Car* c = car.get()) c->FallApart();
     stoppedMovers.clear();
     Engine::ForEachObject([this](GameObject* go) {
@@ -463,7 +464,7 @@ void GameManager::ReviveFromAd() {
     if (!abilities)
         if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
     if (CarAbilities* a = abilities.get()) a->ResumeAfterRevive();
-    // The gameplay audio's revive sound joins here once that layer exists.
+    GameplayAudio::NotifyRevive();
     AudioManager::Play(SoundCue::ShieldUp, 1.0f, 1.0f);
 }
 
