@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/gameplay_audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/physics/sphere_collider.h"
@@ -92,7 +93,7 @@ void CoinPickup::OnTriggerEnter(Collider& other) {
     if (!root || !root->gameObject()->CompareTag("Player")) return;
     collected = true;
     CoinWallet::Collect(value, risky);
-    // The pickup sound plays here once the gameplay audio has its cues.
+    GameplayAudio::PlayPickup(risky);
     if (CoinPool* p = pool.get()) p->Recycle(this);
 }
 

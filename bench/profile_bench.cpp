@@ -1,0 +1,87 @@
+// The save file: one save (validate, serialise, protect, back up and write through synced
+// temporary files) and one load (read, check the seal, decrypt, parse, migrate, validate),
+// plus the protection alone, in the benchmark's own data folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/core/log.h"
+#include "platform/storage/files.h"
+#include "profile/player_profile.h"
+#include "profile/profile_json.h"
+#include "profile/save_protector.h"
+
+using namespace rl;
+
+namespace {
+
+// A profile of a player some weeks in: cars, health, missions, tutorials.
+void UseScratchProfile() {
+    static const bool ready = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("roadloom-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        Files::SetPersistentDataPath(dir.string());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Files::PersistentDataPath(), ec);
+        });
+        return true;
+    }();
+    (void)ready;
+    PlayerProfile::ResetForTests();
+    PlayerProfileData& d = PlayerProfile::Data();
+    d.totalCoins = d.lifetimeCoins = 48210;
+    d.totalNuts = d.lifetimeNuts = 312;
+    for (const char* id : {"taxi", "city_hatch", "family_sedan", "pickup", "sc01_coupe"}) {
+        d.ownedCarIds.emplace_back(id);
+        d.carHealth.push_back({id, 2});
+    }
+    for (int i = 0; i < 3; ++i) d.daily.missions.push_back({"mission_" + std::to_string(i), 4, 10, 50, false});
+    d.completedTutorials = {"steering", "gates", "near_miss", "garage"};
+    PlayerProfile::Save();
+}
+
+void BM_ProfileSave(benchmark::State& state) {
+    UseScratchProfile();
+    for (auto _ : state) PlayerProfile::Save();
+    state.counters["bytes"] = double(std::filesystem::file_size(PlayerProfile::SavePath()));
+    PlayerProfile::ResetForTests();
+}
+BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProfileLoad(benchmark::State& state) {
+    UseScratchProfile();
+    const std::string path = PlayerProfile::SavePath();
+    for (auto _ : state) {
+        std::optional<PlayerProfileData> d = PlayerProfile::TryLoad(path);
+        PlayerProfile::Migrate(*d);
+        PlayerProfile::Validate(*d);
+        benchmark::DoNotOptimize(d);
+    }
+    PlayerProfile::ResetForTests();
+}
+BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveProtectorProtect(benchmark::State& state) {
+    UseScratchProfile();
+    const std::string json = ProfileJson::Serialize(PlayerProfile::Data());
+    for (auto _ : state) benchmark::DoNotOptimize(SaveProtector::Protect(json));
+    state.counters["json_bytes"] = double(json.size());
+    PlayerProfile::ResetForTests();
+}
+BENCHMARK(BM_SaveProtectorProtect)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveProtectorTryRead(benchmark::State& state) {
+    UseScratchProfile();
+    const std::string text = SaveProtector::Protect(ProfileJson::Serialize(PlayerProfile::Data()));
+    std::optional<std::string> json;
+    for (auto _ : state) benchmark::DoNotOptimize(SaveProtector::TryRead(text, json));
+    PlayerProfile::ResetForTests();
+}
+BENCHMARK(BM_SaveProtectorTryRead)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
