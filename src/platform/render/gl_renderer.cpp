@@ -54,10 +54,11 @@ RenderStats g_lastStats;
 // Totals for the --stats report, kept outside the module so the reporter never dangles.
 struct StatTotals {
     long frames = 0;
-    long long drawCalls = 0, triangles = 0;
+    long long drawCalls = 0, triangles = 0, shadowDrawCalls = 0, shadowTriangles = 0;
     int maxDrawCalls = 0, maxTriangles = 0;
     std::string device;
     std::string level;              // the quality level of the last frame and its settings
+    int samples = 0;                // multisamples actually used
     int sceneW = 0, sceneH = 0;     // size of the 3-D view in pixels
     // Wall and whole-process CPU time from the end of the first frame to the end of the last.
     double firstWall = -1.0, firstCpu = 0.0, lastWall = 0.0, lastCpu = 0.0;
@@ -132,6 +133,7 @@ struct GpuTexture {
     int width = 0, height = 0;
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;
+    bool trilinear = true;
     bool paramsSet = false;
     Texture2D* owner = nullptr;
     int slot = -1;
@@ -229,12 +231,13 @@ struct MeshProgram {
 };
 
 // The defines of one mesh program variant.
-std::string MeshDefines(ShaderKind kind, ShadowTechnique shadows, int pixelLights) {
+std::string MeshDefines(ShaderKind kind, ShadowTechnique shadows, int pixelLights, bool specular) {
     std::string d;
     if (kind == ShaderKind::Shield) d += "#define SHIELD\n";
     else if (kind == ShaderKind::Lit) d += "#define LIT\n";
     if (kind == ShaderKind::Lit && shadows == ShadowTechnique::SingleTap) d += "#define SHADOWS_SINGLE\n";
     if (kind == ShaderKind::Lit && shadows == ShadowTechnique::Soft) d += "#define SHADOWS_SOFT\n";
+    if (kind == ShaderKind::Lit && specular) d += "#define SPECULAR\n";
     d += "#define PIXEL_LIGHTS " + std::to_string(kind == ShaderKind::Lit ? pixelLights : 4) + "\n";
     return d;
 }
@@ -295,6 +298,7 @@ private:
     bool shutDown_ = false;
     bool screenshotRequested_ = false;
     bool waitForFrames_ = false;
+    bool softwareRasteriser_ = false;
     bool vsync_ = false;
     int refreshRate_ = 0;
     FramePacer pacer_;  // --stats: a frame's time includes the rasteriser's work
@@ -410,6 +414,8 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
     pace_ = present_ && options.fixedDt <= 0.0f;
     device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     g_totals.device = device;
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+        if (device.find(soft) != std::string::npos) softwareRasteriser_ = true;
 
     int dw = w, dh = h;
     if (present_) SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -481,7 +487,7 @@ bool GlRenderer::CreatePrograms(std::string& error) {
 
 bool GlRenderer::BuildMeshProgram(MeshProgram& prog, ShaderKind kind, ShadowTechnique shadows, std::string& error) {
     if (prog.id) return true;
-    std::string defines = MeshDefines(kind, shadows, level_.pixelLightCount);
+    std::string defines = MeshDefines(kind, shadows, level_.pixelLightCount, level_.specular);
     prog.id = Link(defines.c_str(), glsl::kMeshVS, glsl::kMeshFS, true, error);
     if (!prog.id) return false;
     prog.Locate();
@@ -503,7 +509,7 @@ bool GlRenderer::PrepareLevel(std::string& error) {
     SDL_GL_MakeCurrent(window_, context_);
     levelVersion_ = QualitySettings::version();
     QualityLevel next = QualitySettings::Clamped(QualitySettings::current());
-    if (next.pixelLightCount != level_.pixelLightCount || levelFailed_) DeleteMeshPrograms();
+    if (next.pixelLightCount != level_.pixelLightCount || next.specular != level_.specular || levelFailed_) DeleteMeshPrograms();
     level_ = next;
     g_totals.level = level_.name;
     // What the level draws with: lit without shadows (no sun, no casters), lit with its
@@ -577,7 +583,10 @@ void GlRenderer::EnsureTargets(int w, int h) {
     int maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     int samples = std::clamp(level_.antiAliasing, 0, std::min(4, maxSamples));
-    if (samples == 1) samples = 0;
+    // A software rasteriser has no on-chip sample memory: every sample is shaded, stored
+    // and resolved in main memory, which doubles the frame at two samples. A phone's tile
+    // memory resolves them almost for free, so the level's samples are kept there.
+    if (samples == 1 || softwareRasteriser_) samples = 0;
     float scale = std::clamp(level_.renderScale, 0.25f, 1.0f);
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
@@ -589,6 +598,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     sceneH_ = sh;
     sceneScale_ = static_cast<float>(sw) / static_cast<float>(w);
     samples_ = samples;
+    g_totals.samples = samples;
     const bool scaled = sw != w || sh != h;
     g_totals.sceneW = sw;
     g_totals.sceneH = sh;
@@ -849,9 +859,11 @@ GLuint GlRenderer::Upload(const Texture2D* ctex) {
         gt->version = tex->version();
         if (tex->mipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
     }
-    if (!gt->paramsSet || gt->filter != tex->filterMode || gt->wrap != tex->wrapMode || changed) {
+    if (!gt->paramsSet || gt->filter != tex->filterMode || gt->wrap != tex->wrapMode || gt->trilinear != level_.trilinear || changed) {
         bool point = tex->filterMode == FilterMode::Point;
-        GLint minF = tex->mipmaps() ? (point ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR) : (point ? GL_NEAREST : GL_LINEAR);
+        // Blending two mipmap levels doubles the texel reads of every pixel; the level decides.
+        GLint mipF = point ? GL_NEAREST_MIPMAP_NEAREST : level_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+        GLint minF = tex->mipmaps() ? mipF : (point ? GL_NEAREST : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         GLint wrap = tex->wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -859,6 +871,7 @@ GLuint GlRenderer::Upload(const Texture2D* ctex) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         gt->filter = tex->filterMode;
         gt->wrap = tex->wrapMode;
+        gt->trilinear = level_.trilinear;
         gt->paramsSet = true;
     }
     return gt->tex;
@@ -935,6 +948,8 @@ void GlRenderer::Render() {
     ++g_totals.frames;
     g_totals.drawCalls += stats_.drawCalls;
     g_totals.triangles += stats_.triangles;
+    g_totals.shadowDrawCalls += stats_.shadowDrawCalls;
+    g_totals.shadowTriangles += stats_.shadowTriangles;
     g_totals.maxDrawCalls = std::max(g_totals.maxDrawCalls, stats_.drawCalls);
     g_totals.maxTriangles = std::max(g_totals.maxTriangles, stats_.triangles);
     if (waitForFrames_) {
@@ -1177,6 +1192,7 @@ void GlRenderer::DrawShadowPass() {
             glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
             CountDraw(gm->indexCount / 3 * static_cast<int>(j - i));
             ++stats_.shadowDrawCalls;
+            stats_.shadowTriangles += gm->indexCount / 3 * static_cast<int>(j - i);
         }
         i = j;
     }
@@ -1569,18 +1585,24 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
         Application::AddStatsReporter([] {
             char line[256];
             double n = g_totals.frames > 0 ? static_cast<double>(g_totals.frames) : 1.0;
-            std::snprintf(line, sizeof line, "renderer: draw calls per frame mean %.1f max %d, triangles per frame mean %.0f max %d (%s)",
+            std::snprintf(line, sizeof line,
+                          "renderer: draw calls per frame mean %.1f max %d, triangles per frame mean %.0f max %d, of them for "
+                          "shadows %.1f draws and %.0f triangles (%s)",
                           static_cast<double>(g_totals.drawCalls) / n, g_totals.maxDrawCalls,
-                          static_cast<double>(g_totals.triangles) / n, g_totals.maxTriangles, g_totals.device.c_str());
+                          static_cast<double>(g_totals.triangles) / n, g_totals.maxTriangles,
+                          static_cast<double>(g_totals.shadowDrawCalls) / n, static_cast<double>(g_totals.shadowTriangles) / n,
+                          g_totals.device.c_str());
             return std::string(line);
         });
         Application::AddStatsReporter([] {
             QualityLevel l = QualitySettings::Clamped(QualitySettings::current());
             char line[320];
             std::snprintf(line, sizeof line,
-                          "quality level: %s (MSAA %d, %s at %d, %d per-pixel lights, 3-D view %dx%d at render scale %.2f)",
-                          l.name.c_str(), l.antiAliasing, ShadowTechniqueName(l.shadows), l.shadowResolution, l.pixelLightCount,
-                          g_totals.sceneW, g_totals.sceneH, static_cast<double>(l.renderScale));
+                          "quality level: %s (MSAA %d%s, %s at %d, %d per-pixel lights, %s, %s, 3-D view %dx%d at render scale %.2f)",
+                          l.name.c_str(), l.antiAliasing,
+                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, l.pixelLightCount,
+                          l.specular ? "highlights" : "no highlights", l.trilinear ? "trilinear" : "bilinear", g_totals.sceneW,
+                          g_totals.sceneH, static_cast<double>(l.renderScale));
             return std::string(line);
         });
         Application::AddStatsReporter([] {

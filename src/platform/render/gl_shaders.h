@@ -5,6 +5,7 @@
 //   LIT / SHIELD / neither (unlit)      the material's shading
 //   SHADOWS_SINGLE or SHADOWS_SOFT      the sun's shadow: one filtered tap or four; neither, none
 //   PIXEL_LIGHTS n                      point lights lit per pixel; the rest of the four per vertex
+//   SPECULAR                            the sun's highlight
 
 namespace rl::glsl {
 
@@ -132,11 +133,12 @@ float ShadowFactor() {
     // Four filtered taps half a texel and more apart: each is a 2x2 comparison, so
     // together they cover a 4x4 patch with smooth weights.
     float t = uShadowParams.z * 1.25;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z));
+    // The map has one level: an explicit level spares the sampler the derivatives.
+    float s = textureLod(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t, -t), p.z), 0.0) +
+              textureLod(uShadowMap, vec3(p.xy + vec2(-t, t), p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t, t), p.z), 0.0);
     s *= 0.25;
 #else
-    float s = texture(uShadowMap, p);
+    float s = textureLod(uShadowMap, p, 0.0);
 #endif
     // Fade out towards the far end of the map so its edge never shows as a line.
     float edge = min(min(p.x, 1.0 - p.x), min(p.y, 1.0 - p.y));
@@ -171,7 +173,6 @@ void main() {
 #if defined(LIT)
     vec3 N = normalize(vNormal);
     if (!gl_FrontFacing) N = -N;
-    vec3 V = normalize(uCameraPos.xyz - vWorld);
     float sh = ShadowFactor();
     float ndl = max(dot(N, uSunDir.xyz), 0.0);
     vec3 light = uAmbient.rgb + uSunColor.rgb * ndl * sh;
@@ -186,10 +187,15 @@ void main() {
         float a = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
         light += uPointColor[i].rgb * max(dot(N, L / max(d, 1e-4)), 0.0) * a * a;
     }
+#if defined(SPECULAR)
+    vec3 V = normalize(uCameraPos.xyz - vWorld);
     float sm = clamp(uMaterial.x, 0.0, 1.0);
     vec3 H = normalize(uSunDir.xyz + V);
     float spec = ndl > 0.0 ? pow(max(dot(N, H), 0.0), mix(8.0, 256.0, sm)) * sm * sh : 0.0;
     col = base.rgb * light + uSunColor.rgb * spec + uEmission.rgb;
+#else
+    col = base.rgb * light + uEmission.rgb;
+#endif
 #else
     col = base.rgb + uEmission.rgb;
 #endif
@@ -210,9 +216,9 @@ uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
 )";
 
+// Depth only: with no colour output the rasteriser can skip shading altogether.
 inline constexpr const char* kShadowFS = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 inline constexpr const char* kParticleVS = R"(

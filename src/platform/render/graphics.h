@@ -15,6 +15,7 @@ struct RenderStats {
     int drawCalls = 0;        // every draw submitted this frame (shadows and overlay included)
     int triangles = 0;
     int shadowDrawCalls = 0;
+    int shadowTriangles = 0;
     int visibleRenderers = 0; // renderers that passed culling, over all cameras
     int particles = 0;        // particles drawn
 };

@@ -9,11 +9,11 @@ namespace {
 
 // Low is made for weak phones and software rasterisers: no multisampling, one filtered
 // shadow tap, point lights per vertex and the scene drawn below native size.
-// High keeps the soft shadow and per-pixel lights of a capable phone.
+// High keeps the soft shadow, highlights and per-pixel lights of a capable phone.
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 1024, 0, 0.75f},
-        {"High", 2, ShadowTechnique::Soft, 2048, 2, 1.0f},
+        {"Low", 0, ShadowTechnique::SingleTap, 1024, 0, 0.6f, false, false},
+        {"High", 4, ShadowTechnique::Soft, 2048, 2, 1.0f, true, true},
     };
 }
 
