@@ -71,7 +71,12 @@ void RewardedAdManager::Complete(RewardedAdResult result) {
     // Idle before the callback runs, so it may ask for the next advertisement at once.
     Callback callback = std::move(pendingCallback);
     pendingCallback = nullptr;
+    const std::string placement = std::move(pendingPlacement);
     pendingPlacement.clear();
+    // A placement is good for one show: load the next one now, or an offer that checks
+    // IsReady before it would ever ask (the revive, the coin and nut cards) stays closed
+    // for the rest of the session.
+    Prepare(placement);
     if (result == RewardedAdResult::Failed) AnalyticsEvents::AdFailed(pendingType_);
     else if (result == RewardedAdResult::Rewarded) AnalyticsEvents::AdRewarded(pendingType_);
     if (callback) callback(result);

@@ -109,6 +109,8 @@ TEST_F(RewardedAdManagerTest, WatchedToTheEndGivesOneRewardedResult) {
     video->Closed(revive, true);  // a duplicate from the SDK pays nothing twice
     EXPECT_EQ(results, std::vector<RewardedAdResult>{RewardedAdResult::Rewarded});
     EXPECT_FALSE(showingInCallback);
+    // The next advertisement of the placement is asked for at once.
+    EXPECT_EQ(video->prepared.back(), revive);
     EXPECT_EQ(sent, (std::vector<std::string>{"ad Show RewardedVideo scripted revive",
                                               "ad Clicked RewardedVideo scripted revive",
                                               "ad RewardReceived RewardedVideo scripted revive"}));
