@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "audio/audio_library.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/log.h"
+#include "platform/storage/asset_reader.h"
+
+namespace rl::test {
+
+namespace {
+std::unique_ptr<AudioLibrary> Read(const char* json) {
+    return AudioLibrary::Read(AssetReader("Audio/Audio Library", nlohmann::json::parse(json)));
+}
+}  // namespace
+
+TEST(AudioLibraryAsset, BadValuesWarnByFieldAndKeepSafeDefaults) {
+    AudioClip::ClearCache();
+    LogCapture log;
+    auto lib = Read(R"({
+        "windVolume": 7,
+        "maxTrafficEngineVoices": -3,
+        "trafficAudibleDistance": "far",
+        "menuMusic": {"tracks": ["Audio/Clips/no_such_track"], "crossfade": -1},
+        "cues": [
+            {"label": "Click", "cue": 1, "clips": ["Audio/Clips/no_such_click", "Audio/Clips/no_such_click"]},
+            {"label": "Mystery", "cue": 30, "clips": ["Audio/Clips/ui_click"]},
+            {"label": "Loud", "cue": 40, "volume": 3, "cooldown": -2}
+        ]
+    })");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_FLOAT_EQ(lib->windVolume, 1.0f);
+    EXPECT_EQ(lib->maxTrafficEngineVoices, 0);
+    EXPECT_FLOAT_EQ(lib->trafficAudibleDistance, 26.0f);
+    EXPECT_FLOAT_EQ(lib->menuMusic.crossfade, 0.0f);
+    EXPECT_FALSE(lib->menuMusic.HasTracks());
+    EXPECT_EQ(lib->cues[1].cue, SoundCue::None);  // 30 is no cue: never played
+    EXPECT_FLOAT_EQ(lib->GetCue(SoundCue::Coin)->volume, 1.0f);
+    EXPECT_FLOAT_EQ(lib->GetCue(SoundCue::Coin)->cooldown, 0.0f);
+    EXPECT_EQ(lib->GetCue(SoundCue::Click)->PickClip(), nullptr);  // its files are missing: silence
+    for (const char* field : {"windVolume", "maxTrafficEngineVoices", "trafficAudibleDistance", "menuMusic.crossfade",
+                              "cues[1].cue", "cues[2].volume", "cues[2].cooldown"})
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, field)) << field;
+    // A missing clip is named once, however often the library lists it.
+    int named = 0;
+    for (const LogEntry& e : log.entries()) named += e.message.find("no_such_click.ogg") != std::string::npos;
+    EXPECT_EQ(named, 1);
+}
+
+TEST(AudioLibraryAsset, LookupsLetTheFirstEntryWinAndUnknownCarsFallBack) {
+    auto lib = Read(R"({
+        "gameplayScenes": ["Game", "Shared"],
+        "menuScenes": ["MainMenu", "Shared"],
+        "cues": [{"label": "first", "cue": 42, "volume": 0.5}, {"label": "second", "cue": 42, "volume": 0.9},
+                 {"label": "none", "cue": 0}],
+        "fallbackCar": {"label": "any", "enginePitch": 0.9},
+        "cars": [{"label": "a", "carIds": ["taxi", " ", ""], "enginePitch": 1.1},
+                 {"label": "b", "carIds": ["taxi", "pickup"], "enginePitch": 0.8}]
+    })");
+    EXPECT_EQ(lib->GetCue(SoundCue::Gate)->label, "first");
+    EXPECT_EQ(lib->GetCue(SoundCue::None), nullptr);
+    struct Case {
+        const char* id;
+        const char* label;
+    } cases[] = {{"taxi", "a"}, {"pickup", "b"}, {"", "any"}, {" ", "any"}, {"unknown", "any"}};
+    for (const Case& c : cases) EXPECT_EQ(lib->GetCar(c.id).label, c.label) << '"' << c.id << '"';
+    EXPECT_EQ(lib->GetPlaylistForScene("Shared"), &lib->gameplayMusic);  // gameplay is tried first
+    EXPECT_EQ(lib->GetPlaylistForScene("MainMenu"), &lib->menuMusic);
+    EXPECT_EQ(lib->GetPlaylistForScene("Garage"), nullptr);
+}
+
+TEST(AudioLibraryAsset, HornsFallBackToWhatTheProfileHas) {
+    auto clip = [](const char* n) { return std::make_shared<AudioClip>(n, std::vector<int16_t>(100), 1, 8000); };
+    CarSoundProfile p;
+    EXPECT_EQ(p.PickHornTap(), nullptr);
+    EXPECT_EQ(p.PickHornAngry(), nullptr);
+    p.hornTap2 = clip("tap2");
+    EXPECT_EQ(p.PickHornTap(), p.hornTap2);
+    EXPECT_EQ(p.PickHornAngry(), p.hornTap2);  // no angry horn: a tap
+    p.hornAngry = clip("angry");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(p.PickHornAngry(), p.hornAngry);
+    p.hornTap = clip("tap");
+    int first = 0;
+    for (int i = 0; i < 400; ++i) first += p.PickHornTap() == p.hornTap;
+    EXPECT_GT(first, 120);
+    EXPECT_LT(first, 280);
+}
+
+}  // namespace rl::test
