@@ -299,6 +299,14 @@ Clip FlyLoop() {
 
 // ---- horns ----
 
+// A band-limited reedy tone (a horn's vibrating membrane): all harmonics below 9 kHz,
+// odd ones stronger, so no aliasing hiss rides on it.
+float Reed(float hz, float t) {
+    float v = 0;
+    for (int k = 1; k * hz < 9000.0f; ++k) v += std::sin(kTau * hz * k * t) * ((k % 2) ? 1.0f : 0.45f) / k;
+    return v;
+}
+
 Clip Horn(float f1, float f2, float seconds, float brightness, int honks = 1) {
     Clip c = Mono(seconds);
     Biquad lp, body;
@@ -309,7 +317,7 @@ Clip Horn(float f1, float f2, float seconds, float brightness, int honks = 1) {
         float t = float(i) / c.rate;
         float local = std::fmod(t, honkLen);
         float gate = Smooth(local / 0.012f) * Smooth((honkLen * 0.85f - local) / 0.02f);
-        float v = Square(f1 * t, 0.4f) + Square(f2 * t, 0.45f) * 0.8f;
+        float v = Reed(f1, t) + Reed(f2, t) * 0.8f;
         float s = lp(v) * 0.7f + body(v) * 0.5f;
         c.s[i] = std::tanh(1.6f * s) * gate;
     }
