@@ -81,7 +81,11 @@ std::string ReportLine() {
         line += buf;
         line += "\nrun summary:\n" + PlayerStatsFormatter::BuildRunSummary(&s);
     } else {
-        line += "\nrun record: not completed";
+        const RunSummaryData& s = PlayerProfile::CurrentRun();
+        std::snprintf(buf, sizeof buf,
+                      "\nrun record: not completed; so far score %d, %.1f m, gates %d, near misses %d (%d points)",
+                      s.score, s.distance, s.gatesPassed, s.nearMisses, s.nearMissScore);
+        line += buf;
     }
     return line;
 }

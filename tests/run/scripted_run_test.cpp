@@ -1,0 +1,80 @@
+// The real game, headless, driven by the input scripts beside this file: a run that steers
+// into the traffic ends with the game-over panel and a completed run record in --stats; a
+// run that steers through a gate scores its 10 points. The scripts follow the road that seed 1
+// builds: when the road's content or tuning changes, they are found again by trying steering
+// holds until a run crashes or passes a gate.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace rl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The --stats report of a headless run of the Game scene with seed 1.
+std::string RunGame(const std::string& env, const std::string& script, int frames) {
+    const fs::path data = fs::temp_directory_path() / ("roadloom-scripted-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    const std::string cmd = env + " ROADLOOM_DATA_DIR=" + Quoted(data.string()) + " " + Quoted(ROADLOOM_EXE) +
+                            " --headless --scene Game --fixed-dt 0.0166667 --seed 1 --stats --frames " +
+                            std::to_string(frames) + " --input-script " +
+                            Quoted(std::string(ROADLOOM_SOURCE_DIR) + "/tests/run/scripts/" + script) + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    }
+    fs::remove_all(data);
+    return out;
+}
+
+TEST(ScriptedRun, SteeringIntoTrafficEndsWithTheGameOverPanelAndTheRunRecord) {
+    // The car hits the traffic at frame 290. Without an advertisement the game-over panel
+    // follows 1.2 s later; with one, the revive offer does, and the script closes it at 420.
+    struct Case {
+        const char* fill;
+        int frames;
+    };
+    for (Case c : {Case{"0", 400}, {"1", 600}}) {
+        SCOPED_TRACE(std::string("advertisement fill ") + c.fill);
+        const std::string out = RunGame(std::string("ROADLOOM_ADS_FILL=") + c.fill, "crash_into_traffic.txt", c.frames);
+        EXPECT_NE(out.find("run: crashed"), std::string::npos) << out;
+        EXPECT_NE(out.find("game-over panel shown"), std::string::npos) << out;
+        EXPECT_NE(out.find("run record: 1 completed"), std::string::npos) << out;
+        EXPECT_NE(out.find("run summary:\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("امتیاز: "), std::string::npos) << out;
+        EXPECT_NE(out.find("after the crash settled: mean 0.00 max 0"), std::string::npos) << out;
+    }
+}
+
+TEST(ScriptedRun, TapOnTheGameOverPanelStartsAFreshRun) {
+    // Without an advertisement the tap at frame 420 lands on the game-over panel.
+    const std::string out = RunGame("ROADLOOM_ADS_FILL=0", "crash_into_traffic.txt", 600);
+    EXPECT_NE(out.find("run: no crash"), std::string::npos) << out;
+    EXPECT_NE(out.find("run record: 1 completed"), std::string::npos) << out;
+}
+
+TEST(ScriptedRun, SteeringThroughAGateScoresTen) {
+    const std::string out = RunGame("ROADLOOM_ADS_FILL=0", "drive_through_gate.txt", 300);
+    EXPECT_NE(out.find("run: no crash"), std::string::npos) << out;
+    EXPECT_NE(out.find("gates 1,"), std::string::npos) << out;
+    // The gate's ten and a near miss on the way.
+    EXPECT_NE(out.find("so far score 11,"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace rl::test
