@@ -30,7 +30,6 @@ std::vector<CuePlay>& Plays() {
 
 // Each load of a scene gets a handle of its own, so a reload counts as a new scene.
 int g_sceneHandle = 0;
-int g_sceneHandleSeen = -1;
 
 Ref<AudioSource> MakeSource(GameObject* parent, const std::string& name) {
     GameObject* go = GameObject::Create(name);
@@ -113,7 +112,6 @@ void AudioManager::OnApplicationPause(bool paused) { applicationPaused = paused;
 
 void AudioManager::HandleSceneLoaded(Scene& scene) {
     handledSceneHandle = g_sceneHandle;
-    g_sceneHandleSeen = g_sceneHandle;
     musicDuckTarget = 1.0f;
     if (library_) {
         const MusicPlaylist* p = library_->GetPlaylistForScene(scene.name());

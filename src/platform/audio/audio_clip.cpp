@@ -150,6 +150,16 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     return clip;
 }
 
+void AudioClip::CacheStats(int& clips, size_t& bytes) {
+    clips = 0;
+    bytes = 0;
+    for (const auto& [path, clip] : Cache())
+        if (clip) {
+            ++clips;
+            bytes += clip->data().size() * sizeof(int16_t);
+        }
+}
+
 void AudioClip::ClearCache() { Cache().clear(); }
 
 }  // namespace rl

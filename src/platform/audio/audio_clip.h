@@ -32,6 +32,8 @@ public:
     // not one (or not mono or stereo, or longer than ten minutes).
     static std::shared_ptr<const AudioClip> DecodeOgg(const std::string& name, const uint8_t* bytes, size_t size,
                                                       std::string& error);
+    // The shared clips decoded so far and their memory, for --stats.
+    static void CacheStats(int& clips, size_t& bytes);
     // Forgets the shared clips (tests that rewrite files).
     static void ClearCache();
 

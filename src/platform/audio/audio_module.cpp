@@ -349,9 +349,13 @@ std::unique_ptr<EngineModule> CreateAudio(const AppOptions& options, std::string
         Log::Warning("Audio: " + error + "; the game runs without sound");
     Application::AddStatsReporter([] {
         AudioModule& a = AudioModule::Instance();
+        int clips = 0;
+        size_t bytes = 0;
+        AudioClip::CacheStats(clips, bytes);
         char line[256];
-        std::snprintf(line, sizeof line, "audio: backend %s, %d voices in use, %d at most", a.BackendName().c_str(),
-                      a.VoicesInUse(), a.PeakVoicesInUse());
+        std::snprintf(line, sizeof line, "audio: backend %s, %d voices in use, %d at most; %d clips decoded (%.1f MB)",
+                      a.BackendName().c_str(), a.VoicesInUse(), a.PeakVoicesInUse(), clips,
+                      static_cast<double>(bytes) / (1024.0 * 1024.0));
         return std::string(line);
     });
     return std::make_unique<AudioBackend>();
