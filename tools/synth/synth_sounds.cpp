@@ -392,14 +392,14 @@ Clip Blip(float fromHz, float toHz, float seconds, float tone = 1.0f) {
     return c;
 }
 
-Clip Click() {
+Clip Click(float hz = 1800.0f) {
     Clip c = Mono(0.06f);
     Noise n(5);
     Biquad hp;
     hp.Set(Biquad::High, 44100, 2500, 0.7f);
     for (size_t i = 0; i < c.frames(); ++i) {
         float t = float(i) / c.rate;
-        c.s[i] = hp(n()) * Env(t, 0.0005f, 0.004f) * 0.6f + std::sin(kTau * 1800 * t) * Env(t, 0.001f, 0.012f);
+        c.s[i] = hp(n()) * Env(t, 0.0005f, 0.004f) * 0.6f + std::sin(kTau * hz * t) * Env(t, 0.001f, 0.012f);
     }
     Edges(c, 0.0005f, 0.01f);
     Normalize(c, 0.7f);
@@ -421,9 +421,9 @@ Clip Buzz(float hz, int pulses, float each) {
     return c;
 }
 
-Clip Crash() {
+Clip Crash(uint32_t seed = 1234, float metalScale = 1.0f) {
     Clip c = Mono(1.6f);
-    Noise n(1234);
+    Noise n(seed);
     Biquad low, mid, high;
     low.Set(Biquad::Low, 44100, 220, 0.8f);
     mid.Set(Biquad::Band, 44100, 900, 0.6f);
@@ -437,7 +437,7 @@ Clip Crash() {
         // Metal ringing: inharmonic partials.
         float metal = 0;
         for (auto [hz, wgt] : {std::pair{437.f, 0.3f}, {1123.f, 0.2f}, {1789.f, 0.15f}, {2953.f, 0.1f}})
-            metal += wgt * std::sin(kTau * hz * t) * Env(t - 0.01f, 0.002f, 0.22f);
+            metal += wgt * std::sin(kTau * hz * metalScale * t) * Env(t - 0.01f, 0.002f, 0.22f);
         // Debris settling: sparse ticks.
         float debris = 0;
         if (t > 0.3f && (n() > 0.9985f)) debris = n() * 0.6f * std::exp(-(t - 0.3f) * 2.5f);
@@ -714,6 +714,7 @@ int main(int argc, char** argv) {
 
     // Interface.
     emit("ui_click", Click());
+    emit("ui_click_2", Click(1550.0f));
     emit("ui_back", Blip(900, 520, 0.09f, 0.6f));
     emit("ui_panel_open", [] {
         Clip c = Whoosh(0.28f, 500, 3500, 21, 0.9f);
@@ -756,7 +757,9 @@ int main(int argc, char** argv) {
     }());
     emit("points", Blip(880, 1320, 0.08f, 0.7f));
     emit("near_miss", Whoosh(0.45f, 2400, 500, 42, 2.0f));
+    emit("near_miss_2", Whoosh(0.4f, 3000, 650, 52, 2.4f));
     emit("crash", Crash());
+    emit("crash_2", Crash(987, 0.83f));
     emit("nitro_start", [] {
         Clip c = Whoosh(0.6f, 300, 4000, 43, 0.7f);
         Add(c, Thud(70, 0.3f, 44), 0.0f, 0.6f);
