@@ -307,7 +307,7 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
     if (!abilities)
         if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
     if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
-    // The crash analytics event joins here once the event catalogue has it.
+    AnalyticsEvents::RaceCrashed(removableHazard);
     GameOver();
     return false;
 }
@@ -361,7 +361,7 @@ void GameManager::ShowRevivePanel() {
     ct->SetLocalScale(Vector3(0.0f));
     card->gameObject()->SetActive(true);
     Tweens::Scale(ct, cardScale, 0.6f).SetEase(Ease::OutBack);
-    // The offer analytics event joins here once the event catalogue has it.
+    AnalyticsEvents::AdOffered(RewardedAdType::Revive);
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
         .SetLink(gameObject())
@@ -449,7 +449,7 @@ void GameManager::ReviveFromAd() {
     if (!gameOver || runFinished) return;
     adReviveUsed = true;
     gameOver = false;
-    // The revive analytics event joins here once the event catalogue has it.
+    AnalyticsEvents::RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();
     if (Car* c = car.get()) {

@@ -206,6 +206,7 @@ TEST_F(CrashFlowTest, TwoHazardsInOnePhysicsStepEndTheRunOnce) {
     EXPECT_TRUE(gm->IsGameOver());
     EXPECT_TRUE(gm->runFinished);  // no advertisement ready: recorded at once
     EXPECT_EQ(Events("RaceEnded"), 1);
+    EXPECT_EQ(Events("RaceCrashed"), 1);
     EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
     Steps(1);
     EXPECT_EQ(Wrecks(), 1);
@@ -260,6 +261,8 @@ TEST_F(CrashFlowTest, RewardedAdvertisementRevivesTheRunAndRestoresTheWorld) {
     EXPECT_EQ(mover->movespeed, -10.0f);
     EXPECT_EQ(mover->rotateSpeed, 5.0f);
     EXPECT_TRUE(gm->stoppedMovers.empty());
+    EXPECT_EQ(Events("AdOffered"), 1);
+    EXPECT_EQ(Events("RaceRevivedByAd"), 1);
     EXPECT_TRUE(NeutralizedHazard::IsNeutralized(near));
     EXPECT_FALSE(NeutralizedHazard::IsNeutralized(far));
     Steps(2);
