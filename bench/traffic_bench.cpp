@@ -75,14 +75,12 @@ void BM_TrafficFrameMaxDifficulty(benchmark::State& state) {
     int64_t frames = 0, cars = 0;
     for (auto _ : state) {
         const int before = gen->piecesGenerated();
-        const int populations = gen->spawnCosts().populations;
-        const double coins = gen->spawnCosts().coinMs;
+        const long steps = gen->spawnCosts().steps;
         const uint64_t a = AllocCounter::Count();
         Engine::Tick(kDt);
         const uint64_t used = AllocCounter::Count() - a;
         state.PauseTiming();
-        const bool steady = gen->piecesGenerated() == before && gen->spawnCosts().populations == populations &&
-                            gen->spawnCosts().coinMs == coins;
+        const bool steady = gen->piecesGenerated() == before && gen->spawnCosts().steps == steps;
         if (steady) {
             allocs += used;
             ++frames;

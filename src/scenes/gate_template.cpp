@@ -31,6 +31,14 @@ std::shared_ptr<Mesh> PostMesh() {
     return b.Build("Gate post");
 }
 
+// What the post collides with: one plain box from its foot up, a dozen triangles, so the
+// physics builds its tree quickly each time a gate is placed.
+std::shared_ptr<Mesh> PostColliderMesh() {
+    ModelBuilder b;
+    b.Box({0, 0, kPostHeight * 0.5f}, {0.36f, 0.36f, kPostHeight}, Color(1, 1, 1, 1));
+    return b.Build("Gate post collider");
+}
+
 std::shared_ptr<Mesh> ShadowMesh() {
     ModelBuilder b;
     b.Box({0, 0, 0}, {0.9f, 0.9f, 0.001f}, Color(1, 1, 1, 1));
@@ -51,6 +59,7 @@ GameObject* BuildGateTemplate() {
     gate->trigger = trigger;
 
     std::shared_ptr<Mesh> post = PostMesh();
+    std::shared_ptr<Mesh> postCollider = PostColliderMesh();
     std::shared_ptr<Mesh> shadow = ShadowMesh();
     for (float side : {-1.0f, 1.0f}) {
         GameObject* p = GameObject::Create(side < 0 ? "Post L" : "Post R");
@@ -59,7 +68,7 @@ GameObject* BuildGateTemplate() {
         p->transform()->SetLocalPosition(Vector3(0.0f, side * kHalfOpening, 0.0f));
         p->AddComponent<MeshFilter>()->sharedMesh = post;
         p->AddComponent<MeshRenderer>()->SetSharedMaterial(RoadItemMaterial());
-        p->AddComponent<MeshCollider>()->sharedMesh = post;
+        p->AddComponent<MeshCollider>()->sharedMesh = postCollider;
 
         GameObject* s = GameObject::Create(side < 0 ? "Fake Shadow L" : "Fake Shadow R");
         s->transform()->SetParent(root->transform(), false);

@@ -84,6 +84,7 @@ public:
         double obstacleMs = 0, trafficMs = 0, coinMs = 0;
         double obstacleMaxMs = 0, trafficMaxMs = 0, coinMaxMs = 0;
         int populations = 0;
+        long steps = 0;                // population steps run (up to three per piece)
         double driveMs = 0, driveMaxMs = 0;
         long driveFrames = 0;
         int mostLive = 0;

@@ -14,6 +14,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/geometry_utility.h"
 #include "menu/graphics_quality.h"
@@ -344,19 +345,27 @@ Routine WorldGenerator::SpawnItems(const std::vector<Vector3>* vertices, const s
     const int trafficCount = ScaleCount(aiCarSpawnCount, maxAICarSpawnCount, difficulty);
     hazardPoints_.clear();
     ++spawnCosts_.populations;
+    // Each step ends by handing its new colliders to the physics world, so their shapes are
+    // built in this frame and not in the next, otherwise steady, one.
     Clock::time_point t0 = Clock::now();
     SpawnObstacles(piece.get(), *vertices, *normals, obstacleCount);
+    Physics::SyncTransforms();
     AddCost(MsSince(t0), spawnCosts_.obstacleMs, spawnCosts_.obstacleMaxMs);
+    ++spawnCosts_.steps;
     if (itemSpawnFrames > 1) co_await NextFrame{};
     if (!piece) co_return;
     t0 = Clock::now();
     SpawnAICars(piece.get(), vertices, normals, trafficCount);
+    Physics::SyncTransforms();
     AddCost(MsSince(t0), spawnCosts_.trafficMs, spawnCosts_.trafficMaxMs);
+    ++spawnCosts_.steps;
     if (itemSpawnFrames > 2) co_await NextFrame{};
     if (!piece) co_return;
     t0 = Clock::now();
     SpawnCoins(piece.get(), *vertices, *normals);
+    Physics::SyncTransforms();
     AddCost(MsSince(t0), spawnCosts_.coinMs, spawnCosts_.coinMaxMs);
+    ++spawnCosts_.steps;
 }
 
 bool WorldGenerator::TryGetUnusedSpawnVertex(int& x, int& z, int& index) {
