@@ -1,5 +1,6 @@
 // The OpenAL Soft device: a real sound card, or the loopback device that mixes only
 // when asked (tests listen to the mix through it).
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -193,6 +194,9 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioDevice> CreateOpenAlDevice(std::string& error) {
+    // A machine without sound gets our one warning, not OpenAL's driver errors as well;
+    // ALSOFT_LOGLEVEL set by the user still wins.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         error = "no audio device could be opened";
