@@ -48,9 +48,14 @@ void ReportItemsInStats() {
             WorldGenerator* g = GameObject::FindFirstObjectByType<WorldGenerator>();
             if (!g) return std::string("items: none");
             int made = 0, prewarmed = 0, obstacles = 0, gates = 0, cars = 0;
+            int obstacleSize = 0, gateSize = 0, carSize = 0;
             for (const WorldGenerator::ItemPool& p : g->pooledItems()) {
                 made += p.created;
                 prewarmed += p.prewarmed;
+                GameObject* t = p.itemTemplate.get();
+                if (t && t->GetComponent<AICar>()) carSize += p.created;
+                else if (t && t == g->gate.get()) gateSize += p.created;
+                else obstacleSize += p.created;
             }
             for (const auto& item : g->trackedItems()) {
                 if (item->owner < 0) continue;
@@ -61,13 +66,15 @@ void ReportItemsInStats() {
             const WorldGenerator::SpawnCosts& c = g->spawnCosts();
             const double n = c.populations > 0 ? c.populations : 1;
             const double frames = c.driveFrames > 0 ? static_cast<double>(c.driveFrames) : 1.0;
-            char buf[600];
+            char buf[700];
             std::snprintf(buf, sizeof buf,
-                          "items: %zu pools, %d instances (%d pre-warmed, %d made after the pre-warm); live %d "
-                          "(%d obstacles, %d gates, %d traffic cars), most live %d; difficulty %.2f\n"
+                          "items: %zu pools holding %d obstacles, %d gates and %d traffic cars (%d pre-warmed, %d made "
+                          "after the pre-warm); live %d (%d obstacles, %d gates, %d traffic cars), most live %d; "
+                          "difficulty %.2f\n"
                           "spawn cost over %d populations: obstacles mean %.3f ms max %.3f, traffic mean %.3f ms max "
                           "%.3f, coins mean %.3f ms max %.3f; traffic driving mean %.3f ms per frame, max %.3f",
-                          g->pooledItems().size(), made, prewarmed, made - prewarmed, obstacles + gates + cars,
+                          g->pooledItems().size(), obstacleSize, gateSize, carSize, prewarmed, made - prewarmed,
+                          obstacles + gates + cars,
                           obstacles, gates, cars, c.mostLive, GroundColorProgress::DifficultyProgress(), c.populations,
                           c.obstacleMs / n, c.obstacleMaxMs, c.trafficMs / n, c.trafficMaxMs, c.coinMs / n,
                           c.coinMaxMs, c.driveMs / frames, c.driveMaxMs);

@@ -207,6 +207,29 @@ TEST_F(ItemSpawningTest, APoolAskedForMoreThanItHoldsGrows) {
         EXPECT_EQ(g->pooledItems()[static_cast<size_t>(t->pool)].itemTemplate->name, t->gameObject->name);
 }
 
+// A new piece fills over up to three frames: obstacles, then traffic, then coins.
+TEST_F(ItemSpawningTest, PopulationStepsSpreadOverTheGivenFrames) {
+    struct Case {
+        int frames;
+        std::vector<long> stepsPerFrame;
+    } cases[] = {{1, {3, 0, 0}}, {2, {1, 2, 0}}, {3, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        Build(20, 8);
+        g->itemSpawnFrames = c.frames;
+        Step(1);
+        g->pieces[1]->transform()->SetPosition(Vector3(0.0f, 0.0f, -20.5f));
+        Step(1);  // recycles; the new piece's population starts in the next frame
+        std::vector<long> got;
+        for (int f = 0; f < 3; ++f) {
+            const long before = g->spawnCosts().steps;
+            Step(1);
+            got.push_back(g->spawnCosts().steps - before);
+        }
+        EXPECT_EQ(got, c.stepsPerFrame) << c.frames << " frames";
+        Engine::ResetForTests();
+    }
+}
+
 // Traffic that runs off the front piece goes back to its pool.
 TEST_F(ItemSpawningTest, TrafficLeavingTheFrontPieceReturnsToItsPool) {
     Build(0, 12, 2.2f, 4.5f, 14.0f);
