@@ -24,10 +24,14 @@ long EnvOr(const char* name, long fallback) {
     return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-// The child: load, then credit one coin and save, reporting each completed save.
+constexpr int32_t kLoaded = -2;
+
+// The child: load (which saves once), then credit one coin and save, reporting each
+// completed save.
 [[noreturn]] void SaveForever(int reportFd) {
     PlayerProfile::RestartForTests();
     PlayerProfile::Data();
+    if (write(reportFd, &kLoaded, sizeof kLoaded) != static_cast<ssize_t>(sizeof kLoaded)) _exit(3);
     for (;;) {
         PlayerProfile::AddCoins(1);  // saves before it returns
         int32_t saved = PlayerProfile::Data().totalCoins;
@@ -64,13 +68,19 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
             SaveForever(fds[1]);
         }
         close(fds[1]);
+        // Every other kill waits for the child's load, so both the load's save and the
+        // saves after it are hit.
+        int32_t value = 0, lastReported = -1;
+        if (i % 2 == 1)
+            while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value) && value != kLoaded) {
+            }
         usleep(static_cast<useconds_t>(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process ended by itself, status " << status;
-        int32_t value = 0, lastReported = -1;
-        while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) lastReported = value;
+        while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+            if (value >= 0) lastReported = value;
         close(fds[0]);
         const int32_t completed = std::max(floor, lastReported);
         killedMidSave += lastReported >= 0;
