@@ -165,8 +165,9 @@ void GameManager::TrackFrameAllocations() {
     const Animator* panel = gameOverAnimator.get();
     const int state = (gameOver ? 1 : 0) | (runFinished ? 2 : 0) | (gameOverPanelShown ? 4 : 0) |
                       (backdrop && backdrop->gameObject()->activeSelf() ? 8 : 0) |
-                      (panel && panel->gameObject()->activeSelf() ? 16 : 0);
-    if (state != r.lastState) {
+                      (panel && panel->gameObject()->activeSelf() ? 16 : 0) | (adReviveShowing ? 32 : 0);
+    // An advertisement on screen is the advertisement's frames, not the game's.
+    if (state != r.lastState || adReviveShowing) {
         r.lastState = state;
         if (r.phase != RunReport::Warmup) r.phase = RunReport::Crash;
         r.settleLeft = 1.0f;
