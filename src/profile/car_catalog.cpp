@@ -78,7 +78,8 @@ std::shared_ptr<const CarCatalog> CarCatalog::Read(const AssetReader& asset) {
         if (!seen.insert(catalog->cars[i].id).second)
             Log::Warning("Car Catalog has a missing or duplicate entry at index " + std::to_string(i) + ".");
     if (catalog->cars.empty()) {
-        asset.Warn("cars", "holds no cars; using the default car alone");
+        // A missing or unreadable file has been reported already, once.
+        if (asset.IsObject()) asset.Warn("cars", "holds no cars; using the default car alone");
         catalog->cars.push_back(CarDefinition{});
     } else if (catalog->cars.front().id != "default") {
         asset.Warn("cars[0].id", "of the first car (the default car) should be \"default\", the id every profile owns");

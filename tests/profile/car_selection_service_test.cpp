@@ -290,6 +290,11 @@ TEST(CarCatalogTest, AuthoringFaultsAreReportedAndLimited) {
     auto fallback = CarCatalog::Read(empty);
     ASSERT_EQ(fallback->Count(), 1);
     EXPECT_EQ(fallback->DefaultCar()->id, "default");
+
+    log.Clear();
+    auto missing = CarCatalog::Read(AssetReader::Load("No Such Car Catalog"));
+    ASSERT_EQ(missing->Count(), 1) << "a missing asset still gives the default car";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "reported once";
 }
 
 }  // namespace
