@@ -228,6 +228,7 @@ bool HouseAdSdk::IsLoaded(const std::string& placementId) const {
 
 void HouseAdSdk::Show(const std::string& placementId) {
     auto error = [this, placementId](const char* reason) {
+        ++counts_.errors;
         LogLine("show " + placementId + ": " + reason);
         Emit([placementId, reason = std::string(reason)](RewardedVideoListener& l) {
             if (l.OnError) l.OnError(placementId, reason);
@@ -246,6 +247,7 @@ void HouseAdSdk::Show(const std::string& placementId) {
 
 void HouseAdSdk::Open(const std::string& placementId) {
     showing_ = true;
+    ++counts_.shows;
     showingPlacement_ = placementId;
     shownAt_ = Now();
     autoClicked_ = false;
@@ -257,7 +259,10 @@ void HouseAdSdk::Open(const std::string& placementId) {
     // The advertisement takes over the screen the way a network's own activity would;
     // the pause is told at the next frame's start, never inside the caller's Show.
     timed_.push_back({0.0f, [this] {
-                          if (showing_ && options_.pauseApp) Engine::SetApplicationPaused(true);
+                          if (showing_ && options_.pauseApp) {
+                              pausedByUs_ = true;
+                              Engine::SetApplicationPaused(true);
+                          }
                       }});
     auto shown = [placementId](RewardedVideoListener& l) {
         if (l.OnShown) l.OnShown(placementId);
@@ -299,6 +304,8 @@ void HouseAdSdk::PressCard() {
 void HouseAdSdk::CloseAd(bool rewarded) {
     const std::string id = showingPlacement_;
     showing_ = false;
+    pausedByUs_ = false;
+    ++(rewarded ? counts_.watched : counts_.skipped);
     showingPlacement_.clear();
     if (GameObject* go = overlay_.get()) go->SetActive(false);
     LogLine("closed " + id + (rewarded ? " (watched)" : " (skipped)"));
@@ -327,12 +334,15 @@ void HouseAdSdk::Frame() {
     for (auto& [id, p] : placements_) {
         if (p.state != State::Loading || now < p.readyAt) continue;
         const std::string placementId = id;
+        ++counts_.loads;
         if (Chance(options_.loadFailRate)) {
+            ++counts_.errors;
             p.state = State::Idle;
             Emit([placementId](RewardedVideoListener& l) {
                 if (l.OnError) l.OnError(placementId, "load failed");
             });
         } else if (!Chance(options_.fillRate)) {
+            ++counts_.noFills;
             p.state = State::Idle;
             Emit([placementId](RewardedVideoListener& l) {
                 if (l.OnError) l.OnError(placementId, "no fill");
@@ -344,6 +354,9 @@ void HouseAdSdk::Frame() {
             });
         }
     }
+    // The real window came back while the advertisement still covers the game: the game
+    // stays paused until the advertisement closes, as behind a network's own screen.
+    if (showing_ && pausedByUs_ && !Engine::applicationPaused()) Engine::SetApplicationPaused(true);
     if (showing_) {
         switch (options_.autoAction) {
             case HouseAdOptions::Auto::None: break;

@@ -67,6 +67,10 @@ public:
     bool IsLoaded(const std::string& placementId) const override;
     void Show(const std::string& placementId) override;
 
+    struct Counts {
+        int loads = 0, noFills = 0, shows = 0, watched = 0, skipped = 0, errors = 0;
+    };
+    const Counts& counts() const { return counts_; }
     const HouseAdOptions& options() const { return options_; }
     HouseAdOptions& mutableOptions() { return options_; }
     bool configured() const { return configured_; }
@@ -117,6 +121,8 @@ private:
     int creative_ = 0;
     bool autoClicked_ = false;
     int shownSecond_ = -2;
+    bool pausedByUs_ = false;
+    Counts counts_;
 
     Ref<GameObject> overlay_;
     Ref<RtlLabel> countdownLabel_, titleLabel_, taglineLabel_, doneLabel_;

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/app.h"
 #include "platform/core/log.h"
 #include "platform/storage/asset_reader.h"
 #include "platform/storage/files.h"
@@ -442,6 +443,18 @@ std::unique_ptr<AnalyticsSdk>& Current() {
 AnalyticsSdk& Analytics() {
     auto& sdk = Current();
     if (!sdk) {
+        static bool reporting = false;
+        if (!reporting) {
+            reporting = true;
+            Application::AddStatsReporter([] {
+                auto* q = dynamic_cast<QueuedAnalytics*>(Current().get());
+                if (!q) return std::string("analytics: ") + (Current() ? "another SDK" : "not started");
+                return "analytics: " + std::string(q->IsInitialized() ? "" : "not initialised, ") +
+                       std::to_string(q->written()) + " events queued in " + q->queuePath() + ", " +
+                       (q->collecting() ? std::to_string(q->uploaded()) + " accepted by the collector"
+                                        : std::string("no collector"));
+            });
+        }
         AnalyticsOptions options = AnalyticsOptions::Defaults();
         if (options.collectorUrl.empty()) AssetReader::Load("Analytics").String("collectorUrl", options.collectorUrl);
         sdk = std::make_unique<QueuedAnalytics>(options);

@@ -62,6 +62,7 @@ public:
                  AdError error) override;
 
     const std::string& queuePath() const { return options_.queuePath; }
+    bool collecting() const { return !options_.collectorUrl.empty(); }
     // Events written and events the collector accepted in this process.
     int64_t written() const { return written_.load(); }
     int64_t uploaded() const { return uploaded_.load(); }

@@ -88,6 +88,10 @@ TEST_F(HouseAdSdkTest, AWatchedAdvertisementPausesTheAppAndClosesRewarded) {
     Step(1);
     EXPECT_TRUE(Engine::applicationPaused());
     EXPECT_EQ(heard, std::vector<std::string>{"shown p"});
+    // The window restored while the advertisement still covers the game: paused again.
+    Engine::SetApplicationPaused(false);
+    Step(1);
+    EXPECT_TRUE(Engine::applicationPaused());
     ads.PressCard();
     ads.PressClose();  // not finished: no close yet
     ads.PressSkip();   // too early to skip
@@ -105,6 +109,8 @@ TEST_F(HouseAdSdkTest, AWatchedAdvertisementPausesTheAppAndClosesRewarded) {
     EXPECT_FALSE(Engine::applicationPaused());
     EXPECT_FALSE(pausedAtClose);  // the game is back before it hears the result
     EXPECT_EQ(heard, (std::vector<std::string>{"shown p", "clicked p", "closed p rewarded"}));
+    EXPECT_EQ(ads.counts().shows, 1);
+    EXPECT_EQ(ads.counts().watched, 1);
 }
 
 TEST_F(HouseAdSdkTest, SkippingClosesWithoutTheReward) {
