@@ -45,7 +45,14 @@ void Car::FallApart() {
 }
 
 void Car::Revive() {
-    if (GameObject* wreck = lastWreck.get()) Object::Destroy(wreck);
+    if (GameObject* wreck = lastWreck.get()) {
+        // The pieces' ignored pairs go with them.
+        std::vector<Collider*> colliders;
+        wreck->GetComponentsInChildren<Collider>(colliders, true);
+        for (size_t a = 0; a < colliders.size(); ++a)
+            for (size_t b = a + 1; b < colliders.size(); ++b) Physics::IgnoreCollision(colliders[a], colliders[b], false);
+        Object::Destroy(wreck);
+    }
     lastWreck = nullptr;
     gameObject()->SetActive(true);
     ResetDrivingPose();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/button_sound.h"
 #include "car/car.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/texture.h"
@@ -202,6 +203,9 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     close->onClick.Subscribe([gmRef] {
         if (GameManager* g = gmRef.get()) g->CloseRevivePanel();
     }, close);
+    // Closing the offer is silent: the game-over panel that follows has its own cue.
+    ButtonSound::Set(close, SoundCue::None);
+    ButtonSound::Set(watch, SoundCue::Click);
     gm->ReviveBGPanel = reviveBg;
     gm->ReviveMainPanel = reviveCard;
     reviveBg->gameObject()->SetActive(false);

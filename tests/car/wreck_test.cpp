@@ -127,9 +127,14 @@ TEST_F(WreckTest, ReviveRemovesTheWreckAndPutsTheCarOnItsStartPose) {
     const Vector3 start = car->transform()->position();
     car->FallApart();
     Ref<GameObject> wreck = car->lastWreck;
+    std::vector<Collider*> pieces;
+    wreck->GetComponentsInChildren<Collider>(pieces, true);
+    ASSERT_GE(pieces.size(), 2u);
     Steps(120);  // tumbled far off
+    EXPECT_TRUE(Physics::GetIgnoreCollision(pieces[0], pieces[1]));
     car->SetModelVisible(false);
     car->Revive();
+    EXPECT_FALSE(Physics::GetIgnoreCollision(pieces[0], pieces[1]));
     Steps(1);
     EXPECT_FALSE(wreck);
     EXPECT_FALSE(car->lastWreck);
