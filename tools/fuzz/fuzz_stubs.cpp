@@ -7,6 +7,7 @@
 #include "platform/storage/resources.h"
 
 namespace rl {
+void AudioModule::ClipCreated(const AudioClip&) {}
 void AudioModule::ClipDestroyed(const AudioClip*) {}
 void Log::Warning(std::string_view) {}
 bool Files::ReadAsset(const std::string&, std::string&) { return false; }

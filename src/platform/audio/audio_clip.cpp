@@ -66,7 +66,10 @@ std::unordered_map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency)
     : name_(std::move(name)), samples_(std::move(samples)), channels_(channels < 1 ? 1 : channels),
-      frequency_(frequency < 1 ? 1 : frequency) {}
+      frequency_(frequency < 1 ? 1 : frequency) {
+    // Decoded once, handed to the sound device at once: a first play allocates nothing.
+    AudioModule::ClipCreated(*this);
+}
 
 AudioClip::~AudioClip() { AudioModule::ClipDestroyed(this); }
 

@@ -66,6 +66,7 @@ bool AudioModule::OpenLoopback(int frequency, std::string& error) {
 
 void AudioModule::RenderMix(float* out, int frames) { RenderLoopback(*device_, out, frames); }
 
+void AudioModule::ClipCreated(const AudioClip& clip) { Instance().device_->PrepareClip(clip); }
 void AudioModule::ClipDestroyed(const AudioClip* clip) { Instance().device_->ForgetClip(clip); }
 
 void AudioModule::Register(AudioSource* s) {

@@ -44,6 +44,7 @@ public:
     void Unregister(AudioSource* s);
     void RegisterListener(AudioListener* l);
     void UnregisterListener(AudioListener* l);
+    static void ClipCreated(const AudioClip& clip);
     static void ClipDestroyed(const AudioClip* clip);
 
     void StartSource(AudioSource& s, float offset);

@@ -144,6 +144,7 @@ public:
             }
         }
     }
+    void PrepareClip(const AudioClip& clip) override { BufferOf(clip); }
     void ForgetClip(const AudioClip* clip) override {
         auto it = buffers_.find(clip);
         if (it == buffers_.end()) return;
@@ -170,7 +171,8 @@ private:
         bool heldByDevice = false;
     };
     bool Valid(int v) const { return v >= 0 && static_cast<size_t>(v) < voices_.size() && voices_[v].used; }
-    // Clips reach the device once, at their first play.
+    // Clips reach the device once: when they are decoded, or at their first play on a device
+    // opened after that.
     ALuint BufferOf(const AudioClip& clip) {
         if (auto it = buffers_.find(&clip); it != buffers_.end()) return it->second;
         ALuint buffer = 0;
