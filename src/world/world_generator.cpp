@@ -141,6 +141,7 @@ GameObject* WorldGenerator::CreateCylinder(GameObject* reusable) {
     mesh->SetUVs(buffers.uvs);
     mesh->SetTriangles(buffers.triangles);
     mesh->RecalculateNormals();
+    ShareSeamNormals(*mesh);
     const std::vector<Vector3>& normals = mesh->normals();
 
     aiCarSurfaces[piece] = AICarSurfaceData{&buffers.vertices, &normals, xCount(), zCount()};
@@ -149,6 +150,22 @@ GameObject* WorldGenerator::CreateCylinder(GameObject* reusable) {
     piece->SetActive(true);
     ++piecesGenerated_;
     return piece;
+}
+
+// The tube's first and last columns are the same points, and so are this piece's first
+// row and the last row of the piece behind it: each pair gets the normals of one welded
+// surface, so no shading line shows along the tube or where the pieces meet.
+void WorldGenerator::ShareSeamNormals(Mesh& mesh) {
+    const size_t xc = static_cast<size_t>(std::max(0, xCount())), zc = static_cast<size_t>(std::max(0, zCount()));
+    Mesh::ShareNormals(mesh, 0, 1, mesh, xc * (zc + 1), 1, zc + 1);
+    GameObject* rear = pieces[0].get();
+    if (!rear || rear == currentCylinder.get()) return;
+    auto* filter = rear->GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh || filter->sharedMesh->vertexCount() != mesh.vertexCount() || mesh.vertexCount() == 0) return;
+    // Only where the new piece starts from the old one's end (the start transition blends it there).
+    const Vector3 a = filter->sharedMesh->vertices()[zc], b = mesh.vertices()[0];
+    if (std::fabs(a.x - b.x) > 1e-3f || std::fabs(a.y - b.y) > 1e-3f) return;
+    Mesh::ShareNormals(*filter->sharedMesh, zc, zc + 1, mesh, 0, zc + 1, xc + 1);
 }
 
 void WorldGenerator::CreateShape(ProceduralMeshBuffers& buffers) {

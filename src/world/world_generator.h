@@ -176,6 +176,7 @@ public:
 
     // Fills the piece's buffers with the tube surface (vertices, uvs, triangles).
     void CreateShape(ProceduralMeshBuffers& buffers);
+    void ShareSeamNormals(Mesh& mesh);
 
 private:
     GameObject* CreateCylinder(GameObject* reusable);

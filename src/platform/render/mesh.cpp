@@ -94,6 +94,23 @@ void Mesh::RecalculateNormals() {
     ++version_;
 }
 
+void Mesh::ShareNormals(Mesh& a, size_t aFirst, size_t aStride, Mesh& b, size_t bFirst, size_t bStride, size_t count) {
+    std::vector<Vector3>& na = a.normals_;
+    std::vector<Vector3>& nb = b.normals_;
+    bool changed = false;
+    for (size_t k = 0; k < count; ++k) {
+        size_t ia = aFirst + k * aStride, ib = bFirst + k * bStride;
+        if (ia >= na.size() || ib >= nb.size()) break;
+        Vector3 n = SafeNormalize(na[ia] + nb[ib]);
+        if (n == Vector3(0.0f)) continue;  // opposite normals: nothing sensible to share
+        na[ia] = nb[ib] = n;
+        changed = true;
+    }
+    if (!changed) return;
+    ++a.version_;
+    if (&b != &a) ++b.version_;
+}
+
 void Mesh::RecalculateBounds() {
     if (vertices_.empty()) {
         bounds_ = {};

@@ -53,6 +53,12 @@ public:
 
     // Each normal is the average of the normals of the faces around its vertex.
     void RecalculateNormals();
+    // Where two meshes (or two edges of one) meet at the same points, each side's normals
+    // come from its own faces only and the shading breaks along the seam. This gives the
+    // vertex pairs a[aFirst + k * aStride] and b[bFirst + k * bStride], k < count, the
+    // normalised sum of both, as one welded surface would have. Pairs past either mesh's
+    // normals are left alone.
+    static void ShareNormals(Mesh& a, size_t aFirst, size_t aStride, Mesh& b, size_t bFirst, size_t bStride, size_t count);
     void RecalculateBounds();
     const Bounds& bounds() const { return bounds_; }
 

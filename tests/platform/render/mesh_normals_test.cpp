@@ -1,6 +1,9 @@
 // Normals the engine computes, and the winding and size of the built-in shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine_fixture.h"
 #include "platform/core/object.h"
 #include "platform/render/mesh_filter.h"
@@ -57,6 +60,54 @@ TEST(MeshNormals, TubeWoundTowardsTheAxisHasNormalsTowardsTheAxis) {
         EXPECT_GT(glm::dot(m.normals()[k], inward), 0.95f) << k;
         EXPECT_NEAR(glm::length(m.normals()[k]), 1.0f, 1e-5f);
     }
+}
+
+// A curved strip as the road's pieces are: rows along z, columns across x, bent in both.
+Mesh Strip(int rows, float z0) {
+    const int cols = 4;
+    std::vector<Vector3> v;
+    for (int i = 0; i <= cols; ++i)
+        for (int j = 0; j <= rows; ++j) {
+            float x = -1.0f + 0.5f * static_cast<float>(i), z = z0 + 0.25f * static_cast<float>(j);
+            v.push_back({x, 0.3f * x * x + 0.5f * std::sin(2.0f * z), z});
+        }
+    std::vector<uint32_t> t;
+    for (int i = 0; i < cols; ++i)
+        for (int j = 0; j < rows; ++j) {
+            uint32_t a = static_cast<uint32_t>(i * (rows + 1) + j), b = a + static_cast<uint32_t>(rows + 1);
+            t.insert(t.end(), {a, a + 1, b, a + 1, b + 1, b});
+        }
+    Mesh m;
+    m.SetVertices(v);
+    m.SetTriangles(t);
+    m.RecalculateNormals();
+    return m;
+}
+
+TEST(MeshNormals, TwoPiecesSharingAnEdgeGetTheNormalsOfOneWeldedSurface) {
+    const int rows = 4;
+    Mesh rear = Strip(rows, 0.0f), front = Strip(rows, 1.0f), whole = Strip(2 * rows, 0.0f);
+    const size_t stride = rows + 1, cols = 5;
+    auto seamGap = [&] {
+        float worst = 0.0f;
+        for (size_t i = 0; i < cols; ++i)
+            worst = std::max(worst, glm::length(rear.normals()[i * stride + rows] - front.normals()[i * stride]));
+        return worst;
+    };
+    ASSERT_GT(seamGap(), 0.05f);  // each side on its own: the seam shows
+    uint64_t before = rear.version();
+    Mesh::ShareNormals(rear, rows, stride, front, 0, stride, cols);
+    EXPECT_LT(seamGap(), 1e-6f);
+    EXPECT_GT(rear.version(), before);  // drawn again with the new normals
+    // Inside the edge each side has as many faces round the vertex as the other and the
+    // result is the welded one; at the strip's two ends the sides differ (one face against
+    // two), so there it is only close.
+    for (size_t i = 0; i < cols; ++i)
+        EXPECT_LT(glm::length(front.normals()[i * stride] - whole.normals()[i * (2 * rows + 1) + rows]),
+                  i == 0 || i == cols - 1 ? 0.1f : 0.01f)
+            << i;
+    // Past the end of either mesh nothing is touched.
+    Mesh::ShareNormals(rear, 0, 1, front, 1000, 1, 3);
 }
 
 TEST(MeshNormals, PrimitivesWindOutwardsAndHaveTheUsualSizes) {
