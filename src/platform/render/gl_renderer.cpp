@@ -1084,6 +1084,9 @@ void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
     frame_.shadowParams[2] = 1.0f / static_cast<float>(res);
     frame_.shadowParams[3] = std::max(0.0f, sun->shadowBias) / depthRange;
     frame_.shadowExtra[0] = std::max(0.0f, sun->shadowNormalBias) * texel;
+    // Every point of the view nearer than f lies inside the map, so fading out by f hides its edge.
+    frame_.shadowExtra[1] = n + (f - n) * 0.8f;
+    frame_.shadowExtra[2] = f;
 
     // Casters outside the light's box cannot reach the view.
     Plane planes[6];

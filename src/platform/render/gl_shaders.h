@@ -27,7 +27,7 @@ layout(std140) uniform Frame {
     vec4 uFogColor;
     vec4 uFogParams;      // mode (0 off, 1 linear, 2 exp, 3 exp2), start, end, density
     vec4 uShadowParams;   // strength (0 off), mode (1 hard, 2 soft), texel size, depth bias
-    vec4 uShadowExtra;    // world offset along the normal
+    vec4 uShadowExtra;    // world offset along the normal, view depth where shadows start to fade and where they end
     vec4 uPointPos[4];    // xyz, w = range
     vec4 uPointColor[4];  // colour times intensity, w = 1 when used
 };
@@ -140,9 +140,10 @@ float ShadowFactor() {
 #else
     float s = textureLod(uShadowMap, p, 0.0);
 #endif
-    // Fade out towards the far end of the map so its edge never shows as a line.
+    // Fade out with view depth before the map's reach ends, and towards the map's sides,
+    // so its edge never shows as a straight line across the road.
     float edge = min(min(p.x, 1.0 - p.x), min(p.y, 1.0 - p.y));
-    float fade = clamp(edge * 12.0, 0.0, 1.0);
+    float fade = clamp(edge * 12.0, 0.0, 1.0) * clamp((uShadowExtra.z - vDepth) / max(uShadowExtra.z - uShadowExtra.y, 1e-3), 0.0, 1.0);
     return mix(1.0, s, uShadowParams.x * fade);
 #else
     return 1.0;
