@@ -329,6 +329,7 @@ float AudioListener::volume = 1.0f;
 
 void AudioListener::Awake() { AudioModule::Instance().RegisterListener(this); }
 void AudioListener::OnDestroy() { AudioModule::Instance().UnregisterListener(this); }
+AudioListener::~AudioListener() { AudioModule::Instance().UnregisterListener(this); }
 
 // ---- the backend ----
 

@@ -70,6 +70,9 @@ public:
     static bool pause;
     // The master volume, 0 … 1.
     static float volume;
+    AudioListener() = default;
+    AudioListener(const AudioListener& o) : Component(o) {}
+    ~AudioListener() override;
     bool WantsFrameCallbacks() const override { return false; }
 
 protected:
