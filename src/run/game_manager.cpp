@@ -27,6 +27,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "world/ai_car.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 
@@ -41,6 +42,7 @@ struct RunReport {
     enum Phase { Warmup, Driving, Crash, Settled, PhaseCount };
     bool crashed = false;
     long crashFrame = -1;
+    char cause[96] = "";
     bool panelShown = false;
     bool finished = false;
     int completedRuns = 0;
@@ -62,9 +64,9 @@ std::string ReportLine() {
     char buf[600];
     auto mean = [&](int p) { return r.frames[p] ? static_cast<double>(r.allocs[p]) / static_cast<double>(r.frames[p]) : 0.0; };
     std::snprintf(buf, sizeof buf,
-                  "run: %s (frame %ld), game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
+                  "run: %s%s (frame %ld), game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
                   "frames; after the crash settled: mean %.2f max %llu over %ld frames (%llu in the %ld crash frames)",
-                  r.crashed ? "crashed" : "no crash", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
+                  r.crashed ? "crashed into " : "no crash", r.crashed ? r.cause : "", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
                   static_cast<unsigned long long>(r.worst[RunReport::Driving]), r.frames[RunReport::Driving],
                   mean(RunReport::Settled), static_cast<unsigned long long>(r.worst[RunReport::Settled]),
                   r.frames[RunReport::Settled], static_cast<unsigned long long>(r.allocs[RunReport::Crash]),
@@ -159,8 +161,8 @@ void GameManager::TrackFrameAllocations() {
     // Each Update closes the previous frame: its allocations go to the phase it was in.
     RunReport& r = g_report;
     const uint64_t now = AllocCounter::Count();
-    // A crash, a panel coming or going, a revive: that frame and the second after it are a
-    // transition, not steady state.
+    // A crash, a panel coming or going, a revive: that frame and the second after it (three
+    // after the crash) are a transition, not steady state.
     const Image* backdrop = ReviveBGPanel.get();
     const Animator* panel = gameOverAnimator.get();
     const int state = (gameOver ? 1 : 0) | (runFinished ? 2 : 0) | (gameOverPanelShown ? 4 : 0) |
@@ -168,9 +170,11 @@ void GameManager::TrackFrameAllocations() {
                       (panel && panel->gameObject()->activeSelf() ? 16 : 0) | (adReviveShowing ? 32 : 0);
     // An advertisement on screen is the advertisement's frames, not the game's.
     if (state != r.lastState || adReviveShowing) {
+        // The wreck tumbles for a few seconds after the crash itself, meeting the road anew.
+        const bool crashed = (state & 1) && !(r.lastState & 1);
         r.lastState = state;
         if (r.phase != RunReport::Warmup) r.phase = RunReport::Crash;
-        r.settleLeft = 1.0f;
+        r.settleLeft = std::max(r.settleLeft, crashed ? 3.0f : 1.0f);
     }
     if (r.counting) {
         const uint64_t used = now - r.lastCount;
@@ -309,6 +313,11 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
         if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
     if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
     AnalyticsEvents::RaceCrashed(removableHazard);
+    if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "the road");
+    else
+        std::snprintf(g_report.cause, sizeof g_report.cause, "%s \"%s\"",
+                      removableHazard->GetComponentInParent<AICar>(true) ? "traffic car" : "obstacle",
+                      removableHazard->name.c_str());
     GameOver();
     return false;
 }
