@@ -1,16 +1,12 @@
 // The save file: one save (validate, serialise, protect, back up and write through synced
 // temporary files) and one load (read, check the seal, decrypt, parse, migrate, validate),
-// plus the protection alone, in the benchmark's own data folder.
+// plus the protection alone.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
-#include "platform/core/log.h"
-#include "platform/storage/files.h"
 #include "profile/player_profile.h"
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
@@ -20,18 +16,8 @@ using namespace rl;
 namespace {
 
 // A profile of a player some weeks in: cars, health, missions, tutorials.
+// The data folder is the benchmarks' own (bench_environment.cpp).
 void UseScratchProfile() {
-    static const bool ready = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("roadloom-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        Files::SetPersistentDataPath(dir.string());
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Files::PersistentDataPath(), ec);
-        });
-        return true;
-    }();
-    (void)ready;
     PlayerProfile::ResetForTests();
     PlayerProfileData& d = PlayerProfile::Data();
     d.totalCoins = d.lifetimeCoins = 48210;

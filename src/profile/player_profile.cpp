@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -595,10 +596,16 @@ void PlayerProfile::RestartForTests() {
 
 void PlayerProfile::ResetForTests() {
     RestartForTests();
-    const std::string path = SavePath();
+    // Files go only in a folder named by ROADLOOM_DATA_DIR, as tests and benchmarks set
+    // it: never a player's own saves.
+    const char* scratch = std::getenv("ROADLOOM_DATA_DIR");
     std::error_code ec;
-    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp"})
-        std::filesystem::remove(p, ec);
+    if (!scratch || !*scratch || !std::filesystem::equivalent(scratch, Files::PersistentDataPath(), ec)) {
+        Log::Warning("PlayerProfile::ResetForTests left the save files alone: the data folder is not ROADLOOM_DATA_DIR.");
+        return;
+    }
+    const std::string path = SavePath();
+    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp"}) std::filesystem::remove(p, ec);
     for (int i = 1; i < 1000 && Files::Exists(path + ".corrupt-" + std::to_string(i)); ++i)
         std::filesystem::remove(path + ".corrupt-" + std::to_string(i), ec);
     for (int i = 1; i < 1000 && Files::Exists(path + ".backup.corrupt-" + std::to_string(i)); ++i)
