@@ -361,7 +361,8 @@ void GameManager::ShowRevivePanel() {
     Image* backdrop = ReviveBGPanel.get();
     if (!card || !backdrop) return;
     Transform* ct = card->transform();
-    const Vector3 cardScale = ct->localScale();
+    if (reviveCardScale == Vector3(0.0f)) reviveCardScale = ct->localScale();
+    const Vector3 cardScale = reviveCardScale;
     if (reviveBGAlpha < 0.0f) reviveBGAlpha = backdrop->color().a;
     Tweens::Kill(backdrop, false);
     Tweens::Kill(ct, false);
@@ -381,15 +382,10 @@ void GameManager::ShowRevivePanel() {
 void GameManager::HideRevivePanel() {
     if (Image* card = ReviveMainPanel.get()) {
         Transform* ct = card->transform();
-        // The card's designed scale comes back when it closes, so the next opening grows to it again.
-        const Vector3 designed = ct->localScale();
         Ref<Image> ref = card;
         Tweens::Kill(ct, false);
-        Tweens::Scale(ct, Vector3(0.0f), 0.14f).SetEase(Ease::OutBack).OnComplete([ref, designed] {
-            if (Image* c = ref.get()) {
-                c->gameObject()->SetActive(false);
-                c->transform()->SetLocalScale(designed);
-            }
+        Tweens::Scale(ct, Vector3(0.0f), 0.14f).SetEase(Ease::OutBack).OnComplete([ref] {
+            if (Image* c = ref.get()) c->gameObject()->SetActive(false);
         });
     }
     if (Image* backdrop = ReviveBGPanel.get()) {

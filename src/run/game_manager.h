@@ -113,6 +113,8 @@ private:
     Routine RestoreReviveButtonText(Ref<RtlLabel> label);
     void TrackFrameAllocations();
     static Collider* clearHits[kClearHitCapacity];
+    // The card's designed scale, remembered the first time the offer opens (zero: not yet).
+    Vector3 reviveCardScale{0.0f};
     static inline GameManager* instance_ = nullptr;
 };
 

@@ -26,6 +26,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
+#include "run/car_game_over_trigger.h"
 #include "run/game_manager.h"
 #include "run/obstacle.h"
 #include "world/basic_movement.h"
@@ -87,6 +88,13 @@ void BuildScene() {
     GameObject* cube = Primitives::Create(PrimitiveType::Cube, "Chassis");
     cube->transform()->SetParent(visual->transform(), false);
     car->visualRoot = visual->transform();
+    GameObject* crashTrigger = GameObject::Create("Crash Trigger");
+    crashTrigger->transform()->SetParent(root->transform(), false);
+    auto* trigger = crashTrigger->AddComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->center = {0.0f, 1.0f, 0.0f};
+    trigger->size = {1.4f, 0.4f, 3.0f};
+    crashTrigger->AddComponent<CarGameOverTrigger>();
 
     GameObject* ui = CreateUiObject("HUD");
     ui->AddComponent<Canvas>();
@@ -221,6 +229,20 @@ TEST_F(CrashFlowTest, TwoHazardsInOnePhysicsStepEndTheRunOnce) {
     EXPECT_TRUE(GameOverPanelActive());
     EXPECT_TRUE(gm->gameOverAnimator->IsInState("Shown"));
     EXPECT_FALSE(BackdropActive());
+}
+
+TEST_F(CrashFlowTest, CrashTriggerEndsTheRunOnTheRoadOnly) {
+    // Another object in the trigger is no crash.
+    Box({0.0f, 2.2f, 0.0f}, {1.0f, 1.0f, 1.0f}, false, false, "Sign");
+    Steps(2);
+    EXPECT_FALSE(gm->IsGameOver());
+    // Rolled over: the roof's trigger meets the road itself.
+    car->rb->constraints = RigidbodyConstraints::None;
+    car->rb->useGravity = false;
+    car->rb->SetPosition({0.0f, -1.0f, 0.0f});
+    Steps(2);
+    EXPECT_TRUE(gm->IsGameOver());
+    EXPECT_EQ(Events("RaceCrashed"), 1);
 }
 
 TEST_F(CrashFlowTest, OfferThatStopsBeingReadyDuringTheDelayLeadsToGameOver) {
