@@ -67,6 +67,7 @@ const char* AppUsage() {
            "  --data-dir D        keep saves and preferences in D (also $ROADLOOM_DATA_DIR)\n"
            "  --scene NAME        start in scene NAME instead of the first one\n"
            "  --stats             print frame statistics at exit\n"
+           "  --overlay           show the performance overlay (F3 toggles it in a window)\n"
            "  --screenshot PATH   write a PNG of the last frame at exit (not with --headless;\n"
            "                      SDL_VIDEODRIVER=offscreen draws without a display)\n"
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
@@ -96,6 +97,7 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--stats") o.stats = true;
+        else if (a == "--overlay") o.overlay = true;
         else if (a == "--frames") {
             // The frame counter is an int: a longer run would wrap it.
             if (!value(v) || !ParseNumber(v, o.frames) || o.frames < 0 || o.frames > INT_MAX)

@@ -14,6 +14,7 @@ struct AppOptions {
     bool version = false;
     bool headless = false;
     bool stats = false;
+    bool overlay = false;        // the performance overlay, also toggled by F3
     long frames = -1;            // stop after this many frames; -1 runs until quit
     float fixedDt = 0.0f;        // 0: real frame time
     std::optional<uint32_t> seed;

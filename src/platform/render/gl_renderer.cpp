@@ -33,6 +33,8 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/overlay.h"
 #include "platform/render/particle_system_renderer.h"
+#include "platform/render/performance_overlay.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/quality_settings.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/texture.h"
@@ -301,7 +303,9 @@ private:
     bool softwareRasteriser_ = false;
     bool vsync_ = false;
     int refreshRate_ = 0;
-    FramePacer pacer_;  // --stats: a frame's time includes the rasteriser's work
+    FramePacer pacer_;
+    PerformanceOverlay perfOverlay_;
+    double lastRenderStart_ = -1.0, lastRenderEnd_ = -1.0, lastPhysicsMs_ = 0.0;  // --stats: a frame's time includes the rasteriser's work
     bool pace_ = false;           // real-time play in a window: frames no faster than the target
     double nextFrameAt_ = 0.0;
     long framesDrawn_ = 0;
@@ -411,6 +415,7 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
         if (SDL_GetCurrentDisplayMode(0, &mode) == 0) refreshRate_ = mode.refresh_rate;
     }
     waitForFrames_ = options.stats;
+    PerformanceOverlay::visible = options.overlay;
     pace_ = present_ && options.fixedDt <= 0.0f;
     device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     g_totals.device = device;
@@ -537,6 +542,8 @@ void GlRenderer::OnEvent(const SDL_Event& ev) {
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else if (ev.key.keysym.sym == SDLK_F12) {
             screenshotRequested_ = true;
+        } else if (ev.key.keysym.sym == SDLK_F3) {
+            PerformanceOverlay::visible = !PerformanceOverlay::visible;
         }
     }
 }
@@ -889,6 +896,17 @@ void GlRenderer::Pace() {
 
 void GlRenderer::Render() {
     if (!context_) return;
+    const double startedAt = WallSeconds();
+    if (PerformanceOverlay::visible && lastRenderStart_ >= 0.0) {
+        // The last frame as a whole, and the part of this one before drawing began.
+        double physics = 0.0;
+        if (PhysicsWorld* pw = PhysicsWorld::Current()) physics = pw->stats().totalStepMs;
+        perfOverlay_.Record(static_cast<float>((startedAt - lastRenderStart_) * 1000.0),
+                            static_cast<float>((startedAt - lastRenderEnd_) * 1000.0), static_cast<float>(physics - lastPhysicsMs_),
+                            g_lastStats);
+        lastPhysicsMs_ = physics;
+    }
+    lastRenderStart_ = startedAt;
     SDL_GL_MakeCurrent(window_, context_);
     stats_ = RenderStats{};
     std::string levelError;
@@ -927,6 +945,7 @@ void GlRenderer::Render() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     glViewport(0, 0, w, h);
+    if (PerformanceOverlay::visible) perfOverlay_.Draw(OverlayDrawList::Current(), w, h, level_.name, sceneScale_);
     DrawOverlay();
     OverlayDrawList::Current().Clear();
 
@@ -952,6 +971,7 @@ void GlRenderer::Render() {
     g_totals.shadowTriangles += stats_.shadowTriangles;
     g_totals.maxDrawCalls = std::max(g_totals.maxDrawCalls, stats_.drawCalls);
     g_totals.maxTriangles = std::max(g_totals.maxTriangles, stats_.triangles);
+    lastRenderEnd_ = WallSeconds();
     if (waitForFrames_) {
         double wall = WallSeconds(), cpu = ProcessCpuSeconds();
         if (g_totals.firstWall < 0.0) {
