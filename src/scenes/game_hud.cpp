@@ -156,7 +156,7 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     gm->gameOverBestLabel = Text("Best", ct, "", 40.0f, gold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 280.0f},
                                  {780.0f, 170.0f});
     gm->gameOverBestLabel->lineSpacing = 0.85f;
-    RtlLabel* hint = Text("Restart hint", ct, "برای دور بعد صفحه را لمس کن", 46.0f, soft, {0.5f, 0.0f},
+    RtlLabel* hint = Text("Restart hint", ct, "برای دور بعد، صفحه رو لمس کن", 46.0f, soft, {0.5f, 0.0f},
                           {0.5f, 0.0f}, {0.0f, 110.0f}, {800.0f, 90.0f});
     (void)hint;
     auto* overAnim = over->AddComponent<Animator>();
@@ -189,9 +189,9 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     Place(reviveCard->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 900.0f});
     Transform* rt = reviveCard->transform();
     Text("Title", rt, "یه شانس دیگه!", 84.0f, gold, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -130.0f}, {780.0f, 140.0f});
-    Text("Offer", rt, "با دیدن یک تبلیغ\nاز همین‌جا ادامه بده", 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+    Text("Offer", rt, "یه تبلیغ کوتاه ببین و\nاز همین‌جا ادامه بده", 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
          {0.0f, 110.0f}, {760.0f, 220.0f});
-    Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), "تماشای تبلیغ",
+    Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), "دیدن تبلیغ",
                                {0.0f, -130.0f}, {620.0f, 150.0f});
     Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f), "نه، ممنون",
                                {0.0f, -320.0f}, {460.0f, 120.0f});
