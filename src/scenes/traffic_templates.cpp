@@ -105,7 +105,7 @@ CarModel Van(const Color& paint, const std::string& name) {
 
 CarModel Truck(const Color& cab, const Color& cargo, const std::string& name) {
     ModelBuilder b;
-    const float hw = 1.0f;
+    const float hw = 0.92f;  // narrow enough to pass a bus in the next lane, which leans towards it
     b.Box({0, 1.3f, 2.35f}, {hw * 2, 1.7f, 1.7f}, cab);                       // cab
     b.Box({0, 1.62f, 3.21f}, {hw * 2 - 0.2f, 0.7f, 0.05f}, kGlass);
     b.Box({0, 1.62f, 2.5f}, {hw * 2 + 0.02f, 0.6f, 1.0f}, kGlass);
@@ -122,7 +122,7 @@ CarModel Truck(const Color& cab, const Color& cargo, const std::string& name) {
 
 CarModel Bus(const Color& paint, const Color& band, const std::string& name) {
     ModelBuilder b;
-    const float hw = 1.05f;
+    const float hw = 0.95f;
     b.Box({0, 1.65f, 0}, {hw * 2, 2.5f, 8.4f}, paint);
     b.Box({0, 1.95f, 0}, {hw * 2 + 0.03f, 0.8f, 7.6f}, kGlass);               // window band
     b.Box({0, 0.95f, 0}, {hw * 2 + 0.03f, 0.22f, 8.42f}, band);               // stripe
@@ -150,6 +150,15 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     auto* car = root->AddComponent<AICar>();
     car->rb = rb;
     tuning.ApplyTo(*car);
+    // A long vehicle turns about its middle, so its tail swings out in a quick lane change:
+    // trucks and buses change lanes over a longer stretch and keep a longer gap.
+    const float length = model.colliderSize.z;
+    if (length > 6.0f) {
+        const float k = length / 4.5f;
+        car->laneChangeSecondsAtCruise *= k;
+        car->minimumLaneChangeDistance *= k;
+        car->stoppingGap *= 1.5f;
+    }
 
     GameObject* body = GameObject::Create("Body");
     body->layer = RoadLayers::Traffic;

@@ -364,6 +364,9 @@ void AICar::CheckRoute() {
     for (int offset : {-1, 1}) {
         const int candidate = WorldGenerator::Mod(laneIndex + offset, laneCount);
         if (candidate == laneIndex || WorldGenerator::IsRestrictedLane(candidate, laneCount)) continue;
+        // Nothing level with it in the lane it moves into, nor in the one its tail swings towards.
+        if (IsLaneTakenBeside(candidate) || IsLaneTakenBeside(WorldGenerator::Mod(2 * laneIndex - candidate, laneCount)))
+            continue;
         const Contact c2 = FindTrafficContact(look, candidate, 0.0f, change);
         if (c2.distance <= bar) continue;
         best = candidate;
@@ -377,6 +380,18 @@ void AICar::CheckRoute() {
         waitingForTraffic = false;
         nextStoppedCheck = 0.0f;
     }
+}
+
+// The path check looks ahead only; a car level with this one (or just behind it) in a
+// neighbouring lane would be cut into or touched by the swinging tail, so the change waits.
+bool AICar::IsLaneTakenBeside(int lane) const {
+    if (!traffic || !surfaceVertices || !surfaceNormals) return false;
+    const float len = SegmentLength(segmentIndex);
+    const float t = len <= 1e-4f ? 0.0f : Mathf::Clamp01(distanceOnSegment / len);
+    const TrafficClearance::Shape beside =
+        ShapeAt(GetSurfacePose(*surfaceVertices, *surfaceNormals, lane, zCount, segmentIndex, t, -1, 0.0f, 1.0f));
+    return traffic->Sweep(this, beside, beside) < 1.0f ||
+           traffic->Sweep(this, beside.AtZOffset(-kBesideMargin), beside.AtZOffset(-kBesideMargin)) < 1.0f;
 }
 
 bool AICar::AdvanceAlongSurface(float d) {

@@ -104,6 +104,8 @@ private:
     void AdvanceLaneChange(float d);
     void CheckStalledTraffic();
     bool TryBypassOffscreen(const Vector3& from);
+    bool IsLaneTakenBeside(int lane) const;
+    static constexpr float kBesideMargin = 2.0f;  // how far behind a car in the other lane still counts as beside
 
     bool bodyCached_ = false;
 };

@@ -29,8 +29,8 @@ struct TrafficTuning {
         float stoppingGap = 1.2f;
         float trafficPause = 0.4f;
         float routeCheckInterval = 0.1f;
-        float minimumLaneChangeDistance = 8.0f;
-        float laneChangeSecondsAtCruise = 1.5f;
+        float minimumLaneChangeDistance = 7.0f;
+        float laneChangeSecondsAtCruise = 1.1f;
         float laneChangeCooldown = 0.85f;
     } traffic;
 
