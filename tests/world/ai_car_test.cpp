@@ -4,7 +4,9 @@
 #include "platform/core/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/material.h"
+#include "profile/player_profile.h"
 #include "world/ai_car.h"
+#include "world/ground_color_progress.h"
 #include "world/world_generator.h"
 
 namespace rl::test {
@@ -180,6 +182,65 @@ TEST_F(AICarTest, ACarWithoutASolidColliderIgnoresTraffic) {
     Step(120);
     EXPECT_GT(ghost->segmentIndex, 8);
     EXPECT_FLOAT_EQ(ghost->forwardSpeed, 12.0f);
+}
+
+}  // namespace
+}  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+// Exact oriented-box overlap (all fifteen axes), to judge the grid's quicker test.
+bool BoxesOverlap(const TrafficClearance::Shape& a, const TrafficClearance::Shape& b) {
+    const Vector3 A[3] = {a.x, a.y, a.z}, B[3] = {b.x, b.y, b.z};
+    Vector3 axes[15];
+    int n = 0;
+    for (const Vector3& u : A) axes[n++] = u;
+    for (const Vector3& v : B) axes[n++] = v;
+    for (const Vector3& u : A)
+        for (const Vector3& v : B) axes[n++] = glm::cross(u, v);
+    const Vector3 d = a.bounds.center - b.bounds.center;
+    for (const Vector3& axis : axes) {
+        if (glm::dot(axis, axis) < 1e-8f) continue;
+        if (std::fabs(glm::dot(axis, d)) > a.ExtentOn(axis) + b.ExtentOn(axis)) return false;
+    }
+    return true;
+}
+
+using TrafficInTheGameTest = EngineTest;
+
+// The Game scene at its top difficulty: a minute of dense traffic, braking, queueing and
+// changing lanes, and no car ever inside another car or an obstacle.
+TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
+    PlayerProfile::ResetForTests();
+    ASSERT_TRUE(SceneManager::LoadScene("Game"));
+    Step(2);
+    GroundColorProgress* ground = GroundColorProgress::Instance();
+    ASSERT_NE(ground, nullptr);
+    ground->stepDistance = 0.0f;
+    ground->targetIndex = static_cast<int>(ground->activeTones.size()) - 1;
+    auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
+    ASSERT_NE(gen, nullptr);
+    int samples = 0, changes = 0, stops = 0;
+    for (int frame = 0; frame < 3600; ++frame) {
+        Step(1);
+        for (const auto& t : gen->trackedItems()) {
+            AICar* car = t->car.get();
+            if (!car || t->owner < 0 || !car->hasTrafficBody || !car->trafficBody.Listed()) continue;
+            ++samples;
+            changes += car->IsChangingLanes();
+            stops += car->forwardSpeed == 0.0f;
+            TrafficClearance::Body* other = nullptr;
+            if (car->traffic->Sweep(car, car->trafficBody.shape, car->trafficBody.shape, other) >= 1.0f) continue;
+            EXPECT_FALSE(BoxesOverlap(car->trafficBody.shape, other->shape))
+                << "frame " << frame << ": " << car->gameObject()->name << " in lane " << car->laneIndex << " inside "
+                << (other->car ? other->car->gameObject()->name : other->collider->gameObject()->name);
+        }
+    }
+    EXPECT_GT(samples, 3600 * 30);  // a full road
+    EXPECT_GT(changes, 0);
+    EXPECT_GT(stops, 0);
+    PlayerProfile::ResetForTests();
 }
 
 }  // namespace
