@@ -37,13 +37,17 @@ check_skips() {
   return $bad
 }
 
+# A test that hangs fails after ten minutes instead of holding CI forever (the slowest
+# take about a minute under the sanitizers).
+timeout=600
+
 tools/setup.sh build
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout $timeout
 check_skips build
 build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
 tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # The leak checker's crash at exit is avoided at its cause in tests/test_environment.cpp.
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout $timeout
 check_skips build-asan
