@@ -71,29 +71,40 @@ void BM_TrafficFrameMaxDifficulty(benchmark::State& state) {
         state.SkipWithError("no generator");
         return;
     }
-    uint64_t allocs = 0;
-    int64_t frames = 0, cars = 0;
+    uint64_t allocs = 0, quietAllocs = 0;
+    int64_t frames = 0, quietFrames = 0, cars = 0;
+    int lastScoreFrame = -1000, frame = 0;
     for (auto _ : state) {
         const int before = gen->piecesGenerated();
         const long steps = gen->spawnCosts().steps;
+        const int score = PlayerProfile::CurrentRun().score;
         const uint64_t a = AllocCounter::Count();
         Engine::Tick(kDt);
         const uint64_t used = AllocCounter::Count() - a;
         state.PauseTiming();
+        ++frame;
+        if (PlayerProfile::CurrentRun().score != score) lastScoreFrame = frame;
         const bool steady = gen->piecesGenerated() == before && gen->spawnCosts().steps == steps;
         if (steady) {
             allocs += used;
             ++frames;
             cars += LiveCars(gen);
+            // Points scored start the run HUD's pop-ups and punches, which run for about a second.
+            if (frame - lastScoreFrame > 90) {
+                quietAllocs += used;
+                ++quietFrames;
+            }
         }
         state.ResumeTiming();
     }
     state.counters["allocs_per_steady_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["allocs_per_frame_without_score"] = quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
+    state.counters["frames_without_score"] = double(quietFrames);
     state.counters["traffic_cars"] = frames ? double(cars) / double(frames) : 0.0;
     state.counters["items_live"] = double(gen->LiveItemCount());
     Unload();
 }
-BENCHMARK(BM_TrafficFrameMaxDifficulty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrafficFrameMaxDifficulty)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 enum class SpawnStep { Obstacles, Traffic, Coins };
 
