@@ -21,9 +21,21 @@ void OverlayDrawList::Add(const Texture2D* texture, const OverlayVertex* vertice
                           const uint32_t* indices, uint32_t indexCount, OverlayBlend blend, const Rect* clip) {
     if (!texture) texture = Texture2D::White();
     const uint32_t base = static_cast<uint32_t>(vertices_.size());
-    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     const uint32_t first = static_cast<uint32_t>(indices_.size());
-    for (uint32_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+    // A triangle whose corners are all fully transparent adds nothing under either blend
+    // (both weigh the colour by its alpha), but a screen-sized one still costs a whole
+    // screen of blending on a software rasteriser: leave those out.
+    for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
+        const uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+        if (vertices[a].color.a <= 0.0f && vertices[b].color.a <= 0.0f && vertices[c].color.a <= 0.0f) continue;
+        indices_.push_back(base + a);
+        indices_.push_back(base + b);
+        indices_.push_back(base + c);
+    }
+    indexCount = static_cast<uint32_t>(indices_.size()) - first;
+    if (indexCount == 0) return;
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     bool alphaTex = texture->format() == TextureFormat::Alpha8;
     if (!batches_.empty()) {
         OverlayBatch& last = batches_.back();

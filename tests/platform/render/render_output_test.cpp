@@ -373,5 +373,24 @@ TEST_F(RenderOutput, DemoSceneShowsTubeBoxesAndSparks) {
     EXPECT_GT(Graphics::lastFrameStats().particles, 0);
 }
 
+// A fully transparent screen-sized quad (a hidden panel) would cost a screen of blending.
+TEST(OverlayList, FullyTransparentTrianglesAreLeftOutAndTheRestKept) {
+    OverlayDrawList list;
+    list.AddQuad(nullptr, Rect{0, 0, 1280, 720}, Rect{0, 0, 1, 1}, Color(1, 1, 1, 0));
+    EXPECT_TRUE(list.batches().empty());
+    EXPECT_TRUE(list.indices().empty());
+    // One corner visible: the triangles that touch it stay (3 of the quad's 6 indices here).
+    OverlayVertex v[4] = {{{0, 0}, {0, 0}, Color(1, 1, 1, 0)},
+                          {{10, 0}, {1, 0}, Color(1, 1, 1, 0.5f)},
+                          {{10, 10}, {1, 1}, Color(1, 1, 1, 0)},
+                          {{0, 10}, {0, 1}, Color(1, 1, 1, 0)}};
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    list.Add(nullptr, v, 4, idx, 6);
+    ASSERT_EQ(list.batches().size(), 1u);
+    EXPECT_EQ(list.batches()[0].indexCount, 3u);
+    list.AddQuad(nullptr, Rect{0, 0, 5, 5}, Rect{0, 0, 1, 1}, Color(0, 0, 0, 1));
+    EXPECT_EQ(list.batches()[0].indexCount, 9u);  // same texture and blend: one batch
+}
+
 }  // namespace
 }  // namespace rl::test
