@@ -68,6 +68,23 @@ bool ReadOffset(const std::string& path, long long& out) {
     return true;
 }
 
+// Up to `length` bytes of a file from `offset`.
+bool ReadRange(const std::string& path, long long offset, size_t length, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.resize(length);
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, out.data() + got, length - got, off_t(offset) + off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return true;
+}
+
 long long FileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
@@ -103,6 +120,7 @@ bool AnalyticsOptions::ValidUrl(const std::string& url) {
 QueuedAnalytics::QueuedAnalytics(AnalyticsOptions options) : options_(std::move(options)) {
     if (options_.queuePath.empty()) options_.queuePath = Files::InData("analytics-queue.jsonl");
     options_.batchSize = std::clamp(options_.batchSize, 1, 10000);
+    options_.readWindowBytes = std::clamp(options_.readWindowBytes, 64, 64 << 20);
     if (!options_.collectorUrl.empty() && !AnalyticsOptions::ValidUrl(options_.collectorUrl)) {
         Log::Warning("analytics: the collector URL \"" + options_.collectorUrl +
                      "\" is not an http or https URL; events stay in " + options_.queuePath);
@@ -339,46 +357,56 @@ QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
     const std::string sentPath = options_.queuePath + ".sent";
     if (FileSize(sending) < 0 && !Rotate()) return Step::Idle;
 
-    std::string text;
-    if (!Files::ReadAllText(sending, text)) return Step::Failed;
+    const long long size = FileSize(sending);
+    if (size < 0) return Step::Failed;
     long long offset = 0;
-    if (!ReadOffset(sentPath, offset) || offset > (long long)text.size()) offset = 0;
+    if (!ReadOffset(sentPath, offset) || offset > size) offset = 0;
+
+    // Only a window after the offset is read, so a long offline backlog costs each batch
+    // its own bytes, not the whole file again. It grows until it holds a whole line.
+    std::string text;
+    for (size_t window = size_t(options_.readWindowBytes);; window *= 2) {
+        if (!ReadRange(sending, offset, window, text)) return Step::Failed;
+        if (text.find('\n') != std::string::npos || offset + (long long)text.size() >= size) break;
+    }
+    const bool toTheEnd = offset + (long long)text.size() >= size;
 
     // The next batch: up to batchSize whole lines. A line that is not a JSON object (cut by
     // a kill) is dropped here; `ends` marks where each good line ends, for the offset.
     std::string body = "{\"events\":[";
     std::vector<size_t> ends;
-    size_t pos = size_t(offset);
-    size_t consumed = pos;  // everything before this is either sent or dropped
+    size_t pos = 0;
     while (pos < text.size() && int(ends.size()) < options_.batchSize) {
         const size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) break;  // unfinished: the game may still be writing it
+        if (nl == std::string::npos) break;  // runs past the window, or cut by a kill at the end
         const std::string_view line(text.data() + pos, nl - pos);
         const auto parsed = nlohmann::json::parse(line, nullptr, false);
         if (parsed.is_object()) {
             if (!ends.empty()) body += ',';
             body.append(line);
             ends.push_back(nl + 1);
-        } else if (!line.empty() && pos != warnedBrokenAt_) {
-            warnedBrokenAt_ = pos;  // a batch that is retried warns about its broken line once
+        } else if (!line.empty() && offset + (long long)pos != warnedBrokenAt_) {
+            warnedBrokenAt_ = offset + (long long)pos;  // a batch that is retried warns about it once
             Log::Warning("analytics: dropping a broken line of " + sending);
         }
-        if (ends.empty()) consumed = nl + 1;
         pos = nl + 1;
     }
     body += "]}";
 
+    // `at` counts from the window's start. The moved-aside file never grows again, so an
+    // unfinished line at its very end is all that can be left and goes with it.
     auto saveOffset = [&](size_t at) {
-        if (at >= text.size()) {
+        const bool rest = text.find('\n', at) != std::string::npos || !toTheEnd;
+        if (!rest) {
             std::remove(sending.c_str());
             std::remove(sentPath.c_str());
         } else {
-            Files::WriteAllTextAtomic(sentPath, std::to_string(at));
+            Files::WriteAllTextAtomic(sentPath, std::to_string(offset + (long long)at));
         }
     };
     if (ends.empty()) {
         // Nothing to send here: only broken lines, or the file is used up.
-        saveOffset(std::max(consumed, text.size()));
+        saveOffset(pos);
         return Step::Sent;
     }
 
@@ -400,6 +428,9 @@ bool QueuedAnalytics::Post(const std::string& body, int& accepted) {
     if (!curl) return false;
     std::string reply;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    // No "Expect: 100-continue" round trip: a collector that does not answer it would
+    // hold every batch over a kilobyte for a second.
+    headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(curl, CURLOPT_URL, options_.collectorUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);

@@ -28,6 +28,7 @@ struct AnalyticsOptions {
     std::string queuePath;     // empty: "analytics-queue.jsonl" in the data folder
     std::string collectorUrl;  // empty: no upload, the queue only grows
     int batchSize = 100;
+    int readWindowBytes = 256 * 1024;  // of the queue read per batch (grows to hold a whole line)
     float minBackoffSeconds = 1.0f;
     float maxBackoffSeconds = 60.0f;
     float requestTimeoutSeconds = 10.0f;
@@ -102,7 +103,7 @@ private:
     std::atomic<int64_t> written_{0};
     std::atomic<int64_t> uploaded_{0};
     float backoff_ = 0.0f;
-    size_t warnedBrokenAt_ = size_t(-1);
+    long long warnedBrokenAt_ = -1;
 };
 
 // Before exit: stops the analytics worker (what it had not sent stays queued on disk).

@@ -135,6 +135,7 @@ AnalyticsOptions Quick(const std::string& queue, const std::string& url) {
     o.queuePath = queue;
     o.collectorUrl = url;
     o.batchSize = 7;
+    o.readWindowBytes = 1024;  // a few lines per read; one test line is longer than that
     o.minBackoffSeconds = 0.01f;
     o.maxBackoffSeconds = 0.05f;
     o.requestTimeoutSeconds = 3.0f;
@@ -184,7 +185,8 @@ TEST(QueuedAnalyticsTest, EventsWrittenWhileTheCollectorIsDownArriveOnceWhenItIs
     QueuedAnalytics analytics(Quick(queue, collector.url()));
     analytics.Initialize();
     analytics.SetCustomDimension01("High");
-    for (int i = 0; i < 40; ++i) analytics.DesignEvent("Test:Down", double(i));
+    for (int i = 0; i < 39; ++i) analytics.DesignEvent("Test:Down", double(i));
+    analytics.DesignEvent("Test:Long:" + std::string(5000, 'L'));
     // The worker may have moved part of the queue aside already; it cannot send it.
     std::set<std::string> written;
     for (const std::string& id : IdsIn(queue)) written.insert(id);
@@ -195,7 +197,9 @@ TEST(QueuedAnalyticsTest, EventsWrittenWhileTheCollectorIsDownArriveOnceWhenItIs
     EXPECT_EQ(analytics.uploaded(), 0);
 
     collector.SetUp(true);
-    for (int i = 0; i < 23; ++i) analytics.ResourceEvent(ResourceFlow::Source, "Coins", 3.0f, "Gameplay", "Race \"quoted\"");
+    for (int i = 0; i < 23; ++i)
+        analytics.ResourceEvent(ResourceFlow::Source, "Coins", 3.0f, "Gameplay",
+                                "Race \"quoted\" " + std::string(size_t(i) * 20, 'x'));
     ASSERT_TRUE(WaitFor([&] { return collector.Stored().size() == 63u && Drained(queue); }))
         << collector.Stored().size() << " stored after " << collector.requests() << " requests";
     const auto stored = collector.Stored();
