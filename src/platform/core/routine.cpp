@@ -7,6 +7,50 @@
 
 namespace rl {
 
+namespace {
+// Routine frames by size class (multiples of 64 bytes up to 4 KiB), each class a list of
+// free blocks linked through their first bytes. Routines run on the main thread only.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer watches each frame on its own.
+    return ::operator new(size);
+#else
+    const std::size_t k = FrameClass(size);
+    if (k >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = g_freeFrames[k]) {
+        g_freeFrames[k] = f->next;
+        return f;
+    }
+    return ::operator new(k * kFrameGrain);
+#endif
+}
+
+void Routine::promise_type::operator delete(void* block, std::size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    ::operator delete(block);
+    (void)size;
+#else
+    const std::size_t k = FrameClass(size);
+    if (k >= kFrameClasses) {
+        ::operator delete(block);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(block);
+    f->next = g_freeFrames[k];
+    g_freeFrames[k] = f;
+#endif
+}
+
 void Routine::promise_type::unhandled_exception() {
     try {
         std::rethrow_exception(std::current_exception());

@@ -9,6 +9,7 @@
 // A routine runs at once up to its first wait. Every wait lasts at least until the
 // next frame. Scaled waits stop while the time scale is 0; realtime waits do not.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -34,6 +35,11 @@ public:
         Handle child{};
         Handle parent{};
         std::function<bool()> condition;
+
+        // Frames come from a pool of blocks that are kept once made: starting a routine in a
+        // steady-state frame (a score pop-up) then takes nothing from the heap.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* block, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -210,9 +210,32 @@ Tween Tweens::Value(float from, float to, float duration, std::function<void(flo
     c->duration = SafeDuration(duration);
     c->from = Pack(from);
     c->to = Pack(to);
-    c->set = [s = std::move(setter)](const Vector4& v) { s(v.x); };
+    c->setFloat = std::move(setter);
+    c->set = [c](const Vector4& v) { c->setFloat(v.x); };
     return Tween(c);
 }
+
+namespace {
+template <class T> std::function<T()>& TypedGet(TweenCore* c);
+template <class T> std::function<void(T)>& TypedSet(TweenCore* c);
+template <> std::function<float()>& TypedGet<float>(TweenCore* c) { return c->getFloat; }
+template <> std::function<void(float)>& TypedSet<float>(TweenCore* c) { return c->setFloat; }
+template <> std::function<Vector2()>& TypedGet<Vector2>(TweenCore* c) { return c->getVector2; }
+template <> std::function<void(Vector2)>& TypedSet<Vector2>(TweenCore* c) { return c->setVector2; }
+template <> std::function<Vector3()>& TypedGet<Vector3>(TweenCore* c) { return c->getVector3; }
+template <> std::function<void(Vector3)>& TypedSet<Vector3>(TweenCore* c) { return c->setVector3; }
+template <> std::function<Color()>& TypedGet<Color>(TweenCore* c) { return c->getColor; }
+template <> std::function<void(Color)>& TypedSet<Color>(TweenCore* c) { return c->setColor; }
+
+// Keeps the typed accessors in the core and points the packed ones at them.
+template <class T>
+void Bind(TweenCore* c, std::function<T()> getter, std::function<void(T)> setter) {
+    TypedGet<T>(c) = std::move(getter);
+    TypedSet<T>(c) = std::move(setter);
+    c->get = [c] { return Pack<T>(TypedGet<T>(c)()); };
+    c->set = [c](const Vector4& v) { TypedSet<T>(c)(Unpack<T>(v)); };
+}
+}  // namespace
 
 template <class T>
 Tween Tweens::To(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
@@ -223,8 +246,7 @@ Tween Tweens::To(std::function<T()> getter, std::function<void(T)> setter, T end
     TweenCore* c = Allocate(Kind::Value);
     c->duration = SafeDuration(duration);
     c->to = Pack(end);
-    c->get = [g = std::move(getter)] { return Pack<T>(g()); };
-    c->set = [s = std::move(setter)](const Vector4& v) { s(Unpack<T>(v)); };
+    Bind<T>(c, std::move(getter), std::move(setter));
     return Tween(c);
 }
 
@@ -285,8 +307,7 @@ Tween Tweens::Punch(std::function<Vector3()> getter, std::function<void(Vector3)
     c->amount = punch;
     c->vibrato = std::max(1, vibrato);
     c->elasticity = std::clamp(elasticity, 0.0f, 1.0f);
-    c->get = [g = std::move(getter)] { return Vector4(g(), 0.0f); };
-    c->set = [s = std::move(setter)](const Vector4& v) { s(Vector3(v)); };
+    Bind<Vector3>(c, std::move(getter), std::move(setter));
     return Tween(c);
 }
 
@@ -313,8 +334,7 @@ Tween Tweens::Shake(std::function<Vector3()> getter, std::function<void(Vector3)
     c->vibrato = std::max(1, vibrato);
     c->randomness = std::clamp(randomness, 0.0f, 180.0f);
     c->fadeOut = fadeOut;
-    c->get = [g = std::move(getter)] { return Vector4(g(), 0.0f); };
-    c->set = [s = std::move(setter)](const Vector4& v) { s(Vector3(v)); };
+    Bind<Vector3>(c, std::move(getter), std::move(setter));
     return Tween(c);
 }
 

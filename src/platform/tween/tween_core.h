@@ -45,6 +45,16 @@ struct TweenCore {
     // Value, Punch, Shake: the value as up to four floats.
     std::function<Vector4()> get;  // empty: `from` is fixed
     std::function<void(const Vector4&)> set;
+    // The typed accessors the tween was made with. `get` and `set` reach them through the
+    // core, so they hold one pointer and making a tween puts no function object on the heap.
+    std::function<float()> getFloat;
+    std::function<void(float)> setFloat;
+    std::function<Vector2()> getVector2;
+    std::function<void(Vector2)> setVector2;
+    std::function<Vector3()> getVector3;
+    std::function<void(Vector3)> setVector3;
+    std::function<Color()> getColor;
+    std::function<void(Color)> setColor;
     Vector4 from{0.0f}, to{0.0f};
 
     // Punch and Shake.
