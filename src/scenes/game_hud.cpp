@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "abilities/car_abilities.h"
 #include "audio/button_sound.h"
 #include "car/car.h"
 #include "platform/physics/box_collider.h"
@@ -109,6 +110,8 @@ void GroupWheelMeshes(Car* car) {
 
 void RigCar(Car* car) {
     GroupWheelMeshes(car);
+    // The run controller asks it first whether an ability survives a hit.
+    if (!car->GetComponent<CarAbilities>()) car->gameObject()->AddComponent<CarAbilities>();
     car->obstacleMask = RoadLayers::HazardMask();
     car->sideBoxCastDistance = 3.0f;
     // Around the cabin and the upper body: it meets the road only when the car has rolled
