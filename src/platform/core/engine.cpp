@@ -16,6 +16,37 @@ struct RoutineSlot {
     uint32_t id = 0;
     bool stopped = false;
     bool running = false;
+
+    // Slots are kept once made: starting a routine in a steady-state frame (a score pop-up)
+    // takes nothing from the heap. Routines live on the main thread only.
+    static void* operator new(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (size == sizeof(RoutineSlot) && freeSlots) {
+            void* p = freeSlots;
+            freeSlots = freeSlots->next;
+            return p;
+        }
+#endif
+        return ::operator new(std::max(size, sizeof(FreeSlot)));
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (size == sizeof(RoutineSlot)) {
+            auto* f = static_cast<FreeSlot*>(p);
+            f->next = freeSlots;
+            freeSlots = f;
+            return;
+        }
+#endif
+        (void)size;
+        ::operator delete(p);
+    }
+
+private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+    static inline FreeSlot* freeSlots = nullptr;
 };
 
 struct SceneEntry {
