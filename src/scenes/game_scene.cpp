@@ -308,8 +308,8 @@ void BuildGameScene() {
     BuildRunEndHud(gm, car);
 }
 
-// Build index 0: the game starts here until it has a main menu.
-[[maybe_unused]] const bool registered = (SceneManager::Register("Game", BuildGameScene, 0), true);
+// Build index 1: the menu ("MainMenu", index 0) comes first and loads this scene by name.
+[[maybe_unused]] const bool registered = (SceneManager::Register("Game", BuildGameScene, 1), true);
 
 }  // namespace
 }  // namespace rl

@@ -1,0 +1,114 @@
+#include "garage/daily_missions_controller.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "audio/button_sound.h"
+#include "garage/daily_mission_card.h"
+#include "platform/core/utc_clock.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rtl_label.h"
+#include "profile/daily_mission_service.h"
+#include "profile/player_profile.h"
+
+namespace rl {
+
+namespace {
+void SetText(RtlLabel* label, const std::string& text) {
+    if (label && label->text() != text) label->SetText(text);
+}
+}  // namespace
+
+void DailyMissionsController::OnEnable() {
+    DailyMissionService::Initialize();
+    DailyMissionService::MissionsChanged().Subscribe([this] { Refresh(); }, this);
+    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    if (Button* b = openButton.get()) {
+        b->onClick.Subscribe([this] { Open(); }, this);
+        ButtonSound::Set(b, SoundCue::PanelOpen);
+    }
+    if (Button* b = closeButton.get()) {
+        b->onClick.Subscribe([this] { Close(); }, this);
+        ButtonSound::Set(b, SoundCue::PanelClose);
+    }
+    Refresh();
+    timerRoutine = StartCoroutine(UpdateResetTimer());
+}
+
+void DailyMissionsController::OnDisable() {
+    DailyMissionService::MissionsChanged().Unsubscribe(this);
+    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    if (Button* b = openButton.get()) b->onClick.Unsubscribe(this);
+    if (Button* b = closeButton.get()) b->onClick.Unsubscribe(this);
+    StopCoroutine(timerRoutine);
+    timerRoutine = {};
+}
+
+bool DailyMissionsController::IsOpen() const {
+    const GameObject* p = missionsPanel.get();
+    return p && p->activeSelf();
+}
+
+void DailyMissionsController::Open() {
+    if (GameObject* p = missionsPanel.get()) p->SetActive(true);
+    Refresh();
+}
+
+void DailyMissionsController::Close() {
+    if (GameObject* p = missionsPanel.get()) p->SetActive(false);
+}
+
+void DailyMissionsController::Refresh() {
+    const std::vector<DailyMissionSnapshot>& missions = DailyMissionService::GetMissions();
+    int complete = 0, claimable = 0;
+    for (size_t i = 0; i < missions.size(); ++i) {
+        const DailyMissionSnapshot& m = missions[i];
+        if (m.Progress >= m.Target) {
+            ++complete;
+            if (!m.Claimed) ++claimable;
+        }
+        if (i < cards.size())
+            if (DailyMissionCard* card = cards[i].get()) card->Bind(m);
+    }
+    SetText(completionLabel.get(),
+            std::to_string(complete) + " از " + std::to_string(missions.size()) + " انجام شده");
+    SetText(streakLabel.get(), "ورود پیاپی: " + std::to_string(PlayerProfile::Data().daily.loginStreak));
+    if (GameObject* badge = claimBadge.get(); badge && badge->activeSelf() != (claimable > 0))
+        badge->SetActive(claimable > 0);
+    SetText(claimBadgeLabel.get(), std::to_string(claimable));
+    checkedDay_ = -1;
+    RefreshTimer();
+}
+
+void DailyMissionsController::RefreshTimer() {
+    RtlLabel* label = resetTimerLabel.get();
+    if (!label) return;
+    // The stored day is compared once per UTC day (and after each refresh), not every tick.
+    const long long day =
+        std::chrono::floor<std::chrono::days>(UtcClock::Now()).time_since_epoch().count();
+    if (day != checkedDay_) {
+        checkedDay_ = day;
+        if (PlayerProfile::Data().daily.missionDateUtc != DailyMissionService::CurrentDateUtc()) {
+            DailyMissionService::EnsureToday();  // its MissionsChanged refreshes the cards
+            checkedDay_ = day;
+        }
+    }
+    // A hidden panel needs no new text; Open refreshes it.
+    if (!label->gameObject()->activeInHierarchy()) return;
+    const long long total = std::chrono::duration_cast<std::chrono::seconds>(DailyMissionService::TimeUntilReset()).count();
+    const int hours = static_cast<int>((total / 3600) % 24);
+    const int minutes = static_cast<int>((total / 60) % 60);
+    const int seconds = static_cast<int>(total % 60);
+    char text[64];
+    std::snprintf(text, sizeof text, "ماموریت جدید: %02d:%02d:%02d", hours, minutes, seconds);
+    SetText(label, text);
+}
+
+Routine DailyMissionsController::UpdateResetTimer() {
+    while (isActiveAndEnabled()) {
+        RefreshTimer();
+        co_await WaitForSecondsRealtime{1.0f};
+    }
+}
+
+}  // namespace rl

@@ -1,0 +1,453 @@
+#include "garage/garage_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ads/ad_reward_offer_panel.h"
+#include "analytics/analytics_events.h"
+#include "audio/audio_manager.h"
+#include "audio/button_sound.h"
+#include "garage/garage_abilities_row.h"
+#include "garage/garage_car_carousel.h"
+#include "platform/core/engine.h"
+#include "platform/core/transform.h"
+#include "platform/input/input.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rtl_label.h"
+#include "platform/ui/slider.h"
+#include "profile/car_catalog.h"
+#include "profile/car_selection_service.h"
+#include "profile/coin_wallet.h"
+#include "profile/nut_wallet.h"
+#include "profile/player_profile.h"
+#include "run/player_stats_formatter.h"
+
+namespace rl {
+
+namespace {
+
+std::string N(long long v) { return PlayerStatsFormatter::GroupThousands(v); }
+
+std::string Plain(int v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", v);
+    return text;
+}
+
+void SetText(RtlLabel* label, const std::string& text) {
+    if (label && label->text() != text) label->SetText(text);
+}
+
+void SetSlider(Slider* s, float max, float value) {
+    if (!s) return;
+    s->SetMinValue(0.0f);
+    s->SetMaxValue(std::max(max, 0.0001f));
+    s->SetValueWithoutNotify(std::clamp(value, 0.0f, s->maxValue()));
+}
+
+void SetActive(GameObject* go, bool on) {
+    if (go && go->activeSelf() != on) go->SetActive(on);
+}
+
+// A rectangle pinned to the top of its parent: x anchors, side insets, distance from the top, height.
+RectTransform* TopAnchored(GameObject* go, float anchorX0, float anchorX1, float insetL, float insetR, float top,
+                           float height) {
+    RectTransform* rt = EnsureRectTransform(go);
+    rt->SetAnchors(Vector2(anchorX0, 1.0f), Vector2(anchorX1, 1.0f));
+    rt->SetPivot(Vector2(0.5f, 1.0f));
+    rt->SetSizeDelta(Vector2(-(insetL + insetR), height));
+    rt->SetAnchoredPosition(Vector2((insetL - insetR) * 0.5f, -top));
+    go->transform()->SetLocalScale(Vector3(1.0f));
+    return rt;
+}
+
+}  // namespace
+
+std::string GarageController::FormatSpeed(float speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(speed));
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s + "×";
+}
+
+int GarageController::SelectedIndex() const {
+    if (!catalog || catalog->Count() == 0) return 0;
+    const int i = catalog->IndexOf(PlayerProfile::Data().selectedCarId);
+    return i < 0 ? 0 : i;
+}
+
+const CarDefinition* GarageController::ViewedCar() const { return catalog ? catalog->GetAt(viewedIndex) : nullptr; }
+
+bool GarageController::IsOpen() const {
+    const GameObject* p = garagePanel.get();
+    return p && p->activeSelf();
+}
+
+void GarageController::Awake() {
+    CarSelectionService::Configure(catalog);
+    CarSelectionService::EnsureUsableSelection();
+    viewedIndex = SelectedIndex();
+    if (!adOfferPanel) adOfferPanel = GameObject::FindFirstObjectByType<AdRewardOfferPanel>(true);
+    if (GarageCarCarousel* c = showroom.get()) c->Initialize(catalog);
+}
+
+void GarageController::OnEnable() {
+    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    auto bind = [this](Button* b, void (GarageController::*fn)(), SoundCue cue, bool denied) {
+        if (!b) return;
+        b->onClick.Subscribe([this, fn] { (this->*fn)(); }, this);
+        ButtonSound::Set(b, cue, denied);
+    };
+    bind(openButton.get(), &GarageController::OpenGarage, SoundCue::PanelOpen, false);
+    bind(closeButton.get(), &GarageController::CloseGarage, SoundCue::PanelClose, false);
+    bind(previousButton.get(), &GarageController::PreviousCar, SoundCue::CarSwipe, false);
+    bind(nextButton.get(), &GarageController::NextCar, SoundCue::CarSwipe, false);
+    bind(actionButton.get(), &GarageController::UseAction, SoundCue::None, true);
+    bind(repairButton.get(), &GarageController::RepairViewedCar, SoundCue::None, true);
+    Refresh();
+}
+
+void GarageController::OnDisable() {
+    FlushSpeedPreference();
+    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    for (Button* b : {openButton.get(), closeButton.get(), previousButton.get(), nextButton.get(), actionButton.get(),
+                      repairButton.get()})
+        if (b) b->onClick.Unsubscribe(this);
+}
+
+void GarageController::OnApplicationPause(bool paused) {
+    if (paused) FlushSpeedPreference();
+}
+
+void GarageController::Update() {
+    // Arrows (and a pad's d-pad) turn the showroom while the garage is open and no offer covers it.
+    if (!IsOpen()) return;
+    if (AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) return;
+    if (Input::GetKeyDown(KeyCode::LeftArrow)) {
+        AudioManager::Play(SoundCue::CarSwipe, 1.0f, 1.0f);
+        PreviousCar();
+    } else if (Input::GetKeyDown(KeyCode::RightArrow)) {
+        AudioManager::Play(SoundCue::CarSwipe, 1.0f, 1.0f);
+        NextCar();
+    }
+}
+
+void GarageController::FlushSpeedPreference() {
+    if (!speedPreferenceDirty) return;
+    speedPreferenceDirty = false;
+    PlayerPrefs::Save();
+}
+
+void GarageController::SaveSpeedPreference() { FlushSpeedPreference(); }
+
+void GarageController::SetStatus(const std::string& text) { SetText(statusLabel.get(), text); }
+
+void GarageController::OpenGarage() {
+    viewedIndex = SelectedIndex();
+    SetStatus("");
+    SetActive(garagePanel.get(), true);
+    if (GarageCarCarousel* c = showroom.get()) {
+        c->ShowIndex(viewedIndex, 0, false);
+        c->SetGarageOpen(true);
+    }
+    Refresh();
+}
+
+void GarageController::CloseGarage() {
+    FlushSpeedPreference();
+    SetActive(garagePanel.get(), false);
+    if (GarageCarCarousel* c = showroom.get()) c->SetGarageOpen(false);
+}
+
+void GarageController::Browse(int direction) {
+    if (!catalog || catalog->Count() == 0) return;
+    const int count = catalog->Count();
+    viewedIndex = ((viewedIndex + direction) % count + count) % count;
+    SetStatus("");
+    if (GarageCarCarousel* c = showroom.get()) c->ShowIndex(viewedIndex, direction, true);
+    Refresh();
+}
+
+void GarageController::UseAction() {
+    const CarDefinition* car = ViewedCar();
+    if (!car) return;
+    const CarPurchaseResult result =
+        CarSelectionService::IsOwned(car) ? CarSelectionService::Select(car) : CarSelectionService::PurchaseAndSelect(car);
+    if (result == CarPurchaseResult::NotEnoughCoins && OfferAd(RewardedAdType::Coins)) return;
+    AudioManager::Play(result == CarPurchaseResult::PurchasedAndSelected ? SoundCue::Purchase
+                       : result == CarPurchaseResult::Selected           ? SoundCue::Select
+                                                                         : SoundCue::Denied,
+                       1.0f, 1.0f);
+    switch (result) {
+        case CarPurchaseResult::PurchasedAndSelected: SetStatus("خودرو خریداری و انتخاب شد"); break;
+        case CarPurchaseResult::Selected: SetStatus("خودرو انتخاب شد"); break;
+        case CarPurchaseResult::NotEnoughCoins: SetStatus("پولک کافی نیست"); break;
+        case CarPurchaseResult::AlreadyOwned: SetStatus("این خودرو قبلاً خریداری شده"); break;
+        case CarPurchaseResult::Broken: SetStatus("این خودرو خراب است و باید تعمیر شود"); break;
+        default: SetStatus("خودرو در دسترس نیست"); break;
+    }
+    Refresh();
+}
+
+void GarageController::RepairViewedCar() {
+    const CarDefinition* car = ViewedCar();
+    const CarRepairResult result = CarSelectionService::Repair(car);
+    if (result == CarRepairResult::NotEnoughNuts && OfferAd(RewardedAdType::Nuts)) return;
+    AudioManager::Play(result == CarRepairResult::Repaired ? SoundCue::Repair : SoundCue::Denied, 1.0f, 1.0f);
+    switch (result) {
+        case CarRepairResult::Repaired: SetStatus("خودرو کاملاً تعمیر شد"); break;
+        case CarRepairResult::FullHealth: SetStatus("سلامت خودرو کامل است"); break;
+        case CarRepairResult::NotEnoughNuts: SetStatus("مهره کافی برای تعمیر ندارید"); break;
+        case CarRepairResult::InfiniteHealth: SetStatus("این خودرو به تعمیر نیاز ندارد"); break;
+        case CarRepairResult::NotOwned: SetStatus("ابتدا خودرو را خریداری کنید"); break;
+        default: SetStatus("تعمیر خودرو ممکن نیست"); break;
+    }
+    if (GarageCarCarousel* c = showroom.get()) c->RefreshState();
+    Refresh();
+}
+
+bool GarageController::OfferAd(RewardedAdType type) {
+    AdRewardOfferPanel* panel = adOfferPanel.get();
+    if (!panel) return false;
+    AnalyticsEvents::AdOffered(type);
+    Ref<GarageController> self = this;
+    panel->Show(type, [self, type](int amount) {
+        GarageController* g = self.get();
+        if (!g) return;
+        std::string text = type == RewardedAdType::Nuts ? "{0} مهره جایزه گرفتی!" : "{0} پولک جایزه گرفتی!";
+        text.replace(text.find("{0}"), 3, Plain(amount));
+        g->SetStatus(text);
+        g->Refresh();
+    });
+    return true;
+}
+
+void GarageController::AdjustSpeed(float speed) {
+    const CarDefinition* car = ViewedCar();
+    if (!car || !car->IsModern()) return;
+    CarSelectionService::SetSpeedMultiplier(car, speed);
+    SetText(speedControlValue.get(), FormatSpeed(speed));
+    speedPreferenceDirty = true;
+}
+
+void GarageController::Refresh() {
+    const CarDefinition* car = ViewedCar();
+    const bool present = car != nullptr;
+    const bool owned = present && CarSelectionService::IsOwned(car);
+    const bool selected = present && CarSelectionService::IsSelected(car);
+    const bool infinite = present && CarSelectionService::HasInfiniteHealth(car);
+    const int health = present ? CarSelectionService::GetCurrentHealth(car) : 0;
+    const bool broken = present && CarSelectionService::IsBroken(car);
+    const bool damaged = present && !infinite && health < car->MaxHealth();
+    const int repairPrice = present ? CarSelectionService::GetRepairPrice(car) : 0;
+    const int coins = CoinWallet::TotalCoins();
+    const int nuts = NutWallet::TotalNuts();
+    const bool affordable = present && coins >= car->priceCoins;
+    const bool adAvailable = static_cast<bool>(adOfferPanel);
+
+    SetText(coinBalanceLabel.get(), Plain(coins));
+    SetText(nutBalanceLabel.get(), Plain(nuts));
+    SetText(carNameLabel.get(), present ? car->persianDisplayName : std::string());
+    SetText(speedLabel.get(), "سرعت");
+    SetText(collectionRangeLabel.get(), "برد جمعآوری پولک");
+    SetText(steeringLabel.get(), "فرمانپذیری");
+
+    RefreshStats(car);
+    RefreshSpeedControl(car);
+    if (GarageAbilitiesRow* row = abilitiesRow.get()) row->Show(car);
+    RefreshHealth(car, infinite, health);
+
+    SetText(priceLabel.get(), present && !owned ? "قیمت: " + N(car->priceCoins) + " پولک" : std::string());
+    SetText(repairPriceLabel.get(), owned && damaged ? "هزینه تعمیر: " + N(repairPrice) + " مهره" : std::string());
+
+    const bool blocked = selected || !present || broken;
+    if (Button* b = actionButton.get()) b->SetInteractable(!blocked && (owned || affordable || adAvailable));
+    std::string action;
+    if (blocked) action = !present ? "ناموجود" : broken ? "خراب" : "انتخاب شده";
+    else if (owned) action = "انتخاب";
+    else if (affordable || adAvailable) action = "خرید";
+    else action = "قفل";
+    SetText(actionLabel.get(), action);
+    SetActive(actionSelectedIcon.get(), selected && present && !broken);
+
+    if (Button* b = repairButton.get()) {
+        SetActive(b->gameObject(), present && owned && damaged);
+        b->SetInteractable(present && owned && damaged && (adAvailable || nuts >= repairPrice));
+    }
+    std::string repair;
+    if (owned && damaged) repair = nuts < repairPrice && !adAvailable ? "مهره ناکافی" : "تعمیر کامل";
+    else if (owned) repair = infinite ? "نامحدود" : "سلامت کامل";
+    else if (present) repair = "قفل";
+    else repair = "ناموجود";
+    SetText(repairLabel.get(), repair);
+
+    if (RtlLabel* s = statusLabel.get(); s && s->text().empty()) {
+        if (broken) s->SetText("خودرو خراب است؛ برای استفاده آن را تعمیر کنید");
+        else if (selected) s->SetText("خودروی فعال");
+        else if (owned) s->SetText("خریداری شده");
+        else if (affordable) s->SetText("آماده خرید");
+        else s->SetText("برای خرید پولک بیشتری لازم است");
+    }
+}
+
+void GarageController::RefreshStats(const CarDefinition* car) {
+    float maxSpeed = 1.0f, maxRange = 0.05f, maxSteer = 1.0f;
+    if (catalog)
+        for (const CarDefinition& c : catalog->cars) {
+            maxSpeed = std::max(maxSpeed, c.speedMultiplier);
+            maxRange = std::max(maxRange, c.coinCollectionRange);
+            maxSteer = std::max(maxSteer, c.steeringMultiplier);
+        }
+    SetSlider(speedSlider.get(), maxSpeed, car ? car->speedMultiplier : 0.0f);
+    SetSlider(collectionRangeSlider.get(), maxRange, car ? car->coinCollectionRange : 0.0f);
+    SetSlider(steeringSlider.get(), maxSteer, car ? car->steeringMultiplier : 0.0f);
+}
+
+void GarageController::RefreshHealth(const CarDefinition* car, bool infinite, int health) {
+    if (!car) SetText(healthLabel.get(), "سلامت");
+    else if (infinite) SetText(healthLabel.get(), "سلامت: نامحدود");
+    else SetText(healthLabel.get(), "سلامت: " + Plain(health) + " / " + Plain(car->MaxHealth()));
+    if (Slider* s = healthSlider.get()) {
+        s->SetMinValue(0.0f);
+        s->SetMaxValue(car ? static_cast<float>(car->MaxHealth()) : 1.0f);
+        s->SetValueWithoutNotify(!car ? 0.0f : infinite ? static_cast<float>(car->MaxHealth()) : static_cast<float>(health));
+    }
+}
+
+void GarageController::RefreshSpeedControl(const CarDefinition* car) {
+    const bool modern = car && car->IsModern();
+    if (modern && !speedControl) BuildSpeedControl();
+    GameObject* control = speedControl.get();
+    if (!control) return;
+    if (speedControlShown != modern || control->activeSelf() != modern) {
+        speedControlShown = modern;
+        control->SetActive(modern);
+        if (RectTransform* card = speedCard.get()) {
+            const float extra = modern ? SpeedPanelHeight : 0.0f;
+            card->SetSizeDelta(Vector2(speedCardSize.x, speedCardSize.y + extra));
+            card->SetAnchoredPosition(speedCardPosition - Vector2(0.0f, (1.0f - card->pivot().y) * extra));
+        }
+    }
+    if (!modern) return;
+    const float top = std::max(car->speedMultiplier, 1.0f);
+    if (Slider* s = speedControlSlider.get()) {
+        s->SetValueWithoutNotify(1.0f);
+        s->SetMaxValue(top);
+        s->SetInteractable(top > 1.0f);
+        s->SetValueWithoutNotify(CarSelectionService::GetSpeedMultiplier(car));
+        SetText(speedControlValue.get(), FormatSpeed(s->value()));
+    }
+    SetText(speedControlMax.get(), FormatSpeed(top));
+}
+
+void GarageController::BuildSpeedControl() {
+    Slider* source = speedSlider.get();
+    RtlLabel* sourceLabel = speedLabel.get();
+    if (!source || !sourceLabel) return;
+    Transform* rowT = source->transform()->parent();
+    RectTransform* row = rowT ? rowT->gameObject()->GetComponent<RectTransform>() : nullptr;
+    Transform* cardT = rowT ? rowT->parent() : nullptr;
+    RectTransform* card = cardT ? cardT->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!row || !card) return;
+    speedCard = card;
+    speedCardSize = card->sizeDelta();
+    speedCardPosition = card->anchoredPosition();
+
+    float top = 503.0f;
+    if (Slider* h = healthSlider.get())
+        if (RectTransform* hr = h->gameObject()->GetComponent<RectTransform>())
+            top = hr->rect().height - hr->anchoredPosition().y + 7.0f;
+
+    GameObject* block = CreateUiObject("Speed Adjustment", card->transform());
+    TopAnchored(block, 0.0f, 1.0f, 26.0f, 26.0f, top, SpeedPanelHeight);
+
+    auto text = [&](const char* name, const std::string& value, float size, TextAlignH align, float x0, float x1,
+                    float t, float h) {
+        GameObject* go = CreateUiObject(name, block->transform());
+        TopAnchored(go, x0, x1, 0.0f, 0.0f, t, h);
+        auto* l = go->AddComponent<RtlLabel>();
+        l->fontSize = size;
+        l->alignment = align;
+        l->wrap = false;
+        l->raycastTarget = false;
+        l->SetColor(sourceLabel->color());
+        l->SetText(value);
+        return l;
+    };
+    text("Title", "تنظیم سرعت", 28.0f, TextAlignH::Right, 0.3f, 1.0f, 0.0f, 29.0f);
+    RtlLabel* current = text("Current Speed", FormatSpeed(1.0f), 27.0f, TextAlignH::Left, 0.0f, 0.3f, 0.0f, 29.0f);
+    current->SetColor(Color(1.0f, 0.8666667f, 0.5568628f, 1.0f));
+
+    GameObject* sliderGo = CreateUiObject("Adjust Speed Slider", block->transform());
+    TopAnchored(sliderGo, 0.0f, 1.0f, 0.0f, 0.0f, 28.0f, 44.0f);
+    auto* catcher = sliderGo->AddComponent<Image>();
+    catcher->SetColor(Color(0.0f, 0.0f, 0.0f, 0.0f));  // transparent, but it catches touches
+    // The parts take the look of the stat slider they copy.
+    const Image* sourceBg = source->gameObject()->GetComponentInChildren<Image>(true);
+    const Image* sourceFill = source->fillRect ? source->fillRect->gameObject()->GetComponent<Image>() : nullptr;
+    GameObject* bg = CreateUiObject("Background", sliderGo->transform());
+    TopAnchored(bg, 0.0f, 1.0f, 19.0f, 19.0f, 14.0f, 16.0f);
+    auto* bgImg = bg->AddComponent<Image>();
+    bgImg->raycastTarget = false;
+    if (sourceBg) {
+        bgImg->SetSprite(sourceBg->sprite());
+        bgImg->SetType(sourceBg->type());
+        bgImg->SetColor(sourceBg->color());
+    }
+    GameObject* fillArea = CreateUiObject("Fill Area", sliderGo->transform());
+    TopAnchored(fillArea, 0.0f, 1.0f, 19.0f, 19.0f, 14.0f, 16.0f);
+    GameObject* fill = CreateUiObject("Fill", fillArea->transform());
+    EnsureRectTransform(fill)->StretchToParent();
+    auto* fillImg = fill->AddComponent<Image>();
+    fillImg->raycastTarget = false;
+    if (sourceFill) {
+        fillImg->SetSprite(sourceFill->sprite());
+        fillImg->SetType(sourceFill->type());
+        fillImg->SetColor(sourceFill->color());
+    }
+    GameObject* thumbArea = CreateUiObject("Thumb Area", sliderGo->transform());
+    TopAnchored(thumbArea, 0.0f, 1.0f, 19.0f, 19.0f, 0.0f, 44.0f);
+    GameObject* thumb = CreateUiObject("Thumb", thumbArea->transform());
+    RectTransform* thumbRt = EnsureRectTransform(thumb);
+    thumbRt->SetAnchors(Vector2(0.0f, 0.0f), Vector2(0.0f, 1.0f));
+    thumbRt->SetSizeDelta(Vector2(34.0f, -12.0f));
+    auto* thumbImg = thumb->AddComponent<Image>();
+    thumbImg->raycastTarget = false;
+    if (sourceFill) {
+        thumbImg->SetSprite(sourceFill->sprite());
+        thumbImg->SetType(sourceFill->type());
+        thumbImg->SetColor(Color::white());
+    }
+    auto* slider = sliderGo->AddComponent<Slider>();
+    slider->transition = Selectable::Transition::None;
+    slider->navigation.mode = Navigation::Mode::None;
+    slider->direction = Slider::Direction::LeftToRight;
+    slider->fillRect = fill->GetComponent<RectTransform>();
+    slider->handleRect = thumbRt;
+    slider->SetMinValue(1.0f);
+    slider->SetMaxValue(1.0f);
+    slider->SetValueWithoutNotify(1.0f);
+    slider->onValueChanged.Subscribe([this](float v) { AdjustSpeed(v); }, this);
+
+    text("Minimum", FormatSpeed(1.0f), 21.0f, TextAlignH::Left, 0.0f, 0.22f, 70.0f, 22.0f);
+    RtlLabel* maxLabel = text("Maximum", FormatSpeed(1.0f), 21.0f, TextAlignH::Right, 0.78f, 1.0f, 70.0f, 22.0f);
+    text("Hint", "برای کاهش سرعت، به چپ بکشید", 21.0f, TextAlignH::Center, 0.0f, 1.0f, 93.0f, 23.0f);
+
+    block->SetActive(false);
+    speedControl = block;
+    speedControlSlider = slider;
+    speedControlValue = current;
+    speedControlMax = maxLabel;
+    speedControlShown = false;
+}
+
+}  // namespace rl

@@ -1,0 +1,100 @@
+#pragma once
+// The garage panel of the menu: browse the catalogue one car at a time, see its name,
+// stats, health, abilities and price, buy it with coins, select it, repair it with nuts and
+// set the speed of a modern car. A lack of coins or nuts turns into a rewarded offer.
+#include <memory>
+#include <string>
+
+#include "ads/rewarded_ad_type.h"
+#include "platform/core/mathf.h"
+#include "platform/core/object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rtl_label.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/rect_transform.h"
+#include "ads/ad_reward_offer_panel.h"
+#include "garage/garage_abilities_row.h"
+#include "garage/garage_car_carousel.h"
+
+namespace rl {
+
+class AdRewardOfferPanel;
+class Button;
+class CarCatalog;
+struct CarDefinition;
+class GarageAbilitiesRow;
+class GarageCarCarousel;
+class RectTransform;
+class RtlLabel;
+class Slider;
+
+class GarageController final : public Component {
+public:
+    static constexpr float SpeedPanelHeight = 118.0f;
+
+    std::shared_ptr<const CarCatalog> catalog;
+    Ref<GameObject> garagePanel;
+    Ref<Button> openButton, closeButton;
+    Ref<RtlLabel> coinBalanceLabel, nutBalanceLabel;
+    Ref<Button> previousButton, nextButton, actionButton;
+    Ref<RtlLabel> actionLabel;
+    Ref<GameObject> actionSelectedIcon;
+    Ref<RtlLabel> carNameLabel, speedLabel, collectionRangeLabel, steeringLabel;
+    Ref<Slider> speedSlider, collectionRangeSlider, steeringSlider;
+    Ref<RtlLabel> healthLabel;
+    Ref<Slider> healthSlider;
+    Ref<RtlLabel> priceLabel;
+    Ref<Button> repairButton;
+    Ref<RtlLabel> repairLabel, repairPriceLabel, statusLabel;
+    Ref<GarageCarCarousel> showroom;
+    Ref<GarageAbilitiesRow> abilitiesRow;
+    Ref<AdRewardOfferPanel> adOfferPanel;
+
+    void OpenGarage();
+    void CloseGarage();
+    void PreviousCar() { Browse(-1); }
+    void NextCar() { Browse(+1); }
+    void UseAction();
+    void RepairViewedCar();
+    void AdjustSpeed(float speed);
+    void SaveSpeedPreference();
+    void Refresh();
+    const CarDefinition* ViewedCar() const;
+    void Browse(int direction);
+    bool OfferAd(RewardedAdType type);
+
+    bool IsOpen() const;
+    int viewedCarIndex() const { return viewedIndex; }
+    Slider* SpeedControlSlider() const { return speedControlSlider.get(); }
+    GameObject* SpeedControl() const { return speedControl.get(); }
+    RtlLabel* SpeedControlMaxLabel() const { return speedControlMax.get(); }
+    RtlLabel* SpeedControlValueLabel() const { return speedControlValue.get(); }
+    static std::string FormatSpeed(float speed);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    int SelectedIndex() const;
+    void SetStatus(const std::string& text);
+    void RefreshStats(const CarDefinition* car);
+    void RefreshHealth(const CarDefinition* car, bool infinite, int health);
+    void RefreshSpeedControl(const CarDefinition* car);
+    void BuildSpeedControl();
+    void FlushSpeedPreference();
+
+    int viewedIndex = 0;
+    Ref<RectTransform> speedCard;
+    Vector2 speedCardSize{0.0f}, speedCardPosition{0.0f};
+    Ref<GameObject> speedControl;
+    Ref<Slider> speedControlSlider;
+    Ref<RtlLabel> speedControlValue, speedControlMax;
+    bool speedControlShown = false;
+    bool speedPreferenceDirty = false;
+};
+
+}  // namespace rl

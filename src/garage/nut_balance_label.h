@@ -1,0 +1,23 @@
+#pragma once
+// The menu's nut balance, kept current from the profile and the nut wallet.
+#include "platform/core/object.h"
+#include "platform/ui/rtl_label.h"
+
+namespace rl {
+
+class RtlLabel;
+
+class NutBalanceLabel final : public Component {
+public:
+    Ref<RtlLabel> label;
+    bool WantsFrameCallbacks() const override { return false; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void ShowValue(int total);
+};
+
+}  // namespace rl

@@ -1,0 +1,180 @@
+#include "menu/main_menu.h"
+
+#include "ads/ad_manager.h"
+#include "ads/ad_reward_offer_panel.h"
+#include "garage/daily_missions_controller.h"
+#include "garage/garage_controller.h"
+#include "menu/profile_stats_controller.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/transform.h"
+#include "platform/input/input.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/tween/animator.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_tweens.h"
+#include "profile/car_selection_service.h"
+#include "profile/player_profile.h"
+
+namespace rl {
+
+void MainMenu::Start() {
+    (void)PlayerProfile::Data();
+    CarSelectionService::EnsureUsableSelection();
+
+    const bool muted = PlayerPrefs::GetInt(AudioKey, 0) != 0;
+    AudioListener::volume = muted ? 0.0f : 1.0f;
+    if (GameObject* line = muteButtonLine.get()) line->SetActive(muted);
+
+    if (Button* b = ConsentTrueButton.get()) b->onClick.Subscribe([this] { ConsentTrue(); }, this);
+    if (Button* b = ConsentFalseButton.get()) b->onClick.Subscribe([this] { ConsentFalse(); }, this);
+
+    if (!PlayerPrefs::HasKey(ConsentKey) && personalizedADBG && personalizedADPanel) PersonalizedADPanelShowUp();
+    if (EventSystem* es = EventSystem::current(); es && firstSelected)
+        es->firstSelectedGameObject = firstSelected->gameObject();
+}
+
+void MainMenu::OnDestroy() {
+    if (Button* b = ConsentTrueButton.get()) b->onClick.Unsubscribe(this);
+    if (Button* b = ConsentFalseButton.get()) b->onClick.Unsubscribe(this);
+}
+
+bool MainMenu::IsConsentOpen() const {
+    const Image* bg = personalizedADBG.get();
+    return consentOpen_ && bg && bg->gameObject()->activeInHierarchy();
+}
+
+bool MainMenu::IsPanelOpen() const {
+    if (const AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) return true;
+    if (const GarageController* g = garage.get(); g && g->IsOpen()) return true;
+    if (const DailyMissionsController* m = missions.get(); m && m->IsOpen()) return true;
+    if (const ProfileStatsController* s = stats.get(); s && s->IsOpen()) return true;
+    return false;
+}
+
+bool MainMenu::CloseTopPanel() {
+    if (AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) {
+        p->Close();
+        return true;
+    }
+    if (GarageController* g = garage.get(); g && g->IsOpen()) {
+        g->CloseGarage();
+        return true;
+    }
+    if (DailyMissionsController* m = missions.get(); m && m->IsOpen()) {
+        m->Close();
+        return true;
+    }
+    if (ProfileStatsController* s = stats.get(); s && s->IsOpen()) {
+        s->Close();
+        return true;
+    }
+    return false;
+}
+
+void MainMenu::SyncMenuButtons() {
+    GameObject* buttons = menuButtons.get();
+    if (!buttons) return;
+    const bool show = !IsPanelOpen();
+    if (show == menuButtonsShown_ && buttons->activeSelf() == show) return;
+    menuButtonsShown_ = show;
+    buttons->SetActive(show);
+    // Back on the menu, the keyboard's focus returns to the menu's buttons.
+    if (show)
+        if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() &&
+                                                      !es->currentSelectedGameObject()->activeInHierarchy())
+            es->SetSelectedGameObject(firstSelected ? firstSelected->gameObject() : nullptr);
+}
+
+void MainMenu::Update() {
+    SyncMenuButtons();
+    if (isLoadingGame) return;
+
+    if (Input::GetKeyDown(KeyCode::Escape)) {
+        // The consent question waits for an answer; anything else closes, then the game quits.
+        if (!IsConsentOpen() && !CloseTopPanel()) Engine::Quit();
+        return;
+    }
+
+    if (!startOnBackgroundInput || IsConsentOpen() || IsPanelOpen()) return;
+    EventSystem* es = EventSystem::current();
+    const bool free = !es || !es->IsPointerOverGameObject(0);
+    bool returnKey = Input::GetKeyDown(KeyCode::Return);
+    // Return on a focused control presses that control, not the background.
+    if (returnKey && es && es->currentSelectedGameObject()) returnKey = false;
+    if (!returnKey && !(free && Input::GetPointerDown())) return;
+    if (!returnKey && Input::touchCount() > 0) {
+        const Touch& t = Input::GetTouch(0);
+        if (t.phase == TouchPhase::Began && es && es->IsPointerOverGameObject(t.fingerId)) return;
+    }
+    StartGame();
+}
+
+void MainMenu::StartGame() {
+    if (isLoadingGame) return;
+    CarSelectionService::EnsureUsableSelection();
+    isLoadingGame = true;
+    if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
+    StartCoroutine(LoadScene("Game"));
+}
+
+Routine MainMenu::LoadScene(std::string scene) {
+    co_await WaitForSeconds{0.6f};
+    SceneManager::LoadScene(scene);
+}
+
+void MainMenu::Mute() {
+    AudioListener::volume = AudioListener::volume == 0.0f ? 1.0f : 0.0f;
+    const bool muted = AudioListener::volume == 0.0f;
+    if (GameObject* line = muteButtonLine.get()) line->SetActive(muted);
+    PlayerPrefs::SetInt(AudioKey, muted ? 1 : 0);
+    PlayerPrefs::Save();
+}
+
+void MainMenu::PersonalizedADPanelShowUp() {
+    Image* bg = personalizedADBG.get();
+    Image* card = personalizedADPanel.get();
+    if (!bg || !card) return;
+    consentOpen_ = true;
+    Tweens::Kill(bg);
+    Tweens::Kill(card->transform());
+    bg->SetColor(bg->color().WithAlpha(0.0f));
+    consentDesignedScale = card->transform()->localScale();
+    if (consentDesignedScale.x == 0.0f) consentDesignedScale = Vector3(1.0f);
+    card->transform()->SetLocalScale(Vector3(0.0f));
+    bg->gameObject()->SetActive(true);
+    card->gameObject()->SetActive(true);
+    UiTweens::Fade(bg, 0.9f, 0.3f).SetUpdate(true);
+    Tweens::Scale(card->transform(), consentDesignedScale, 0.5f).SetEase(Ease::OutBack).SetUpdate(true);
+}
+
+void MainMenu::PersonalizedADPanelClose() {
+    Image* bg = personalizedADBG.get();
+    Image* card = personalizedADPanel.get();
+    consentOpen_ = false;
+    if (card) Tweens::Scale(card->transform(), Vector3(0.0f), 0.2f).SetUpdate(true);
+    if (bg) {
+        Ref<Image> bgRef = bg;
+        UiTweens::Fade(bg, 0.0f, 0.35f).SetUpdate(true).OnComplete([bgRef] {
+            if (Image* b = bgRef.get()) b->gameObject()->SetActive(false);
+        });
+    }
+}
+
+void MainMenu::Answer(bool agreed) {
+    if (ADManager* ads = ADManager::Instance()) {
+        ads->SetUserConsent(agreed);
+    } else {
+        PlayerPrefs::SetInt(ConsentKey, agreed ? 1 : 0);
+        PlayerPrefs::Save();
+    }
+    PersonalizedADPanelClose();
+}
+
+void MainMenu::ConsentTrue() { Answer(true); }
+void MainMenu::ConsentFalse() { Answer(false); }
+
+}  // namespace rl

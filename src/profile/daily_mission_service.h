@@ -1,0 +1,68 @@
+#pragma once
+// Three missions a UTC day, drawn from a fixed table by the profile id and the date alone,
+// counted from pickups and completed runs, paid in coins when claimed. The day's set and its
+// progress live in the profile, so a restart keeps them.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/event.h"
+#include "profile/player_profile_data.h"
+
+namespace rl {
+
+enum class DailyMissionMetric { Coins = 0, Nuts = 1, Gates = 2, NearMisses = 3, Score = 4, Distance = 5, Runs = 6 };
+
+enum class DailyMissionClaimResult { Success = 0, NotComplete = 1, AlreadyClaimed = 2, NotFound = 3 };
+
+struct DailyMissionDefinition {
+    std::string id;
+    std::string displayName;
+    std::string description;
+    DailyMissionMetric metric = DailyMissionMetric::Coins;
+    int32_t target = 1;
+    int32_t rewardCoins = 0;
+    bool skillFocused = false;
+};
+
+struct DailyMissionSnapshot {
+    std::string Id, DisplayName, Description;
+    int32_t Progress = 0, Target = 0, RewardCoins = 0;
+    bool Claimed = false;
+    bool Complete = false;
+};
+
+class DailyMissionService {
+public:
+    // The seven missions; their order decides the draw.
+    static const std::vector<DailyMissionDefinition>& Definitions();
+
+    static void Initialize();
+    static const std::vector<DailyMissionSnapshot>& GetMissions();
+    static DailyMissionClaimResult Claim(const std::string& missionId);
+    static void EnsureToday();
+    static std::string CurrentDateUtc();
+    static std::chrono::system_clock::duration TimeUntilReset();
+    static Event<>& MissionsChanged();
+    static void ResetRuntimeState();
+    static void RuntimeInitialize();
+    static bool initialized() { return initialized_; }
+
+    // Internal steps, public so their rules can be checked directly.
+    static bool AddProgress(DailyMissionMetric metric, int amount);
+    static bool HasValidMissionSet(const std::vector<DailyMissionProgressData>& missions);
+    static const DailyMissionDefinition* FindDefinition(const std::string& missionId);
+    static DailyMissionProgressData* FindProgress(const std::string& missionId);
+    // FNV-1a over the UTF-16 code units of profileId + "|" + date.
+    static int32_t StableSeed(const std::string& profileId, const std::string& date);
+    static void OnCoinCollected(int amount, bool risky);
+    static void OnNutCollected(int amount);
+    static void OnRunCompleted(const RunSummaryData& run);
+
+private:
+    static void AddMission(DailyProgressData& daily, const DailyMissionDefinition& def);
+    static inline bool initialized_ = false;
+};
+
+}  // namespace rl

@@ -1,0 +1,675 @@
+// The "MainMenu" scene (build index 0, the first scene): the selected car turning on its
+// stand in a small showroom, the balances, the play, garage, missions, sound and profile
+// buttons, and the garage, missions, statistics, advertisement-offer and consent panels,
+// laid out for a phone in portrait (1080 x 1920 design units).
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "ads/ad_reward_offer_panel.h"
+#include "analytics/analytics_initializer.h"
+#include "garage/daily_mission_card.h"
+#include "garage/daily_missions_controller.h"
+#include "garage/garage_abilities_row.h"
+#include "garage/garage_car_carousel.h"
+#include "garage/garage_controller.h"
+#include "garage/garage_menu_coin_label.h"
+#include "garage/nut_balance_label.h"
+#include "menu/main_menu.h"
+#include "menu/main_menu_ui_preset.h"
+#include "menu/profile_stats_controller.h"
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/particle_system_renderer.h"
+#include "platform/render/primitives.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/texture.h"
+#include "platform/tween/animator.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_element.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rtl_label.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_tweens.h"
+#include "profile/car_catalog.h"
+#include "profile/car_definition.h"
+#include "scenes/car_models.h"
+
+namespace rl {
+
+namespace {
+
+const Color kInk(0.09f, 0.1f, 0.17f, 1.0f);
+const Color kCard(0.13f, 0.15f, 0.26f, 0.97f);
+const Color kCardLight(0.19f, 0.22f, 0.36f, 1.0f);
+const Color kGold(1.0f, 0.827f, 0.282f, 1.0f);
+const Color kNut(0.267f, 0.784f, 0.918f, 1.0f);
+const Color kGreen(0.16f, 0.7f, 0.36f, 1.0f);
+const Color kBlue(0.25f, 0.55f, 0.98f, 1.0f);
+const Color kGrey(0.36f, 0.38f, 0.5f, 1.0f);
+const Color kSoft(1.0f, 1.0f, 1.0f, 0.8f);
+
+// A white rounded rectangle, nine-sliced so one small texture makes every card and button.
+std::shared_ptr<Sprite> RoundedSprite(int radius) {
+    const int size = radius * 2 + 2;
+    auto tex = std::make_shared<Texture2D>(size, size);
+    tex->name = "Rounded";
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
+            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
+            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
+        }
+    tex->Apply();
+    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
+    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
+    return s;
+}
+
+struct Kit {
+    std::shared_ptr<Sprite> rounded, round, pill;
+};
+
+RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+                     Vector2 pivot = {0.5f, 0.5f}) {
+    RectTransform* rt = EnsureRectTransform(go);
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetPivot(pivot);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    return rt;
+}
+
+Image* Panel(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color) {
+    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
+    if (sprite) {
+        img->SetSprite(sprite);
+        img->SetType(Image::Type::Sliced);
+    }
+    img->SetColor(color);
+    return img;
+}
+
+RtlLabel* Text(const std::string& name, Transform* parent, const std::string& text, float size, const Color& color,
+               Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 box, TextAlignH align = TextAlignH::Center,
+               Vector2 pivot = {0.5f, 0.5f}) {
+    GameObject* go = CreateUiObject(name, parent);
+    Place(go, anchorMin, anchorMax, pos, box, pivot);
+    auto* l = go->AddComponent<RtlLabel>();
+    l->fontSize = size;
+    l->alignment = align;
+    l->SetColor(color);
+    l->SetText(text);
+    return l;
+}
+
+Button* MakeButton(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
+                   const std::string& text, float fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
+                   RtlLabel** labelOut = nullptr) {
+    Image* img = Panel(name, parent, sprite, color);
+    Place(img->gameObject(), anchor, anchor, pos, size);
+    auto* b = img->gameObject()->AddComponent<Button>();
+    RtlLabel* l = Text("Label", img->transform(), text, fontSize, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-16, 0});
+    l->wrap = false;
+    l->raycastTarget = false;
+    if (labelOut) *labelOut = l;
+    return b;
+}
+
+// A display bar: a track, a fill that grows with the value, no handle; not pressable.
+Slider* MakeBar(const std::string& name, Transform* parent, const Kit& kit, const Color& fillColor, Vector2 anchorMin,
+                Vector2 anchorMax, Vector2 pos, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
+    Image* track = Panel(name, parent, kit.pill, Color(1, 1, 1, 0.14f));
+    Place(track->gameObject(), anchorMin, anchorMax, pos, size, pivot);
+    GameObject* area = CreateUiObject("Fill Area", track->transform());
+    EnsureRectTransform(area)->StretchToParent();
+    Image* fill = Panel("Fill", area->transform(), kit.pill, fillColor);
+    fill->rectTransform()->StretchToParent();
+    fill->raycastTarget = false;
+    auto* s = track->gameObject()->AddComponent<Slider>();
+    s->fillRect = fill->rectTransform();
+    s->transition = Selectable::Transition::None;
+    s->navigation.mode = Navigation::Mode::None;
+    s->SetInteractable(false);
+    track->raycastTarget = false;
+    return s;
+}
+
+// The display model: the car's own body and four wheels, as on the road.
+GameObject* BuildDisplayModel(const CarDefinition& car, Transform* parent) {
+    GameObject* root = GameObject::Create("Display Model");
+    root->transform()->SetParent(parent, false);
+    CarModels::Build(car.displayTemplate, root->transform());
+    static std::shared_ptr<Material> tyre, rim;
+    if (!tyre) {
+        tyre = Material::Create(ShaderKind::Lit, "Tyre");
+        tyre->SetColor("_BaseColor", Color(0.06f, 0.06f, 0.07f));
+        rim = Material::Create(ShaderKind::Lit, "Rim");
+        rim->SetColor("_BaseColor", Color(0.75f, 0.76f, 0.8f));
+    }
+    const float r = 0.36f, y = 0.25f;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 p(i % 2 ? -0.82f : 0.82f, y, i < 2 ? 1.3f : -1.3f);
+        for (int part = 0; part < 2; ++part) {
+            GameObject* w = Primitives::Create(PrimitiveType::Cylinder, part ? "Rim" : "Tyre");
+            w->transform()->SetParent(root->transform(), false);
+            const float d = part ? r * 1.2f : r * 2.0f;
+            w->transform()->SetLocalPosition(p + Vector3(part ? (p.x > 0 ? 0.02f : -0.02f) : 0.0f, 0.0f, 0.0f));
+            w->transform()->SetLocalScale(Vector3(d, part ? 0.145f : 0.14f, d));
+            w->transform()->SetLocalEulerAngles(Vector3(0.0f, 0.0f, 90.0f));
+            w->GetComponent<MeshRenderer>()->SetSharedMaterial(part ? rim : tyre);
+        }
+    }
+    return root;
+}
+
+// Grey smoke rising from a broken car.
+GameObject* BuildSmoke(const CarDefinition&, Transform* parent) {
+    GameObject* go = GameObject::Create("Smoke");
+    go->transform()->SetParent(parent, false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->main.loop = true;
+    ps->main.duration = 2.0f;
+    ps->main.startLifetime = MinMaxCurve(1.2f, 2.0f);
+    ps->main.startSpeed = MinMaxCurve(0.5f, 0.9f);
+    ps->main.startSize = MinMaxCurve(0.35f, 0.7f);
+    ps->main.startColor = MinMaxGradient(Color(0.35f, 0.35f, 0.37f, 0.75f), Color(0.55f, 0.55f, 0.58f, 0.6f));
+    ps->main.maxParticles = 40;
+    ps->main.useUnscaledTime = true;
+    ps->emission.rateOverTime = MinMaxCurve(12.0f);
+    ps->shape.shapeType = ParticleSystemShapeType::Cone;
+    ps->shape.angle = 12.0f;
+    ps->shape.radius = 0.25f;
+    ps->sizeOverLifetime.enabled = true;
+    ps->sizeOverLifetime.size = MinMaxCurve(1.0f, AnimationCurve::Linear(0.0f, 0.6f, 1.0f, 1.8f));
+    ps->colorOverLifetime.enabled = true;
+    Gradient g;
+    g.SetKeys({{Color(0.5f, 0.5f, 0.52f, 1.0f), 0.0f}, {Color(0.7f, 0.7f, 0.72f, 1.0f), 1.0f}},
+              {{0.0f, 0.0f}, {0.8f, 0.15f}, {0.0f, 1.0f}});
+    ps->colorOverLifetime.color = MinMaxGradient(g);
+    auto mat = Material::Create(ShaderKind::AlphaParticles, "Smoke");
+    ps->renderer()->SetSharedMaterial(mat);
+    return go;
+}
+
+void BuildShowroom(GarageCarCarousel*& carousel) {
+    RenderSettings::Reset();
+    RenderSettings::ambientLight = Color(0.42f, 0.43f, 0.52f);
+    RenderSettings::fog = false;
+
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->fieldOfView = 50.0f;
+    cam->nearClipPlane = 0.3f;
+    cam->farClipPlane = 80.0f;
+    cam->backgroundColor = Color(0.11f, 0.13f, 0.24f, 1.0f);
+    const Vector3 camPos(0.0f, 3.2f, -10.5f), lookAt(0.0f, -0.2f, 0.0f);
+    camGo->transform()->SetPositionAndRotation(camPos, LookRotation(lookAt - camPos));
+
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->transform()->SetRotation(Euler(48.0f, -35.0f, 0.0f));
+    auto* sun = sunGo->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->color = Color(1.0f, 0.96f, 0.9f, 1.0f);
+    sun->intensity = 1.15f;
+    sun->shadows = LightShadows::Soft;
+    RenderSettings::sun = sun;
+
+    // The floor and the turntable the front car stands on.
+    auto floorMat = Material::Create(ShaderKind::Lit, "Showroom Floor");
+    floorMat->SetColor("_BaseColor", Color(0.2f, 0.22f, 0.34f));
+    GameObject* floor = Primitives::Create(PrimitiveType::Plane, "Floor");
+    floor->transform()->SetPosition(Vector3(0.0f, -0.02f, 20.0f));
+    floor->transform()->SetLocalScale(Vector3(12.0f, 1.0f, 6.0f));
+    floor->GetComponent<MeshRenderer>()->SetSharedMaterial(floorMat);
+    auto standMat = Material::Create(ShaderKind::Lit, "Stand");
+    standMat->SetColor("_BaseColor", Color(0.32f, 0.35f, 0.52f));
+    GameObject* stand = Primitives::Create(PrimitiveType::Cylinder, "Stand");
+    stand->transform()->SetPosition(Vector3(0.0f, -0.1f, 0.0f));
+    stand->transform()->SetLocalScale(Vector3(4.6f, 0.1f, 4.6f));
+    stand->GetComponent<MeshRenderer>()->SetSharedMaterial(standMat);
+
+    GameObject* showroom = GameObject::Create("Showroom");
+    carousel = showroom->AddComponent<GarageCarCarousel>();
+    carousel->catalog = CarCatalog::Load();
+    carousel->modelFactory = BuildDisplayModel;
+    carousel->brokenEffectFactory = BuildSmoke;
+}
+
+RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,
+                  const std::string& glyph, float x, Image** panelOut, Image** iconOut) {
+    Image* panel = Panel(name, parent, kit.pill, Color(0.0f, 0.0f, 0.0f, 0.35f));
+    Place(panel->gameObject(), {0, 1}, {0, 1}, {x, -90}, {270, 96});
+    panel->raycastTarget = false;
+    Image* icon = Panel("Icon", panel->transform(), kit.round, iconColor);
+    Place(icon->gameObject(), {0, 0.5f}, {0, 0.5f}, {48, 0}, {76, 76});
+    icon->raycastTarget = false;
+    RtlLabel* g = Text("Glyph", icon->transform(), glyph, 40, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    g->wrap = false;
+    RtlLabel* value = Text("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
+    value->wrap = false;
+    if (panelOut) *panelOut = panel;
+    if (iconOut) *iconOut = icon;
+    return value;
+}
+
+GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarousel* carousel, Button* openButton,
+                              AdRewardOfferPanel* offer) {
+    GameObject* panel = CreateUiObject("Garage Panel", canvas);
+    EnsureRectTransform(panel)->StretchToParent();
+    // The controller stays awake while its panel is hidden.
+    auto* garage = GameObject::Create("Garage")->AddComponent<GarageController>();
+    Transform* p = panel->transform();
+
+    Button* close = MakeButton("Close Garage Button", p, kit.round, kGrey, "×", 70, {1, 1}, {-80, -210}, {110, 110});
+    Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0, 0.5f},
+                              {80, 330}, {120, 120});
+    Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {1, 0.5f},
+                              {-80, 330}, {120, 120});
+
+    // The card: stats from its top, price and buttons from its bottom, so the speed
+    // block of a modern car can open between them.
+    Image* card = Panel("Car Card", p, kit.rounded, kCard);
+    RectTransform* cardRt = Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 660}, {1000, 920});
+    Transform* c = card->transform();
+    RtlLabel* name = Text("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
+                          TextAlignH::Center, {0.5f, 1});
+    name->wrap = false;
+    RtlLabel* status = Text("Status", c, "", 34, kGold, {0, 1}, {1, 1}, {0, -108}, {-60, 48}, TextAlignH::Center,
+                            {0.5f, 1});
+
+    auto statRow = [&](const char* rowName, float top, const Color& color, RtlLabel*& labelOut) {
+        GameObject* row = CreateUiObject(rowName, c);
+        Place(row, {0, 1}, {1, 1}, {0, -top}, {-80, 52}, {0.5f, 1});
+        labelOut = Text("Title", row->transform(), "", 34, kSoft, {0.56f, 0}, {1, 1}, {0, 0}, {0, 0},
+                        TextAlignH::Right);
+        labelOut->wrap = false;
+        return MakeBar("Bar", row->transform(), kit, color, {0, 0.5f}, {0.54f, 0.5f}, {0, 0}, {0, 22});
+    };
+    RtlLabel *speedLabel = nullptr, *rangeLabel = nullptr, *steerLabel = nullptr;
+    Slider* speed = statRow("Speed Row", 172, kBlue, speedLabel);
+    Slider* range = statRow("Collection Row", 232, kGold, rangeLabel);
+    Slider* steer = statRow("Steering Row", 292, kGreen, steerLabel);
+    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -352}, {-80, 46},
+                            TextAlignH::Right, {0.5f, 1});
+    health->wrap = false;
+    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -404},
+                                {-80, 26}, {0.5f, 1});
+
+    // Ability chips, one line from the right or two when there are many.
+    GameObject* row = CreateUiObject("Abilities Row", c);
+    Place(row, {0, 0}, {1, 0}, {0, 330}, {-80, 90}, {0.5f, 0});
+    auto* layout = row->AddComponent<HorizontalLayoutGroup>();
+    layout->spacing = 12;
+    layout->childAlignment = TextAnchor::MiddleRight;
+    layout->childForceExpandWidth = false;
+    layout->childForceExpandHeight = false;
+    layout->reverseArrangement = true;
+    auto* abilities = row->AddComponent<GarageAbilitiesRow>();
+    auto chip = [&](const char* chipName, const std::string& text, const Color& color) {
+        Image* bg = Panel(chipName, row->transform(), kit.pill, Color(color.r, color.g, color.b, 0.25f));
+        Place(bg->gameObject(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {210, 64});
+        bg->raycastTarget = false;
+        Image* icon = Panel("Icon", bg->transform(), kit.round, color);
+        Place(icon->gameObject(), {1, 0.5f}, {1, 0.5f}, {-36, 0}, {48, 48});
+        icon->raycastTarget = false;
+        icon->gameObject()->AddComponent<LayoutElement>();
+        RtlLabel* l = Text("Label", bg->transform(), text, 30, Color::white(), {0, 0}, {1, 1}, {-34, 0}, {-84, 0});
+        l->wrap = false;
+        return bg->gameObject();
+    };
+    abilities->nitroChip = chip("Nitro Chip", "نیترو", Color(1.0f, 0.55f, 0.2f, 1));
+    abilities->shieldChip = chip("Shield Chip", "سپر", kNut);
+    abilities->reviveChip = chip("Revive Chip", "زندگی دوباره", kGreen);
+    abilities->flyChip = chip("Fly Chip", "پرواز", Color(0.75f, 0.5f, 1.0f, 1));
+
+    RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 262}, {-80, 56}, TextAlignH::Center,
+                           {0.5f, 0});
+    price->wrap = false;
+    RtlLabel* repairPrice = Text("Repair Price", c, "", 34, kNut, {0, 0}, {1, 0}, {0, 222}, {-80, 46},
+                                 TextAlignH::Center, {0.5f, 0});
+    repairPrice->wrap = false;
+    RtlLabel* actionText = nullptr;
+    Button* action = MakeButton("Action Button", c, kit.rounded, kGreen, "", 52, {0.5f, 0}, {200, 110}, {440, 130},
+                                &actionText);
+    Image* tick = Panel("Selected Icon", action->transform(), kit.round, Color::white());
+    Place(tick->gameObject(), {1, 0.5f}, {1, 0.5f}, {-40, 0}, {40, 40});
+    tick->raycastTarget = false;
+    RtlLabel* repairText = nullptr;
+    Button* repair = MakeButton("Repair Button", c, kit.rounded, kBlue, "", 46, {0.5f, 0}, {-250, 110}, {380, 130},
+                                &repairText);
+
+    for (Selectable* s : {static_cast<Selectable*>(action), static_cast<Selectable*>(repair),
+                          static_cast<Selectable*>(close), static_cast<Selectable*>(prev),
+                          static_cast<Selectable*>(next)})
+        s->navigation.mode = Navigation::Mode::Vertical;  // left and right turn the showroom
+
+    garage->catalog = carousel ? carousel->catalog : CarCatalog::Load();
+    garage->garagePanel = panel;
+    garage->openButton = openButton;
+    garage->closeButton = close;
+    garage->previousButton = prev;
+    garage->nextButton = next;
+    garage->actionButton = action;
+    garage->actionLabel = actionText;
+    garage->actionSelectedIcon = tick->gameObject();
+    garage->carNameLabel = name;
+    garage->speedLabel = speedLabel;
+    garage->collectionRangeLabel = rangeLabel;
+    garage->steeringLabel = steerLabel;
+    garage->speedSlider = speed;
+    garage->collectionRangeSlider = range;
+    garage->steeringSlider = steer;
+    garage->healthLabel = health;
+    garage->healthSlider = healthBar;
+    garage->priceLabel = price;
+    garage->repairButton = repair;
+    garage->repairLabel = repairText;
+    garage->repairPriceLabel = repairPrice;
+    garage->statusLabel = status;
+    garage->showroom = carousel;
+    garage->abilitiesRow = abilities;
+    garage->adOfferPanel = offer;
+    (void)cardRt;
+    panel->SetActive(false);
+    return garage;
+}
+
+DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button* openButton, GameObject* badge,
+                                       RtlLabel* badgeLabel) {
+    GameObject* panel = CreateUiObject("Missions Panel", canvas);
+    EnsureRectTransform(panel)->StretchToParent();
+    Image* dim = Panel("Backdrop", panel->transform(), nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
+    dim->rectTransform()->StretchToParent();
+    Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
+    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1560});
+    Transform* c = card->transform();
+    Text("Title", c, "ماموریت‌های روزانه", 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+         TextAlignH::Center, {0.5f, 1})->wrap = false;
+    Button* close = MakeButton("Close Missions Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
+    RtlLabel* completion = Text("Completion", c, "", 38, kGold, {0.5f, 1}, {1, 1}, {0, -160}, {-60, 54},
+                                TextAlignH::Right, {0.5f, 1});
+    RtlLabel* streak = Text("Streak", c, "", 38, kSoft, {0, 1}, {0.5f, 1}, {0, -160}, {-60, 54}, TextAlignH::Left,
+                            {0.5f, 1});
+    RtlLabel* timer = Text("Reset Timer", c, "", 36, kNut, {0, 1}, {1, 1}, {0, -222}, {-60, 50}, TextAlignH::Center,
+                           {0.5f, 1});
+    for (RtlLabel* l : {completion, streak, timer}) l->wrap = false;
+
+    auto* ctl = GameObject::Create("Daily Missions")->AddComponent<DailyMissionsController>();
+    for (int i = 0; i < 3; ++i) {
+        Image* cardBg = Panel("Mission " + std::to_string(i + 1), c, kit.rounded, kCardLight);
+        Place(cardBg->gameObject(), {0, 1}, {1, 1}, {0, -300.0f - 400.0f * float(i)}, {-60, 380}, {0.5f, 1});
+        Transform* m = cardBg->transform();
+        auto* mc = cardBg->gameObject()->AddComponent<DailyMissionCard>();
+        mc->titleLabel = Text("Title", m, "", 46, Color::white(), {0.3f, 1}, {1, 1}, {-30, -24}, {-30, 62},
+                              TextAlignH::Right, {0.5f, 1});
+        mc->descriptionLabel = Text("Description", m, "", 34, kSoft, {0.0f, 1}, {1, 1}, {-30, -92}, {-60, 90},
+                                    TextAlignH::Right, {0.5f, 1});
+        Image* rewardBg = Panel("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
+        Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
+        Image* coin = Panel("Coin", rewardBg->transform(), kit.round, kGold);
+        Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
+        mc->rewardLabel = Text("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
+        Image* track = Panel("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
+        Place(track->gameObject(), {0, 0}, {1, 0}, {0, 148}, {-60, 30}, {0.5f, 0});
+        Image* fill = Panel("Progress Fill", track->transform(), kit.pill, kGreen);
+        fill->rectTransform()->StretchToParent();
+        mc->progressFill = fill;
+        mc->progressLabel = Text("Progress", m, "", 34, Color::white(), {0.5f, 0}, {1, 0}, {0, 190}, {-30, 46},
+                                 TextAlignH::Right, {0.5f, 0});
+        RtlLabel* claimText = nullptr;
+        mc->claimButton = MakeButton("Claim Button", m, kit.rounded, kGreen, "", 40, {0, 0}, {190, 70}, {320, 100},
+                                     &claimText);
+        mc->claimLabel = claimText;
+        mc->feedbackLabel = Text("Feedback", m, "", 32, kGold, {0.4f, 0}, {1, 0}, {-30, 70}, {-40, 60},
+                                 TextAlignH::Right, {0.5f, 0.5f});
+        for (RtlLabel* l : {mc->titleLabel.get(), mc->progressLabel.get(), mc->rewardLabel.get(), claimText})
+            l->wrap = false;
+        ctl->cards.emplace_back(mc);
+    }
+    ctl->missionsPanel = panel;
+    ctl->openButton = openButton;
+    ctl->closeButton = close;
+    ctl->resetTimerLabel = timer;
+    ctl->streakLabel = streak;
+    ctl->completionLabel = completion;
+    ctl->claimBadge = badge;
+    ctl->claimBadgeLabel = badgeLabel;
+    panel->SetActive(false);
+    return ctl;
+}
+
+ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* openButton) {
+    GameObject* panel = CreateUiObject("Profile Panel", canvas);
+    EnsureRectTransform(panel)->StretchToParent();
+    Image* dim = Panel("Backdrop", panel->transform(), nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
+    dim->rectTransform()->StretchToParent();
+    Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
+    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1640});
+    Transform* c = card->transform();
+    Text("Title", c, "آمار من", 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90}, TextAlignH::Center,
+         {0.5f, 1})->wrap = false;
+    Button* close = MakeButton("Close Profile Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
+
+    auto* ctl = GameObject::Create("Profile Stats")->AddComponent<ProfileStatsController>();
+    // Three records side by side, each with its caption.
+    const char* captions[3] = {"بهترین امتیاز", "طولانی‌ترین بازی", "بیشترین مسافت"};
+    RtlLabel* records[3];
+    for (int i = 0; i < 3; ++i) {
+        Image* box = Panel(std::string("Record ") + std::to_string(i + 1), c, kit.rounded, kCardLight);
+        Place(box->gameObject(), {1.0f - float(i) / 3.0f, 1}, {1.0f - float(i) / 3.0f, 1}, {-170, -250}, {300, 170});
+        Text("Caption", box->transform(), captions[i], 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
+        records[i] = Text("Value", box->transform(), "", 46, kGold, {0, 0}, {1, 0}, {0, 55}, {-20, 64});
+        records[i]->wrap = false;
+    }
+    Text("Lifetime Heading", c, "در همه‌ی بازی‌ها", 40, Color::white(), {0, 1}, {1, 1}, {0, -350}, {-80, 56},
+         TextAlignH::Right, {0.5f, 1})->wrap = false;
+    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 700},
+                               TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 700},
+                              TextAlignH::Right, {0.5f, 1});
+    Text("Last Run Heading", c, "آخرین بازی", 40, Color::white(), {0, 1}, {1, 1}, {0, -1140}, {-80, 56},
+         TextAlignH::Right, {0.5f, 1})->wrap = false;
+    RtlLabel* lastRight = Text("Last Run Right", c, "", 30, kSoft, {0.5f, 1}, {1, 1}, {0, -1205}, {-50, 380},
+                               TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lastLeft = Text("Last Run Left", c, "", 30, kSoft, {0, 1}, {0.5f, 1}, {0, -1205}, {-50, 380},
+                              TextAlignH::Right, {0.5f, 1});
+    for (RtlLabel* l : {lifeRight, lifeLeft, lastRight, lastLeft}) {
+        l->verticalAlignment = TextAlignV::Top;
+        l->lineSpacing = 0.9f;
+    }
+    ctl->profilePanel = panel;
+    ctl->openButton = openButton;
+    ctl->closeButton = close;
+    ctl->bestScoreLabel = records[0];
+    ctl->longestRunLabel = records[1];
+    ctl->bestDistanceLabel = records[2];
+    ctl->lifetimeStatsRightLabel = lifeRight;
+    ctl->lifetimeStatsLeftLabel = lifeLeft;
+    ctl->lastRunRightLabel = lastRight;
+    ctl->lastRunLeftLabel = lastLeft;
+    panel->SetActive(false);
+    return ctl;
+}
+
+AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
+    GameObject* offer = CreateUiObject("Ad Reward Offer", canvas);
+    offer->GetComponent<RectTransform>()->StretchToParent();
+    Image* dim = Panel("Dim", offer->transform(), nullptr, Color(0, 0, 0, 0.65f));
+    dim->rectTransform()->StretchToParent();
+    Button* background = dim->gameObject()->AddComponent<Button>();
+    Image* card = Panel("Card", offer->transform(), kit.rounded, kCard);
+    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1000});
+    Transform* c = card->transform();
+    Image* badge = Panel("Badge", c, kit.round, Color(1, 1, 1, 0.12f));
+    Place(badge->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -190}, {230, 230});
+    Image* icon = Panel("Icon", badge->transform(), kit.round, Color::white());
+    Place(icon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 160});
+    RtlLabel* iconLabel = Text("Letter", icon->transform(), "", 96, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RtlLabel* title = Text("Title", c, "", 70, Color::white(), {0, 1}, {1, 1}, {0, -390}, {-60, 110});
+    RtlLabel* message = Text("Message", c, "", 44, Color(0.82f, 0.85f, 1, 1), {0, 1}, {1, 1}, {0, -510}, {-80, 130});
+    RtlLabel* reward = Text("Reward", c, "", 88, Color::white(), {0, 1}, {1, 1}, {0, -650}, {-60, 120});
+    RtlLabel* watchLabel = nullptr;
+    Button* watch = MakeButton("Watch", c, kit.rounded, kBlue, "", 54, {0.5f, 0}, {0, 150}, {620, 140}, &watchLabel);
+    Button* close = MakeButton("Close", c, kit.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
+    offer->SetActive(false);
+    auto* panel = offer->AddComponent<AdRewardOfferPanel>();
+    panel->dimBackground = dim;
+    panel->card = card->rectTransform();
+    panel->currencyIcon = icon;
+    panel->badgeImage = badge;
+    panel->iconLabel = iconLabel;
+    panel->titleLabel = title;
+    panel->messageLabel = message;
+    panel->rewardLabel = reward;
+    panel->watchButton = watch;
+    panel->watchLabel = watchLabel;
+    panel->closeButton = close;
+    panel->backgroundButton = background;
+    return panel;
+}
+
+void BuildMainMenu() {
+    GarageCarCarousel* carousel = nullptr;
+    BuildShowroom(carousel);
+    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    GameObject::Create("Analytics Initializer")->AddComponent<AnalyticsInitializer>();
+
+    GameObject* canvasGo = CreateUiObject("Menu Canvas");
+    canvasGo->AddComponent<Canvas>();
+    auto* scaler = canvasGo->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
+    scaler->matchWidthOrHeight = 0.5f;
+    Transform* canvas = canvasGo->transform();
+    Kit kit{RoundedSprite(36), RoundedSprite(64), RoundedSprite(48)};
+
+    auto* menu = GameObject::Create("Main Menu")->AddComponent<MainMenu>();
+    auto* preset = canvasGo->AddComponent<MainMenuUIPreset>();
+    preset->menuController = menu;
+
+    // ---- the top bar: balances, always in view ----
+    Image* coinPanel = nullptr, *coinIcon = nullptr, *nutPanel = nullptr, *nutIcon = nullptr;
+    RtlLabel* coins = Balance("Coin Balance", canvas, kit, kGold, "پ", 175, &coinPanel, &coinIcon);
+    RtlLabel* nuts = Balance("Nut Balance", canvas, kit, kNut, "م", 465, &nutPanel, &nutIcon);
+    coinPanel->gameObject()->AddComponent<GarageMenuCoinLabel>()->label = coins;
+    nutPanel->gameObject()->AddComponent<NutBalanceLabel>()->label = nuts;
+
+    // ---- the menu's own buttons, hidden while a panel is open ----
+    GameObject* buttons = CreateUiObject("Menu Buttons", canvas);
+    EnsureRectTransform(buttons)->StretchToParent();
+    Transform* b = buttons->transform();
+    Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
+    Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -300}, {760, 150});
+    title->raycastTarget = false;
+    Text("Title Text", title->transform(), "جاده‌ی بی‌پایان", 76, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
+        ->wrap = false;
+    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), "آمار", 36, {1, 1},
+                                 {-95, -90}, {130, 130});
+
+    RtlLabel* tapHint = Text("Tap Hint", b, "برای شروع، صفحه را لمس کن", 40, kSoft, {0.5f, 0}, {0.5f, 0}, {0, 560},
+                             {900, 60});
+    tapHint->wrap = false;
+    RtlLabel* playText = nullptr;
+    Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, "شروع بازی", 70, {0.5f, 0}, {0, 410},
+                              {640, 170}, &playText);
+    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, "گاراژ", 50, {0.5f, 0}, {310, 200},
+                                      {300, 140});
+    Button* missionsButton = MakeButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
+                                        "ماموریت‌ها", 46, {0.5f, 0}, {0, 200}, {300, 140});
+    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, "صدا", 50, {0.5f, 0}, {-310, 200}, {300, 140});
+    Image* muteLine = Panel("Mute Line", sound->transform(), kit.pill, Color(0.95f, 0.3f, 0.3f, 1));
+    Place(muteLine->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 14});
+    muteLine->transform()->SetLocalEulerAngles(Vector3(0, 0, 28));
+    muteLine->raycastTarget = false;
+    Image* badge = Panel("Mission Badge", missionsButton->transform(), kit.round, Color(0.92f, 0.2f, 0.25f, 1));
+    Place(badge->gameObject(), {1, 1}, {1, 1}, {-14, -10}, {64, 64});
+    badge->raycastTarget = false;
+    RtlLabel* badgeLabel = Text("Count", badge->transform(), "", 36, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    badgeLabel->wrap = false;
+
+    // ---- panels, over the menu in this order ----
+    AdRewardOfferPanel* offer = nullptr;
+    GarageController* garage = BuildGarage(canvas, kit, carousel, garageButton, nullptr);
+    DailyMissionsController* missions = BuildMissions(canvas, kit, missionsButton, badge->gameObject(), badgeLabel);
+    ProfileStatsController* stats = BuildStats(canvas, kit, profile);
+    offer = BuildOffer(canvas, kit);
+    garage->adOfferPanel = offer;
+
+    // ---- the consent question, asked once ----
+    Image* consentBg = Panel("Consent Backdrop", canvas, nullptr, Color(0.01f, 0.02f, 0.05f, 0.9f));
+    consentBg->rectTransform()->StretchToParent();
+    Image* consent = Panel("Consent Card", consentBg->transform(), kit.rounded, kCard);
+    Place(consent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 820});
+    Transform* cc = consent->transform();
+    Text("Title", cc, "تبلیغات شخصی", 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap = false;
+    Text("Question", cc,
+         "بازی رایگان است و با تبلیغات اداره می‌شود.\nاجازه می‌دهی تبلیغات بر اساس علاقه‌هایت انتخاب شوند؟", 42, kSoft,
+         {0, 0.5f}, {1, 0.5f}, {0, 60}, {-110, 300});
+    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, "موافقم", 52, {0.5f, 0}, {190, 120},
+                               {340, 130});
+    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, "مخالفم", 52, {0.5f, 0},
+                                 {-190, 120}, {340, 130});
+    consentBg->gameObject()->SetActive(false);
+
+    // ---- the leaving transition ----
+    Image* fade = Panel("Leaving Fade", canvas, nullptr, Color(0, 0, 0, 0));
+    fade->rectTransform()->StretchToParent();
+    fade->raycastTarget = false;
+    auto* anim = fade->gameObject()->AddComponent<Animator>();
+    anim->AddState("Menu");
+    Ref<Image> fadeRef = fade;
+    anim->AddState("Leaving", [fadeRef](GameObject&) {
+        Image* f = fadeRef.get();
+        return f ? UiTweens::Fade(f, 1.0f, 0.5f) : Tween();
+    });
+    anim->AddTransition("Start", "Leaving", "Menu");
+
+    menu->UIAnimator = anim;
+    menu->muteButtonLine = muteLine->gameObject();
+    menu->personalizedADBG = consentBg;
+    menu->personalizedADPanel = consent;
+    menu->ConsentTrueButton = agree;
+    menu->ConsentFalseButton = decline;
+    menu->menuButtons = buttons;
+    menu->garage = garage;
+    menu->missions = missions;
+    menu->stats = stats;
+    menu->adOfferPanel = offer;
+    menu->firstSelected = play;
+
+    preset->playButton = play;
+    preset->garageButton = garageButton;
+    preset->missionsButton = missionsButton;
+    preset->soundButton = sound;
+    preset->coinBalanceLabel = coins;
+    preset->nutBalanceLabel = nuts;
+    preset->missionBadgeLabel = badgeLabel;
+    preset->missionBadge = badge->gameObject();
+    preset->muteLine = muteLine->gameObject();
+    preset->titlePanelImage = title;
+    preset->coinPanelImage = coinPanel;
+    preset->coinIconImage = coinIcon;
+    preset->nutPanelImage = nutPanel;
+    preset->nutIconImage = nutIcon;
+    preset->soundIconImage = sound->GetComponent<Image>();
+    preset->garageIconImage = garageButton->GetComponent<Image>();
+    preset->missionsIconImage = missionsButton->GetComponent<Image>();
+    preset->playIconImage = play->GetComponent<Image>();
+    (void)playText;
+}
+
+[[maybe_unused]] const bool registered = (SceneManager::Register("MainMenu", BuildMainMenu, 0), true);
+
+}  // namespace
+}  // namespace rl
