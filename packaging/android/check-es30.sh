@@ -18,7 +18,8 @@ fail() { echo "check-es30: $*" >&2; exit 1; }
 gl3=${ROADLOOM_GLES3_HEADER:-/usr/include/GLES3/gl3.h}
 [ -f "$gl3" ] || fail "$gl3 is missing (Debian package libgles-dev)"
 grep -o 'GL_APIENTRY gl[A-Za-z0-9_]*' "$gl3" | sed 's/GL_APIENTRY //' | sort -u > "$scratch/es30-calls"
-nm -D --undefined-only "$game" | grep -o 'epoxy_gl[A-Za-z0-9_]*' | sed 's/^epoxy_//' | grep -v '^gl_version$' |
+# Undefined in a position-independent executable, copied into its own data otherwise.
+nm -D "$game" | grep -o 'epoxy_gl[A-Za-z0-9_]*' | sed 's/^epoxy_//' | grep -v '^gl_version$' |
   sort -u > "$scratch/game-calls"
 [ -s "$scratch/game-calls" ] || fail "found no GL calls in $game"
 beyond=$(comm -23 "$scratch/game-calls" "$scratch/es30-calls")
