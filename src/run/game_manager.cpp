@@ -250,18 +250,53 @@ void GameManager::UpdateScore(int points) {
     StartCoroutine(TextPopUp(closeCallPointTextBig, 0.04f));
 }
 
-namespace {
-// Fades a label's alpha; the tween belongs to the label, so killing the label's tweens stops it.
-Tween FadeLabel(RtlLabel* label, float alpha, float duration) {
-    Ref<RtlLabel> ref = label;
-    return Tweens::To<float>(
-        label, label->gameObject(), [ref] { return ref ? ref->alpha() : 0.0f; },
-        [ref](float a) {
-            if (RtlLabel* l = ref.get()) l->SetAlpha(a);
+RtlLabel* GameManager::PopUpLabel(int index) const {
+    switch (index) {
+        case 0: return goodJobText.get();
+        case 1: return closeCallPointText.get();
+        case 2: return closeCallPointTextBig.get();
+        default: return nullptr;
+    }
+}
+
+// Fades a pop-up label's alpha; targeted at the label, so killing the label's tweens stops it.
+// The tween reaches the label through this controller (a pointer and an index, no handle to
+// copy onto the heap) and is linked to the controller's object, so it never outlives it.
+Tween GameManager::FadePopUp(RtlLabel* label, float alpha, float duration, bool hideWhenDone) {
+    int index = -1;
+    for (int i = 0; i < 3; ++i)
+        if (PopUpLabel(i) == label) index = i;
+    if (index < 0) {
+        Ref<RtlLabel> ref = label;
+        Tween t = Tweens::To<float>(
+            label, label->gameObject(), [ref] { return ref ? ref->alpha() : 0.0f; },
+            [ref](float a) {
+                if (RtlLabel* l = ref.get()) l->SetAlpha(a);
+            },
+            alpha, duration);
+        if (hideWhenDone)
+            t.OnComplete([ref] {
+                if (RtlLabel* l = ref.get()) l->gameObject()->SetActive(false);
+            });
+        return t;
+    }
+    GameManager* self = this;
+    Tween t = Tweens::To<float>(
+        label, gameObject(),
+        [self, index] {
+            const RtlLabel* l = self->PopUpLabel(index);
+            return l ? l->alpha() : 0.0f;
+        },
+        [self, index](float a) {
+            if (RtlLabel* l = self->PopUpLabel(index)) l->SetAlpha(a);
         },
         alpha, duration);
+    if (hideWhenDone)
+        t.OnComplete([self, index] {
+            if (RtlLabel* l = self->PopUpLabel(index)) l->gameObject()->SetActive(false);
+        });
+    return t;
 }
-}  // namespace
 
 Routine GameManager::TextPopUp(Ref<RtlLabel> text, float maxAlpha) {
     RtlLabel* label = text.get();
@@ -270,16 +305,13 @@ Routine GameManager::TextPopUp(Ref<RtlLabel> text, float maxAlpha) {
     Tweens::Kill(label->transform(), false);
     label->transform()->SetLocalScale(Vector3(0.0f));
     label->gameObject()->SetActive(true);
-    FadeLabel(label, maxAlpha, 0.2f);
+    FadePopUp(label, maxAlpha, 0.2f, false);
     float factor = Random::Range(1.0f, 1.5f);
     Tweens::Scale(label->transform(), Vector3(factor), 0.4f).SetEase(Ease::OutBack);
     co_await WaitForSeconds{0.55f};
     label = text.get();
     if (!label) co_return;
-    Ref<GameObject> go = label->gameObject();
-    FadeLabel(label, 0.0f, 0.4f).OnComplete([go] {
-        if (GameObject* g = go.get()) g->SetActive(false);
-    });
+    FadePopUp(label, 0.0f, 0.4f, true);
 }
 
 void GameManager::FinishRun(bool updateLabels) {

@@ -9,6 +9,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/tween/tween.h"
 #include "profile/run_summary_data.h"
 
 namespace rl {
@@ -107,6 +108,8 @@ private:
     void UpdateScore(int points);
     void UpdateDistanceLabel();
     Routine TextPopUp(Ref<RtlLabel> text, float maxAlpha);
+    RtlLabel* PopUpLabel(int index) const;  // 0 praise, 1 points, 2 big points
+    Tween FadePopUp(RtlLabel* label, float alpha, float duration, bool hideWhenDone);
     Routine ShowEndPanelAfterDelay();
     Routine BlinkCar(float duration);
     Routine LoadScene(std::string scene);
