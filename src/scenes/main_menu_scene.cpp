@@ -49,7 +49,7 @@ namespace rl {
 namespace {
 
 const Color kInk(0.09f, 0.1f, 0.17f, 1.0f);
-const Color kCard(0.13f, 0.15f, 0.26f, 0.97f);
+const Color kCard(0.13f, 0.15f, 0.26f, 1.0f);
 const Color kCardLight(0.19f, 0.22f, 0.36f, 1.0f);
 const Color kGold(1.0f, 0.827f, 0.282f, 1.0f);
 const Color kNut(0.267f, 0.784f, 0.918f, 1.0f);
@@ -214,7 +214,7 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
     cam->nearClipPlane = 0.3f;
     cam->farClipPlane = 80.0f;
     cam->backgroundColor = Color(0.11f, 0.13f, 0.24f, 1.0f);
-    const Vector3 camPos(0.0f, 3.2f, -10.5f), lookAt(0.0f, -0.2f, 0.0f);
+    const Vector3 camPos(0.0f, 3.2f, -10.5f), lookAt(0.0f, -1.6f, 0.0f);
     camGo->transform()->SetPositionAndRotation(camPos, LookRotation(lookAt - camPos));
 
     GameObject* sunGo = GameObject::Create("Sun");
@@ -274,14 +274,14 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
 
     Button* close = MakeButton("Close Garage Button", p, kit.round, kGrey, "×", 70, {1, 1}, {-80, -210}, {110, 110});
     Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0, 0.5f},
-                              {80, 330}, {120, 120});
+                              {80, 420}, {120, 120});
     Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {1, 0.5f},
-                              {-80, 330}, {120, 120});
+                              {-80, 420}, {120, 120});
 
     // The card: stats from its top, price and buttons from its bottom, so the speed
     // block of a modern car can open between them.
     Image* card = Panel("Car Card", p, kit.rounded, kCard);
-    RectTransform* cardRt = Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 660}, {1000, 920});
+    RectTransform* cardRt = Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 530}, {1000, 800});
     Transform* c = card->transform();
     RtlLabel* name = Text("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
                           TextAlignH::Center, {0.5f, 1});
@@ -298,18 +298,18 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
         return MakeBar("Bar", row->transform(), kit, color, {0, 0.5f}, {0.54f, 0.5f}, {0, 0}, {0, 22});
     };
     RtlLabel *speedLabel = nullptr, *rangeLabel = nullptr, *steerLabel = nullptr;
-    Slider* speed = statRow("Speed Row", 172, kBlue, speedLabel);
-    Slider* range = statRow("Collection Row", 232, kGold, rangeLabel);
-    Slider* steer = statRow("Steering Row", 292, kGreen, steerLabel);
-    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -352}, {-80, 46},
+    Slider* speed = statRow("Speed Row", 160, kBlue, speedLabel);
+    Slider* range = statRow("Collection Row", 215, kGold, rangeLabel);
+    Slider* steer = statRow("Steering Row", 270, kGreen, steerLabel);
+    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -325}, {-80, 46},
                             TextAlignH::Right, {0.5f, 1});
     health->wrap = false;
-    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -404},
-                                {-80, 26}, {0.5f, 1});
+    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -372},
+                                {-80, 24}, {0.5f, 1});
 
     // Ability chips, one line from the right or two when there are many.
     GameObject* row = CreateUiObject("Abilities Row", c);
-    Place(row, {0, 0}, {1, 0}, {0, 330}, {-80, 90}, {0.5f, 0});
+    Place(row, {0, 0}, {1, 0}, {0, 280}, {-80, 80}, {0.5f, 0});
     auto* layout = row->AddComponent<HorizontalLayoutGroup>();
     layout->spacing = 12;
     layout->childAlignment = TextAnchor::MiddleRight;
@@ -334,20 +334,20 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     abilities->reviveChip = chip("Revive Chip", "زندگی دوباره", kGreen);
     abilities->flyChip = chip("Fly Chip", "پرواز", Color(0.75f, 0.5f, 1.0f, 1));
 
-    RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 262}, {-80, 56}, TextAlignH::Center,
+    RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center,
                            {0.5f, 0});
     price->wrap = false;
-    RtlLabel* repairPrice = Text("Repair Price", c, "", 34, kNut, {0, 0}, {1, 0}, {0, 222}, {-80, 46},
+    RtlLabel* repairPrice = Text("Repair Price", c, "", 34, kNut, {0, 0}, {1, 0}, {0, 176}, {-80, 46},
                                  TextAlignH::Center, {0.5f, 0});
     repairPrice->wrap = false;
     RtlLabel* actionText = nullptr;
-    Button* action = MakeButton("Action Button", c, kit.rounded, kGreen, "", 52, {0.5f, 0}, {200, 110}, {440, 130},
+    Button* action = MakeButton("Action Button", c, kit.rounded, kGreen, "", 52, {0.5f, 0}, {200, 95}, {440, 120},
                                 &actionText);
     Image* tick = Panel("Selected Icon", action->transform(), kit.round, Color::white());
     Place(tick->gameObject(), {1, 0.5f}, {1, 0.5f}, {-40, 0}, {40, 40});
     tick->raycastTarget = false;
     RtlLabel* repairText = nullptr;
-    Button* repair = MakeButton("Repair Button", c, kit.rounded, kBlue, "", 46, {0.5f, 0}, {-250, 110}, {380, 130},
+    Button* repair = MakeButton("Repair Button", c, kit.rounded, kBlue, "", 46, {0.5f, 0}, {-250, 95}, {380, 120},
                                 &repairText);
 
     for (Selectable* s : {static_cast<Selectable*>(action), static_cast<Selectable*>(repair),
@@ -414,7 +414,7 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
         auto* mc = cardBg->gameObject()->AddComponent<DailyMissionCard>();
         mc->titleLabel = Text("Title", m, "", 46, Color::white(), {0.3f, 1}, {1, 1}, {-30, -24}, {-30, 62},
                               TextAlignH::Right, {0.5f, 1});
-        mc->descriptionLabel = Text("Description", m, "", 34, kSoft, {0.0f, 1}, {1, 1}, {-30, -92}, {-60, 90},
+        mc->descriptionLabel = Text("Description", m, "", 34, kSoft, {0.0f, 1}, {1, 1}, {-30, -96}, {-60, 56},
                                     TextAlignH::Right, {0.5f, 1});
         Image* rewardBg = Panel("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
         Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
@@ -422,12 +422,12 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
         Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
         mc->rewardLabel = Text("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
         Image* track = Panel("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
-        Place(track->gameObject(), {0, 0}, {1, 0}, {0, 148}, {-60, 30}, {0.5f, 0});
+        Place(track->gameObject(), {0, 1}, {1, 1}, {0, -214}, {-60, 30}, {0.5f, 1});
         Image* fill = Panel("Progress Fill", track->transform(), kit.pill, kGreen);
         fill->rectTransform()->StretchToParent();
         mc->progressFill = fill;
-        mc->progressLabel = Text("Progress", m, "", 34, Color::white(), {0.5f, 0}, {1, 0}, {0, 190}, {-30, 46},
-                                 TextAlignH::Right, {0.5f, 0});
+        mc->progressLabel = Text("Progress", m, "", 34, Color::white(), {0.5f, 1}, {1, 1}, {-30, -158}, {-30, 46},
+                                 TextAlignH::Right, {0.5f, 1});
         RtlLabel* claimText = nullptr;
         mc->claimButton = MakeButton("Claim Button", m, kit.rounded, kGreen, "", 40, {0, 0}, {190, 70}, {320, 100},
                                      &claimText);
@@ -475,19 +475,19 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     }
     Text("Lifetime Heading", c, "در همه‌ی بازی‌ها", 40, Color::white(), {0, 1}, {1, 1}, {0, -350}, {-80, 56},
          TextAlignH::Right, {0.5f, 1})->wrap = false;
-    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 700},
+    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 640},
                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 700},
+    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 640},
                               TextAlignH::Right, {0.5f, 1});
-    Text("Last Run Heading", c, "آخرین بازی", 40, Color::white(), {0, 1}, {1, 1}, {0, -1140}, {-80, 56},
+    Text("Last Run Heading", c, "آخرین بازی", 40, Color::white(), {0, 1}, {1, 1}, {0, -1080}, {-80, 56},
          TextAlignH::Right, {0.5f, 1})->wrap = false;
-    RtlLabel* lastRight = Text("Last Run Right", c, "", 30, kSoft, {0.5f, 1}, {1, 1}, {0, -1205}, {-50, 380},
+    RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1145}, {-50, 420},
                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lastLeft = Text("Last Run Left", c, "", 30, kSoft, {0, 1}, {0.5f, 1}, {0, -1205}, {-50, 380},
+    RtlLabel* lastLeft = Text("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1145}, {-50, 420},
                               TextAlignH::Right, {0.5f, 1});
     for (RtlLabel* l : {lifeRight, lifeLeft, lastRight, lastLeft}) {
         l->verticalAlignment = TextAlignV::Top;
-        l->lineSpacing = 0.9f;
+        l->lineSpacing = 0.72f;
     }
     ctl->profilePanel = panel;
     ctl->openButton = openButton;
@@ -570,9 +570,9 @@ void BuildMainMenu() {
     EnsureRectTransform(buttons)->StretchToParent();
     Transform* b = buttons->transform();
     Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
-    Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -300}, {760, 150});
+    Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
     title->raycastTarget = false;
-    Text("Title Text", title->transform(), "جاده‌ی بی‌پایان", 76, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
+    Text("Title Text", title->transform(), "جاده‌ی بی‌پایان", 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
         ->wrap = false;
     Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), "آمار", 36, {1, 1},
                                  {-95, -90}, {130, 130});
