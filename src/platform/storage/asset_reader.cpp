@@ -243,6 +243,21 @@ bool AssetReader::String(std::string_view field, std::string& out,
     return false;
 }
 
+bool AssetReader::Secret(std::string_view field, std::string& out, bool allowEmpty) const {
+    const json* v = Find(field);
+    if (!v) return false;
+    if (!v->is_string()) {
+        Warn(field, std::string("is ") + KindOf(*v) + ", not a text; using the default");
+        return false;
+    }
+    if (v->get_ref<const std::string&>().empty() && !allowEmpty) {
+        Warn(field, "is empty; using the default");
+        return false;
+    }
+    out = v->get<std::string>();
+    return true;
+}
+
 bool AssetReader::Color(std::string_view field, rl::Color& out) const {
     const json* v = Find(field);
     if (!v) return false;

@@ -73,6 +73,9 @@ public:
     // only when allowEmpty.
     bool String(std::string_view field, std::string& out, bool allowEmpty = true) const;
     bool String(std::string_view field, std::string& out, std::initializer_list<std::string_view> allowed) const;
+    // A text that must never reach the log (a key, a token): its warnings name the field
+    // and the problem, never the value or the default.
+    bool Secret(std::string_view field, std::string& out, bool allowEmpty = false) const;
     // [r, g, b] or [r, g, b, a] in 0..1 (components outside are clamped, with a warning),
     // or "#RRGGBB" / "#RRGGBBAA".
     bool Color(std::string_view field, rl::Color& out) const;

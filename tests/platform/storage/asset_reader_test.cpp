@@ -122,6 +122,18 @@ TEST(AssetReader, TextsFlagsAndColours) {
     EXPECT_FALSE(asset.String("badKind", kind, {"coins", "nuts"}));
     EXPECT_TRUE(log.Contains(LogLevel::Warning,
                              "badKind = \"gems\" is not one of \"coins\", \"nuts\"; using the default \"coins\""));
+    // A secret's value stays out of the log, whatever is wrong with it.
+    std::string key = "built-in";
+    EXPECT_FALSE(AssetReader("Keys", json::parse(R"({"k": 1234567})")).Secret("k", key));
+    EXPECT_FALSE(AssetReader("Keys", json::parse(R"({"k": ""})")).Secret("k", key));
+    EXPECT_TRUE(AssetReader("Keys", json::parse(R"({"k": "s3cr3t"})")).Secret("k", key));
+    EXPECT_EQ(key, "s3cr3t");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Keys.json: k is a number, not a text; using the default"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Keys.json: k is empty; using the default"));
+    for (const LogEntry& e : log.entries()) {
+        EXPECT_EQ(e.message.find("1234567"), std::string::npos) << e.message;
+        EXPECT_EQ(e.message.find("built-in"), std::string::npos) << e.message;
+    }
     bool on = false;
     EXPECT_TRUE(asset.Bool("on", on));
     EXPECT_TRUE(on);
