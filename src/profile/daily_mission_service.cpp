@@ -146,8 +146,12 @@ bool DailyMissionService::HasValidMissionSet(const std::vector<DailyMissionProgr
 }
 
 int32_t DailyMissionService::StableSeed(const std::string& profileId, const std::string& date) {
+    return HashUtf16(profileId + "|" + date);
+}
+
+int32_t DailyMissionService::HashUtf16(const std::string& text) {
     uint32_t h = 2166136261u;
-    for (uint16_t c : Utf16Units(profileId + "|" + date)) {
+    for (uint16_t c : Utf16Units(text)) {
         h ^= c;
         h *= 16777619u;
     }

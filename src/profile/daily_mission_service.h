@@ -56,6 +56,8 @@ public:
     static DailyMissionProgressData* FindProgress(const std::string& missionId);
     // FNV-1a over the UTF-16 code units of profileId + "|" + date.
     static int32_t StableSeed(const std::string& profileId, const std::string& date);
+    // FNV-1a (32 bits) over the UTF-16 code units of UTF-8 text, read as a signed integer.
+    static int32_t HashUtf16(const std::string& text);
     static void OnCoinCollected(int amount, bool risky);
     static void OnNutCollected(int amount);
     static void OnRunCompleted(const RunSummaryData& run);

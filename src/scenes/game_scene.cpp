@@ -6,6 +6,7 @@
 #include "car/camera_follow.h"
 #include "car/car.h"
 #include "car/car_ride_monitor.h"
+#include "menu/game_over_back_to_menu.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -306,6 +307,7 @@ void BuildGameScene() {
     gm->worldGenerator = gen;
     BuildHud(gm);
     BuildRunEndHud(gm, car);
+    gmGo->AddComponent<GameOverBackToMenu>();
 }
 
 // Build index 1: the menu ("MainMenu", index 0) comes first and loads this scene by name.

@@ -1,0 +1,178 @@
+// The real "MainMenu" scene in this process: the consent card, the sound switch, starting a
+// game by tap, Return and the play button, and Escape closing panels before anything else.
+#include <gtest/gtest.h>
+
+#include "ads/ad_manager.h"
+#include "analytics/analytics_events.h"
+#include "engine_fixture.h"
+#include "garage/daily_missions_controller.h"
+#include "garage/garage_controller.h"
+#include "menu/main_menu.h"
+#include "menu/main_menu_ui_preset.h"
+#include "menu/profile_stats_controller.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/app.h"
+#include "platform/input/scripted_input.h"
+#include "platform/storage/player_prefs.h"
+#include "platform/tween/tween_module.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/ui_module.h"
+#include "profile/car_selection_service.h"
+#include "profile/coin_wallet.h"
+#include "profile/daily_mission_service.h"
+#include "profile/player_profile.h"
+
+namespace rl::test {
+namespace {
+
+class MainMenuTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        PlayerProfile::ResetForTests();
+        CoinWallet::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        CarSelectionService::ResetRuntimeState();
+        DailyMissionService::ResetRuntimeState();
+        for (const char* key : {"UserConsent", "Audio"}) PlayerPrefs::DeleteKey(key);
+        Engine::AddModule(&UiModule::Instance());
+        Engine::AddModule(TweenModule::Instance());
+        Screen::SetSize(540, 960);
+        AudioListener::volume = 1.0f;
+    }
+    void TearDown() override {
+        Engine::RemoveModule(TweenModule::Instance());
+        EngineTest::TearDown();
+        Engine::RemoveModule(&UiModule::Instance());
+        DailyMissionService::ResetRuntimeState();
+        PlayerProfile::ResetForTests();
+        AudioListener::volume = 1.0f;
+    }
+    MainMenu* Load() {
+        Engine::ResetForTests();
+        input.Clear();
+        SceneManager::LoadScene("MainMenu");
+        Step(3);
+        menu = GameObject::FindFirstObjectByType<MainMenu>();
+        preset = GameObject::FindFirstObjectByType<MainMenuUIPreset>();
+        return menu;
+    }
+    // A tap (one frame down) at a pixel, starting on the next frame.
+    void Tap(const Vector2& pixels) {
+        const int f = Time::frameCount() + 1;
+        input.Touch(f, f, pixels);
+        Step(3);
+    }
+    static Vector2 Centre(Component* c) {
+        const Rect r = c->GetComponent<RectTransform>()->screenRect();
+        return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
+    ScriptedInput input;
+    MainMenu* menu = nullptr;
+    MainMenuUIPreset* preset = nullptr;
+};
+
+TEST_F(MainMenuTest, ConsentIsAskedOnceAndNeverAgain) {
+    ASSERT_NE(Load(), nullptr);
+    EXPECT_TRUE(menu->IsConsentOpen());
+    // While the question is open a tap on the backdrop starts nothing.
+    Tap({270, 900});
+    EXPECT_FALSE(menu->isLoadingGame);
+    Tap(Centre(menu->ConsentFalseButton.get()));
+    EXPECT_FALSE(menu->IsConsentOpen());
+    EXPECT_TRUE(PlayerPrefs::HasKey("UserConsent"));
+    EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", -1), 0);
+    PlayerPrefs::Unload();
+    Load();
+    EXPECT_FALSE(menu->IsConsentOpen());
+    EXPECT_FALSE(menu->personalizedADBG->gameObject()->activeSelf());
+}
+
+TEST_F(MainMenuTest, MutingIsKeptAcrossRestarts) {
+    PlayerPrefs::SetInt("UserConsent", 1);
+    Load();
+    EXPECT_EQ(AudioListener::volume, 1.0f);
+    EXPECT_FALSE(menu->muteButtonLine->activeSelf());
+    Tap(Centre(preset->soundButton.get()));
+    EXPECT_EQ(AudioListener::volume, 0.0f);
+    EXPECT_TRUE(menu->muteButtonLine->activeSelf());
+    EXPECT_FALSE(menu->isLoadingGame);  // the tap was the button's alone
+    PlayerPrefs::Unload();
+    AudioListener::volume = 1.0f;
+    Load();
+    EXPECT_EQ(AudioListener::volume, 0.0f);
+    EXPECT_TRUE(menu->muteButtonLine->activeSelf());
+}
+
+TEST_F(MainMenuTest, TapsOnButtonsOpenTheirPanelsAndEscapeClosesThemFirst) {
+    PlayerPrefs::SetInt("UserConsent", 1);
+    Load();
+    GarageController* garage = menu->garage.get();
+    Tap(Centre(preset->garageButton.get()));
+    EXPECT_TRUE(garage->IsOpen());
+    EXPECT_FALSE(menu->isLoadingGame);
+    // The menu's buttons step aside, so a tap on the showroom starts nothing.
+    EXPECT_FALSE(menu->menuButtons->activeSelf());
+    Tap({270, 700});
+    EXPECT_FALSE(menu->isLoadingGame);
+    input.Key(KeyCode::Escape, Time::frameCount() + 1, Time::frameCount() + 1);
+    Step(3);
+    EXPECT_FALSE(garage->IsOpen());
+    EXPECT_FALSE(Engine::quitRequested());
+    EXPECT_TRUE(menu->menuButtons->activeSelf());
+
+    Tap(Centre(preset->missionsButton.get()));
+    EXPECT_TRUE(menu->missions->IsOpen());
+    input.Key(KeyCode::Escape, Time::frameCount() + 1, Time::frameCount() + 1);
+    Step(3);
+    EXPECT_FALSE(menu->missions->IsOpen());
+    EXPECT_FALSE(menu->isLoadingGame);
+    EXPECT_FALSE(Engine::quitRequested());
+    // On the bare menu, Escape leaves the game.
+    input.Key(KeyCode::Escape, Time::frameCount() + 1, Time::frameCount() + 1);
+    Step(2);
+    EXPECT_TRUE(Engine::quitRequested());
+}
+
+TEST_F(MainMenuTest, BackgroundTapReturnOrPlayStartTheGameOnce) {
+    PlayerPrefs::SetInt("UserConsent", 1);
+    struct Case {
+        const char* how;
+    };
+    for (const char* how : {"background", "return", "play twice"}) {
+        SCOPED_TRACE(how);
+        Load();
+        const std::string h = how;
+        if (h == "background") {
+            Tap({270, 640});
+        } else if (h == "return") {
+            input.Key(KeyCode::Return, Time::frameCount() + 1, Time::frameCount() + 1);
+            Step(3);
+        } else {
+            preset->playButton->onClick.Invoke();
+            preset->playButton->onClick.Invoke();
+            Step();
+        }
+        EXPECT_TRUE(menu->isLoadingGame);
+        EXPECT_EQ(Engine::RunningRoutineCount(menu), 1);
+        EXPECT_TRUE(menu->UIAnimator->IsInState("Leaving"));
+    }
+}
+
+TEST_F(MainMenuTest, StatisticsOfAProfileWithoutRunsShowZeros) {
+    PlayerPrefs::SetInt("UserConsent", 1);
+    Load();
+    ProfileStatsController* stats = menu->stats.get();
+    stats->Open();
+    EXPECT_EQ(stats->bestScoreLabel->text(), "0");
+    EXPECT_EQ(stats->longestRunLabel->text(), "00:00");
+    EXPECT_EQ(stats->bestDistanceLabel->text(), "0 متر");
+    EXPECT_EQ(stats->lastRunRightLabel->text(), "امتیاز: 0\n\nزمان: 00:00\n\nفاصله: 0 متر\n\nدروازه: 0");
+    EXPECT_EQ(stats->lastRunLeftLabel->text(), "لایی ریسکی: 0\n\nامتیاز لایی: 0\n\nپولک / مهره: 0 / 0");
+    // A reward paid while the panel is open shows at once, with thousands grouping.
+    CoinWallet::AddCoins(12345);
+    EXPECT_NE(stats->lifetimeStatsLeftLabel->text().find("12,345 / 12,345"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rl::test
