@@ -108,10 +108,11 @@ enum Variant : int {
     SmallShadowMap = 256,
     Msaa4 = 512,
     ScaleThreeQuarters = 1024,
+    FarShadows = 2048,
 };
 const char* const kVariantNames[] = {"no MSAA",   "single-tap shadows", "no shadows", "no per-pixel lights", "no highlights",
                                      "bilinear",  "scale 0.5",          "scale 1.0",  "shadow map 1024",     "MSAA 4",
-                                     "scale 0.75"};
+                                     "scale 0.75", "shadows to 60 m"};
 
 QualityLevel Varied(QualityLevel l, int v) {
     if (v & NoMsaa) l.antiAliasing = 0;
@@ -125,12 +126,13 @@ QualityLevel Varied(QualityLevel l, int v) {
     if (v & NativeScale) l.renderScale = 1.0f;
     if (v & SmallShadowMap) l.shadowResolution = 1024;
     if (v & ScaleThreeQuarters) l.renderScale = 0.75f;
+    if (v & FarShadows) l.shadowDistance = 60.0f;
     return l;
 }
 
 std::string VariantLabel(int v) {
     std::string s;
-    for (int bit = 0; bit < 11; ++bit)
+    for (int bit = 0; bit < 12; ++bit)
         if (v & (1 << bit)) s += std::string(s.empty() ? "" : ", ") + kVariantNames[bit];
     return s.empty() ? "as is" : s;
 }
@@ -191,7 +193,7 @@ BENCHMARK(BM_GameLevel)
 BENCHMARK(BM_GameLevel)
     ->Name("BM_GameLevelVariant")
     ->ArgNames({"level", "w", "h", "variant"})
-    ->ArgsProduct({{1}, {1280}, {720}, {SingleTapShadows, NoShadows, SmallShadowMap, NoPixelLights, NoHighlights, Bilinear, HalfScale}})
+    ->ArgsProduct({{1}, {1280}, {720}, {SingleTapShadows, NoShadows, SmallShadowMap, FarShadows, NoPixelLights, NoHighlights, Bilinear, HalfScale}})
     ->ArgsProduct({{0}, {1280}, {720}, {NoShadows, NativeScale, HalfScale}})
     ->ArgsProduct({{1}, {1280}, {720}, {SmallShadowMap | NoHighlights, SmallShadowMap | Bilinear, SmallShadowMap | ScaleThreeQuarters}})
     ->Unit(benchmark::kMillisecond)

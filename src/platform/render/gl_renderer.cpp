@@ -1070,7 +1070,7 @@ void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
     // steady as the camera turns; snapping to texels stops the edges crawling.
     Transform* ct = cam->transform();
     float n = std::max(cam->nearClipPlane, 1e-3f);
-    float f = std::max(n + 0.1f, std::min(cam->farClipPlane, RenderSettings::shadowDistance));
+    float f = std::max(n + 0.1f, std::min({cam->farClipPlane, RenderSettings::shadowDistance, level_.shadowDistance}));
     float th = std::tan(Mathf::Clamp(cam->fieldOfView, 1.0f, 170.0f) * 0.5f * Mathf::Deg2Rad);
     float aspect = cam->aspect();
     Vector3 corners[8];
@@ -1621,9 +1621,9 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
             QualityLevel l = QualitySettings::Clamped(QualitySettings::current());
             char line[320];
             std::snprintf(line, sizeof line,
-                          "quality level: %s (MSAA %d%s, %s at %d, %d per-pixel lights, %s, %s, 3-D view %dx%d at render scale %.2f)",
+                          "quality level: %s (MSAA %d%s, %s at %d to %.0f m, %d per-pixel lights, %s, %s, 3-D view %dx%d at render scale %.2f)",
                           l.name.c_str(), l.antiAliasing,
-                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, l.pixelLightCount,
+                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, static_cast<double>(l.shadowDistance), l.pixelLightCount,
                           l.specular ? "highlights" : "no highlights", l.trilinear ? "trilinear" : "bilinear", g_totals.sceneW,
                           g_totals.sceneH, static_cast<double>(l.renderScale));
             return std::string(line);

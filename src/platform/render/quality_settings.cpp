@@ -12,8 +12,8 @@ namespace {
 // High keeps the soft shadow, highlights and per-pixel lights of a capable phone.
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 1024, 0, 0.6f, false, false},
-        {"High", 4, ShadowTechnique::Soft, 2048, 2, 1.0f, true, true},
+        {"Low", 0, ShadowTechnique::SingleTap, 1024, 40.0f, 0, 0.6f, false, false},
+        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 2, 1.0f, true, true},
     };
 }
 
@@ -67,6 +67,7 @@ QualityLevel QualitySettings::Clamped(const QualityLevel& in) {
     l.pixelLightCount = std::clamp(l.pixelLightCount, 0, 4);
     l.renderScale = std::isfinite(l.renderScale) ? std::clamp(l.renderScale, 0.25f, 1.0f) : 1.0f;
     l.shadowResolution = std::clamp(l.shadowResolution, 256, 4096);
+    l.shadowDistance = std::isfinite(l.shadowDistance) ? std::clamp(l.shadowDistance, 1.0f, 1000.0f) : 60.0f;
     if (l.shadows < ShadowTechnique::None || l.shadows > ShadowTechnique::Soft) l.shadows = ShadowTechnique::SingleTap;
     return l;
 }

@@ -16,6 +16,7 @@ struct QualityLevel {
     int antiAliasing = 4;        // multisamples of the 3-D view: 0, 2 or 4 (none on a software rasteriser)
     ShadowTechnique shadows = ShadowTechnique::Soft;
     int shadowResolution = 2048; // texels on a side of the sun's shadow map
+    float shadowDistance = 60.0f; // metres of view the shadows reach at most (the scene may ask for less)
     int pixelLightCount = 4;     // point lights lit per pixel (0..4); the rest are lit per vertex
     float renderScale = 1.0f;    // size of the 3-D view against the screen; the interface stays native
     bool specular = true;        // the sun's highlight on smooth materials

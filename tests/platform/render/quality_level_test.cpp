@@ -118,7 +118,7 @@ TEST(QualitySettingsLevels, LowAndHighExistAndOutOfRangeValuesAreClamped) {
     EXPECT_EQ(names[0], "Low");
     EXPECT_EQ(names[1], "High");
     EXPECT_EQ(QualitySettings::levels()[0].antiAliasing, 0);
-    QualityLevel odd{"Odd", 3, ShadowTechnique::Soft, 100000, 9, 0.0f};
+    QualityLevel odd{"Odd", 3, ShadowTechnique::Soft, 100000, 60.0f, 9, 0.0f};
     QualityLevel c = QualitySettings::Clamped(odd);
     EXPECT_EQ(c.antiAliasing, 2);
     EXPECT_EQ(c.shadowResolution, 4096);
