@@ -46,7 +46,7 @@ private:
     struct FreeSlot {
         FreeSlot* next;
     };
-    static inline FreeSlot* freeSlots = nullptr;
+    [[maybe_unused]] static inline FreeSlot* freeSlots = nullptr;  // unused under the address sanitizer
 };
 
 struct SceneEntry {

@@ -7,6 +7,7 @@
 
 namespace rl {
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 // Routine frames by size class (multiples of 64 bytes up to 4 KiB), each class a list of
 // free blocks linked through their first bytes. Routines run on the main thread only.
@@ -19,6 +20,7 @@ FreeFrame* g_freeFrames[kFrameClasses] = {};
 
 std::size_t FrameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
 }  // namespace
+#endif
 
 void* Routine::promise_type::operator new(std::size_t size) {
 #if defined(__SANITIZE_ADDRESS__)
