@@ -9,7 +9,7 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # A skipped test fails the run unless it states one of these reasons, which a CI
 # machine cannot meet. Anything else (a missing tool, font or GL) is set-up to fix.
 allowed_skips=(
-  "running as root, who may write into a read-only folder"
+  "running as root, and setpriv cannot drop to an unprivileged user"
 )
 
 # Lists every skipped test of the last ctest run in $1 with its reason; fails on any

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int status = -1;
-    std::vector<std::string> errorLines;  // stderr, less the game's own [info] lines
+    std::vector<std::string> errorLines;  // stderr, less the game's own [info] and [warning] lines
 };
 
 std::string ShellQuoted(const std::string& s) {
@@ -55,9 +55,11 @@ protected:
     }
 
     // Runs roadloom with `args` (the data folder kept in the scratch folder).
-    static Outcome Roadloom(const std::vector<std::string>& args) {
+    // `as` goes before the executable (a command that runs it as another user).
+    static Outcome Roadloom(const std::vector<std::string>& args, const std::string& as = "") {
         std::string err = (dir / "stderr.txt").string();
-        std::string cmd = "ROADLOOM_DATA_DIR=" + ShellQuoted((dir / "data").string()) + " " + ShellQuoted(ROADLOOM_EXE);
+        std::string cmd = "ROADLOOM_DATA_DIR=" + ShellQuoted((dir / "data").string()) + " " + as +
+                          ShellQuoted(ROADLOOM_EXE);
         for (const std::string& a : args) cmd += " " + ShellQuoted(a);
         cmd += " >/dev/null 2>" + ShellQuoted(err);
         Outcome run;
@@ -65,7 +67,7 @@ protected:
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         std::ifstream in(err, std::ios::binary);
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("[info]", 0) != 0) run.errorLines.push_back(line);
+            if (line.rfind("[info]", 0) != 0 && line.rfind("[warning]", 0) != 0) run.errorLines.push_back(line);
         return run;
     }
 
@@ -142,10 +144,16 @@ TEST_F(CommandLine, FaultsExitNonZeroWithOneClearLine) {
     EXPECT_TRUE(fs::file_size(dir / "shot.png") > 1000) << "the good run wrote its picture";
 }
 
-// Permission bits do not stop root, so as root there is nothing to refuse.
+// Permission bits do not stop root, so as root the game runs as the unprivileged user
+// "nobody" (uid 65534) for this case.
 TEST_F(CommandLine, AReadOnlyFolderIsRefusedBeforeTheRun) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root, who may write into a read-only folder";
-    Outcome run = Roadloom({"--frames", "2", "--screenshot", (dir / "read-only" / "x.png").string()});
+    std::string as;
+    if (geteuid() == 0) {
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (std::system((as + "true >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << "running as root, and setpriv cannot drop to an unprivileged user";
+    }
+    Outcome run = Roadloom({"--frames", "2", "--screenshot", (dir / "read-only" / "x.png").string()}, as);
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(run.errorLines.size(), 1u);
     EXPECT_NE(run.errorLines[0].find("cannot write into the folder"), std::string::npos) << run.errorLines[0];
