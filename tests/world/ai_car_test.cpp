@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 #include "platform/core/time.h"
 #include "platform/physics/box_collider.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "profile/player_profile.h"
 #include "world/ai_car.h"
@@ -240,6 +241,47 @@ TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
     EXPECT_GT(samples, 3600 * 30);  // a full road
     EXPECT_GT(changes, 0);
     EXPECT_GT(stops, 0);
+    PlayerProfile::ResetForTests();
+}
+
+}  // namespace
+}  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+using TrafficOffscreenTest = EngineTest;
+
+// Stuck cars may be culled or moved only out of the camera's sight, away from it, and
+// only from difficulty 0.6 on.
+TEST_F(TrafficOffscreenTest, OffscreenOnlyFarOutOfViewAndAtHighDifficulty) {
+    PlayerProfile::ResetForTests();
+    ASSERT_TRUE(SceneManager::LoadScene("Game"));
+    Step(2);
+    auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
+    GroundColorProgress* ground = GroundColorProgress::Instance();
+    ASSERT_TRUE(gen && ground && gen->gameplayCamera);
+    ground->stepDistance = 0.0f;
+    const Vector3 cam = gen->gameplayCamera->transform()->position();
+    const Vector3 behind = cam - Vector3(0.0f, 0.0f, 120.0f), ahead = cam + Vector3(0.0f, -3.0f, 80.0f);
+    const Vector3 nearBehind = cam - Vector3(0.0f, 0.0f, 30.0f);
+    const int last = static_cast<int>(ground->activeTones.size()) - 1;
+    struct Case {
+        int tone;
+        Vector3 from, to;
+        bool offscreen;
+    } cases[] = {
+        {last, behind, behind, true},
+        {last, ahead, ahead, false},          // in view
+        {last, nearBehind, nearBehind, false},  // out of view but within 45 of the camera
+        {last, behind, ahead, false},          // the path crosses the view
+        {0, behind, behind, false},            // low difficulty: never
+        {(last * 6 + 9) / 10, behind, behind, true},  // from 0.6 on
+    };
+    for (const Case& c : cases) {
+        ground->targetIndex = c.tone;
+        EXPECT_EQ(gen->IsTrafficPathOffscreen(c.from, c.to), c.offscreen) << "tone " << c.tone;
+    }
     PlayerProfile::ResetForTests();
 }
 
