@@ -26,6 +26,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/car_selection_service.h"
 #include "run/game_manager.h"
+#include "scenes/ability_hud.h"
 #include "scenes/car_models.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_tuning.h"
@@ -307,6 +308,7 @@ void BuildGameScene() {
     gm->worldGenerator = gen;
     BuildHud(gm);
     BuildRunEndHud(gm, car);
+    BuildAbilityHud(car, 0.0f);  // the tube's axis is at world height 0
     gmGo->AddComponent<GameOverBackToMenu>();
 }
 
