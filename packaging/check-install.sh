@@ -34,7 +34,7 @@ fi
 
 run() {  # runs an installed game from / with a scratch data folder, prints what it says
   (cd / && env -u ROADLOOM_ASSETS_DIR ROADLOOM_DATA_DIR="$scratch/data" \
-    "$1/bin/roadloom" --headless --frames 120 --fixed-dt 0.0166667 --stats 2>&1)
+    "$1/bin/roadloom" --headless --frames 120 --fixed-dt 0.0166667 --stats "${@:2}" 2>&1)
 }
 out=$(run "$p") || fail "the installed game failed: $out"
 # Drawing and sound load more assets than a headless run: an offscreen window with silent audio.
@@ -47,7 +47,8 @@ if grep -Eq "Asset .*(not found|malformed)|cannot load clip" <<<"$out"; then fai
 # the source tree: a broken tuning file there must be the one it complains about.
 mv "$p" "$scratch/moved"
 printf '{' > "$scratch/moved/share/roadloom/Game Tuning.json"
-out=$(run "$scratch/moved") || fail "the moved game failed: $out"
+# The Game scene reads the tuning; the menu, where the game starts, does not.
+out=$(run "$scratch/moved" --scene Game) || fail "the moved game failed: $out"
 grep -q "Asset $scratch/moved/share/roadloom/Game Tuning.json is malformed" <<<"$out" ||
   fail "the moved game did not read its assets from its own prefix: $out"
 # ROADLOOM_ASSETS_DIR still overrides where the assets come from.
