@@ -209,14 +209,25 @@ TEST(QueuedAnalyticsTest, EventsWrittenWhileTheCollectorIsDownArriveOnceWhenItIs
 }
 
 TEST(QueuedAnalyticsTest, AGameKilledBeforeUploadingSendsItsEventsOnTheNextStart) {
-    FlakyCollector collector;  // down: the first game cannot upload anything
+    // The first game's collector is down: a port that is bound but not listening refuses it.
+    // The collector's thread starts only after the fork. A thread running at the fork may
+    // hold a lock the child then waits on for ever (the sanitizer's allocator has no fork
+    // handler: half the sanitized runs hung in the child's first allocation).
+    const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(refusing, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string downUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/collect";
     const std::string queue = FreshQueue("killed.jsonl");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        QueuedAnalytics analytics(Quick(queue, collector.url()));
+        QueuedAnalytics analytics(Quick(queue, downUrl));
         analytics.Initialize();
         for (int i = 0; i < 25; ++i) analytics.ProgressionEvent(ProgressionStatus::Start, "Race");
         [[maybe_unused]] ssize_t w = ::write(ready[1], "k", 1);
@@ -230,6 +241,7 @@ TEST(QueuedAnalyticsTest, AGameKilledBeforeUploadingSendsItsEventsOnTheNextStart
     ASSERT_TRUE(WIFSIGNALED(status));
     ::close(ready[0]);
     ::close(ready[1]);
+    ::close(refusing);
 
     std::vector<std::string> left = IdsIn(queue);
     for (const std::string& id : IdsIn(queue + ".sending")) left.push_back(id);
@@ -237,6 +249,7 @@ TEST(QueuedAnalyticsTest, AGameKilledBeforeUploadingSendsItsEventsOnTheNextStart
     // As if the kill had also cut a line in half.
     std::ofstream(queue, std::ios::app) << "{\"id\":\"cut-in-ha";
 
+    FlakyCollector collector;
     collector.SetUp(true);
     QueuedAnalytics next(Quick(queue, collector.url()));
     next.Initialize();
