@@ -90,9 +90,10 @@ const T* Find(const std::string& key) {
 
 void Put(const std::string& key, Value v) {
     Load();
-    auto& slot = S().values[key];
-    if (slot != v) {
-        slot = std::move(v);
+    // A new key is a change even when its value equals a default-made one (an int 0).
+    auto [it, added] = S().values.try_emplace(key, v);
+    if (added || it->second != v) {
+        it->second = std::move(v);
         S().dirty = true;
     }
 }
