@@ -6,6 +6,7 @@
 #include "garage/garage_controller.h"
 #include "menu/profile_stats_controller.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
@@ -17,11 +18,41 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_tweens.h"
 #include "profile/car_selection_service.h"
+#include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 
 namespace rl {
 
+namespace {
+int g_menuStarts = 0;
+int g_gamesStarted = 0;
+
+// One line of --stats: where the player ended up and what the profile holds.
+void AddMenuStats() {
+    static bool added = false;
+    if (added) return;
+    added = true;
+    Application::AddStatsReporter([] {
+        const Scene* scene = SceneManager::GetActiveScene();
+        const PlayerProfileData& p = PlayerProfile::Data();
+        int done = 0, claimed = 0;
+        for (const auto& m : p.daily.missions) {
+            done += m.progress >= m.target;
+            claimed += m.claimed;
+        }
+        return "menu: scene " + (scene ? scene->name() : std::string("none")) + ", menu started " +
+               std::to_string(g_menuStarts) + " times, games started " + std::to_string(g_gamesStarted) +
+               "; selected car " + p.selectedCarId + ", " + std::to_string(p.ownedCarIds.size()) + " owned, " +
+               std::to_string(p.totalCoins) + " coins, " + std::to_string(p.totalNuts) + " nuts, " +
+               std::to_string(p.totalRuns) + " runs; missions " + std::to_string(done) + " of " +
+               std::to_string(p.daily.missions.size()) + " done, " + std::to_string(claimed) + " claimed";
+    });
+}
+}  // namespace
+
 void MainMenu::Start() {
+    AddMenuStats();
+    ++g_menuStarts;
     (void)PlayerProfile::Data();
     CarSelectionService::EnsureUsableSelection();
 
@@ -117,6 +148,7 @@ void MainMenu::StartGame() {
     if (isLoadingGame) return;
     CarSelectionService::EnsureUsableSelection();
     isLoadingGame = true;
+    ++g_gamesStarted;
     if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
     StartCoroutine(LoadScene("Game"));
 }

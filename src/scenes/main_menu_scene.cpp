@@ -16,6 +16,7 @@
 #include "garage/garage_controller.h"
 #include "garage/garage_menu_coin_label.h"
 #include "garage/nut_balance_label.h"
+#include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
 #include "menu/profile_stats_controller.h"
@@ -111,6 +112,14 @@ RtlLabel* Text(const std::string& name, Transform* parent, const std::string& te
     l->SetColor(color);
     l->SetText(text);
     return l;
+}
+
+// Long texts shrink (down to a floor) rather than overflow their box.
+void ShrinkToFit(RtlLabel* label, float minSize) {
+    auto* fit = label->gameObject()->AddComponent<LabelShrinkToFit>();
+    fit->label = label;
+    fit->maxFontSize = label->fontSize;
+    fit->minFontSize = minSize;
 }
 
 Button* MakeButton(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
@@ -286,8 +295,10 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     RtlLabel* name = Text("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
                           TextAlignH::Center, {0.5f, 1});
     name->wrap = false;
+    ShrinkToFit(name, 36);
     RtlLabel* status = Text("Status", c, "", 34, kGold, {0, 1}, {1, 1}, {0, -108}, {-60, 48}, TextAlignH::Center,
                             {0.5f, 1});
+    ShrinkToFit(status, 24);
 
     auto statRow = [&](const char* rowName, float top, const Color& color, RtlLabel*& labelOut) {
         GameObject* row = CreateUiObject(rowName, c);
@@ -331,7 +342,7 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     };
     abilities->nitroChip = chip("Nitro Chip", "نیترو", Color(1.0f, 0.55f, 0.2f, 1));
     abilities->shieldChip = chip("Shield Chip", "سپر", kNut);
-    abilities->reviveChip = chip("Revive Chip", "زندگی دوباره", kGreen);
+    abilities->reviveChip = chip("Revive Chip", "احیا", kGreen);
     abilities->flyChip = chip("Fly Chip", "پرواز", Color(0.75f, 0.5f, 1.0f, 1));
 
     RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center,
@@ -436,6 +447,8 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
                                  TextAlignH::Right, {0.5f, 0.5f});
         for (RtlLabel* l : {mc->titleLabel.get(), mc->progressLabel.get(), mc->rewardLabel.get(), claimText})
             l->wrap = false;
+        ShrinkToFit(mc->titleLabel.get(), 30);
+        ShrinkToFit(mc->descriptionLabel.get(), 24);
         ctl->cards.emplace_back(mc);
     }
     ctl->missionsPanel = panel;

@@ -74,6 +74,7 @@ TEST_F(GarageTest, NoTintMeansNoMaterialCopies) {
     Build();
     carousel->sideBrightness = 1.0f;
     carousel->sideAlpha = 1.0f;
+    carousel->Initialize(nullptr);
     Step();
     garage->OpenGarage();
     Step(40);

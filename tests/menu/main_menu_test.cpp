@@ -75,6 +75,7 @@ protected:
 TEST_F(MainMenuTest, ConsentIsAskedOnceAndNeverAgain) {
     ASSERT_NE(Load(), nullptr);
     EXPECT_TRUE(menu->IsConsentOpen());
+    Step(40);  // the card has grown to its size
     // While the question is open a tap on the backdrop starts nothing.
     Tap({270, 900});
     EXPECT_FALSE(menu->isLoadingGame);
@@ -83,6 +84,7 @@ TEST_F(MainMenuTest, ConsentIsAskedOnceAndNeverAgain) {
     EXPECT_TRUE(PlayerPrefs::HasKey("UserConsent"));
     EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", -1), 0);
     PlayerPrefs::Unload();
+    EXPECT_TRUE(PlayerPrefs::HasKey("UserConsent"));
     Load();
     EXPECT_FALSE(menu->IsConsentOpen());
     EXPECT_FALSE(menu->personalizedADBG->gameObject()->activeSelf());

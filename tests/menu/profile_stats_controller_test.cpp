@@ -49,10 +49,11 @@ TEST_F(ProfileStatsTest, RowsFillInOrderAndExtraLabelsAreLeftAlone) {
     EXPECT_EQ(stats->lifetimeValueLabels[10]->text(), "7 / 3");
     EXPECT_EQ(stats->lifetimeValueLabels[11]->text(), "untouched");
     EXPECT_EQ(stats->lastRunValueLabels[2]->text(), "0 متر");
-    // A short row array takes what fits; the nuts / coins pair of the last run is not reached.
-    stats->lastRunValueLabels = Labels(8, "");
+    // A longer array fills its first seven rows; the last run's pair reads nuts, then coins.
+    stats->lastRunValueLabels = Labels(8, "untouched");
     stats->Refresh();
-    EXPECT_EQ(stats->lastRunValueLabels[7]->text(), "2 / 9");
+    EXPECT_EQ(stats->lastRunValueLabels[6]->text(), "2 / 9");
+    EXPECT_EQ(stats->lastRunValueLabels[7]->text(), "untouched");
 }
 
 }  // namespace
