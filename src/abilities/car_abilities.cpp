@@ -473,6 +473,11 @@ void CarAbilities::MoveFlyingCar(float dt) {
     Rigidbody* rb = body.get();
     if (!rb || flyLift <= 0.0f) return;
     rb->useGravity = false;
+    // Level in the air: with its wheels off the road the car's own downforce at its tail
+    // would otherwise pitch it over, and it would land on its roof.
+    rb->SetAngularVelocity(Vector3(0.0f));
+    const Quaternion level = Euler(0.0f, EulerAngles(rb->rotation()).y, 0.0f);
+    rb->SetRotation(level);
     float g = flyGroundHeight;
     float h;
     if (!flyThrust && TryGetRoadHeight(h, 2.0f))

@@ -1,0 +1,30 @@
+// Not a test: writes a save with one car owned and selected, so the game can be tried with
+// that car's abilities without the garage. Run it alone:
+//   ROADLOOM_TRY_CAR=sc02_jet ROADLOOM_TRY_CAR_DIR=/tmp/jet roadloom_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*WriteSaveWithCar'   (one line)
+//   roadloom --data-dir /tmp/jet ...
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/storage/files.h"
+#include "profile/player_profile.h"
+
+namespace rl::test {
+namespace {
+
+TEST(AbilityCarSaveTool, DISABLED_WriteSaveWithCar) {
+    const char* car = std::getenv("ROADLOOM_TRY_CAR");
+    const char* dir = std::getenv("ROADLOOM_TRY_CAR_DIR");
+    ASSERT_TRUE(car && dir && *car && *dir) << "set ROADLOOM_TRY_CAR and ROADLOOM_TRY_CAR_DIR";
+    Files::SetPersistentDataPath(dir);
+    PlayerProfile::ResetForTests();  // forget the profile of the test folder
+    PlayerProfile::EnsureLoaded();
+    ASSERT_TRUE(PlayerProfile::UnlockCar(car));
+    ASSERT_TRUE(PlayerProfile::SelectCar(car));
+    PlayerProfile::Save();
+}
+
+}  // namespace
+}  // namespace rl::test
