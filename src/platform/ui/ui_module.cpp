@@ -34,6 +34,8 @@ void UiModule::SceneUnloaded() {
     canvases_.clear();
     sorted_.clear();
     entries_.clear();
+    // Its batches point at the textures of the scene that just went.
+    OverlayDrawList::Current().Clear();
 }
 
 void UiModule::SortCanvases() {

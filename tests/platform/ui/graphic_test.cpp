@@ -183,3 +183,22 @@ TEST_F(GraphicTest, AnUnchangedGraphicDoesNotRebuild) {
 
 }  // namespace
 }  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+// A headless frame fills the overlay list and no renderer takes it. When the scene goes,
+// the list must not keep pointing at its textures: a renderer drawing the list later
+// would read freed memory.
+TEST_F(UiTest, LeavingASceneDropsTheOverlayBatchesOfItsTextures) {
+    Canvas* c = MakeCanvas();
+    auto* img = Place<Image>(c->transform(), "img", 0, 0, 100, 50);
+    img->SetSprite(Sprite::Create(std::make_shared<Texture2D>(8, 8), 0, 0, 8, 8));
+    UiModule::Instance().Render();
+    ASSERT_FALSE(OverlayDrawList::Current().batches().empty());
+    Engine::ResetForTests();
+    EXPECT_TRUE(OverlayDrawList::Current().batches().empty());
+}
+
+}  // namespace
+}  // namespace rl::test
