@@ -1,0 +1,247 @@
+#include "tutorial/tutorial_director.h"
+
+#include <algorithm>
+#include <string>
+
+#include "analytics/analytics_events.h"
+#include "audio/audio_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "profile/player_profile.h"
+#include "tutorial/tutorial_overlay.h"
+#include "tutorial/tutorial_target.h"
+
+namespace rl {
+
+namespace {
+std::vector<TutorialDirector*>& Directors() {
+    static std::vector<TutorialDirector*> list;
+    return list;
+}
+}  // namespace
+
+TutorialDirector::TutorialDirector() = default;
+// A copy starts idle: nothing of a running sequence comes with it.
+TutorialDirector::TutorialDirector(const TutorialDirector& o)
+    : Component(o), sequences(o.sequences), overlayTemplate(o.overlayTemplate), tapCooldown(o.tapCooldown),
+      pollInterval(o.pollInterval) {}
+
+bool TutorialDirector::AnyRunning() {
+    for (const TutorialDirector* d : Directors())
+        if (d->running) return true;
+    return false;
+}
+
+void TutorialDirector::Awake() {
+    Directors().push_back(this);
+    // Room for a step's targets up front, so showing a step in a steady frame takes nothing new.
+    targetBuffer.reserve(16);
+    focusBuffer.reserve(16);
+    revealed.reserve(8);
+    pressButtons.reserve(8);
+    pressRefs.reserve(8);
+    shownTargets.reserve(16);
+}
+
+void TutorialDirector::OnDestroy() { std::erase(Directors(), this); }
+
+bool TutorialDirector::CanStart(const TutorialSequence* s) {
+    if (!s || s->steps.empty()) return false;
+    if (PlayerProfile::HasCompletedTutorial(s->id)) return false;
+    for (const auto& weak : s->prerequisites) {
+        const auto pre = weak.lock();
+        if (pre && !PlayerProfile::HasCompletedTutorial(pre->id)) return false;
+    }
+    for (const std::string& id : s->requireVisibleTargets)
+        if (!TutorialTarget::AnyVisible(id)) return false;
+    for (const std::string& id : s->blockWhileVisibleTargets)
+        if (TutorialTarget::AnyVisible(id)) return false;
+    return true;
+}
+
+void TutorialDirector::Update() {
+    if (running) {
+        // Targets that show late or go away while their step is open: the hole and the
+        // buttons follow, and a step whose buttons are all gone can still be answered by a tap.
+        if (stepIndex >= 0 && current && Time::unscaledTime() >= nextTargetCheck) {
+            nextTargetCheck = Time::unscaledTime() + pollInterval;
+            const TutorialStep& step = current->steps[static_cast<size_t>(stepIndex)];
+            if (!step.focusTargets.empty() && TargetsChanged(step)) {
+                for (const auto& ref : pressRefs)
+                    if (Button* b = ref.get()) b->onClick.Unsubscribe(this);
+                GatherTargets(step, false);
+                if (TutorialOverlay* o = overlay.get()) {
+                    o->Tapped.Unsubscribe(this);
+                    tapSubscribed = false;
+                    if (pressButtons.empty()) {
+                        o->Tapped.Subscribe([this] { OnTapped(); }, this);
+                        tapSubscribed = true;
+                    }
+                    o->Retarget(step, focusBuffer, pressButtons);
+                }
+            }
+        }
+        return;
+    }
+    pendingElapsed += std::min(Time::unscaledDeltaTime(), 0.1f);
+    const float now = Time::unscaledTime();
+    if (now < nextPoll) return;
+    nextPoll = now + pollInterval;
+    TutorialSequenceRef candidate;
+    for (const auto& s : sequences)
+        if (CanStart(s.get())) {
+            candidate = s;
+            break;
+        }
+    if (candidate != pending) {
+        pending = candidate;
+        pendingElapsed = 0.0f;
+    }
+    if (pending && pendingElapsed >= pending->startDelay) StartCoroutine(Play(pending));
+}
+
+Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
+    pending = nullptr;
+    running = true;
+    current = sequence;
+    if (!overlay && overlayTemplate) {
+        overlay = overlayTemplate();
+        if (TutorialOverlay* o = overlay.get()) o->gameObject()->SetActive(false);
+    }
+    AnalyticsEvents::TutorialStarted(sequence->id);
+    pausedGame = sequence->pauseGame;
+    if (pausedGame) {
+        previousTimeScale = Time::timeScale();
+        Time::SetTimeScale(0.0f);
+    }
+    for (size_t i = 0; i < sequence->steps.size(); ++i) {
+        stepIndex = static_cast<int>(i);
+        OpenStep(sequence->steps[i]);
+        while (!stepDone) co_await NextFrame{};
+        CleanUpStep();
+    }
+    stepIndex = -1;
+    PlayerProfile::MarkTutorialCompleted(sequence->id);
+    AnalyticsEvents::TutorialCompleted(sequence->id);
+    if (TutorialOverlay* o = overlay.get()) o->Hide();
+    if (pausedGame) Time::SetTimeScale(previousTimeScale);
+    pausedGame = false;
+    running = false;
+    current = nullptr;
+    nextPoll = 0.0f;
+}
+
+void TutorialDirector::GatherTargets(const TutorialStep& step, bool reveal) {
+    focusBuffer.clear();
+    pressButtons.clear();
+    pressRefs.clear();
+    shownTargets.clear();
+    for (const std::string& id : step.focusTargets) {
+        targetBuffer.clear();
+        TutorialTarget::Collect(id, targetBuffer, reveal);
+        for (TutorialTarget* t : targetBuffer) {
+            GameObject* go = t->gameObject();
+            if (reveal && !go->activeSelf()) {
+                Transform* parent = go->transform()->parent();
+                // A hidden target under a hidden parent stays hidden.
+                if (parent && parent->gameObject()->activeInHierarchy()) {
+                    go->SetActive(true);
+                    revealed.emplace_back(go);
+                }
+            }
+            if (!go->activeInHierarchy()) continue;
+            shownTargets.push_back(t);
+            t->CollectFocusRects(focusBuffer);
+            if (step.advance == TutorialAdvance::PressFocusedButton)
+                if (Button* b = go->GetComponent<Button>(); b && b->isActiveAndEnabled()) {
+                    b->onClick.Subscribe([this] { OnPressed(); }, this);
+                    pressButtons.push_back(b);
+                    pressRefs.emplace_back(b);
+                }
+        }
+    }
+}
+
+bool TutorialDirector::TargetsChanged(const TutorialStep& step) {
+    size_t n = 0;
+    for (const std::string& id : step.focusTargets) {
+        targetBuffer.clear();
+        TutorialTarget::Collect(id, targetBuffer, false);
+        for (TutorialTarget* t : targetBuffer) {
+            if (!t->gameObject()->activeInHierarchy()) continue;
+            if (n >= shownTargets.size() || shownTargets[n] != t) return true;
+            ++n;
+        }
+    }
+    if (n != shownTargets.size()) return true;
+    // A focused button that went inactive or uninteractable can no longer answer the step.
+    for (const auto& ref : pressRefs) {
+        const Button* b = ref.get();
+        if (!b || !b->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
+void TutorialDirector::OpenStep(const TutorialStep& step) {
+    stepDone = false;
+    stepShownAt = Time::unscaledTime();
+    nextTargetCheck = stepShownAt + pollInterval;
+    GatherTargets(step, step.revealHiddenTargets);
+    const bool pressEnds = step.advance == TutorialAdvance::PressFocusedButton && !pressButtons.empty();
+    if (step.advance == TutorialAdvance::PressFocusedButton && pressButtons.empty())
+        Log::Warning("Tutorial step \"" + step.text +
+                     "\" waits for a button press, but none of its focus targets has a visible Button. Tapping will "
+                     "continue instead.");
+    TutorialOverlay* o = overlay.get();
+    if (o) {
+        o->Tapped.Unsubscribe(this);
+        tapSubscribed = false;
+        if (!pressEnds) {
+            o->Tapped.Subscribe([this] { OnTapped(); }, this);
+            tapSubscribed = true;
+        }
+        o->ShowStep(step, focusBuffer, pressButtons);
+    } else {
+        // Without an overlay nothing could answer the step.
+        stepDone = true;
+    }
+    AudioManager::Play(SoundCue::TutorialPopup, 1.0f, 1.0f);
+}
+
+void TutorialDirector::OnTapped() {
+    if (Time::unscaledTime() - stepShownAt >= tapCooldown) stepDone = true;
+}
+
+void TutorialDirector::OnPressed() { stepDone = true; }
+
+void TutorialDirector::CleanUpStep() {
+    if (TutorialOverlay* o = overlay.get()) o->Tapped.Unsubscribe(this);
+    tapSubscribed = false;
+    for (const auto& ref : pressRefs)
+        if (Button* b = ref.get()) b->onClick.Unsubscribe(this);
+    pressButtons.clear();
+    pressRefs.clear();
+    shownTargets.clear();
+    for (const auto& ref : revealed)
+        if (GameObject* go = ref.get()) go->SetActive(false);
+    revealed.clear();
+}
+
+void TutorialDirector::OnDisable() {
+    StopAllCoroutines();
+    CleanUpStep();
+    if (running && pausedGame) Time::SetTimeScale(previousTimeScale);
+    pausedGame = false;
+    running = false;
+    current = nullptr;
+    stepIndex = -1;
+    pending = nullptr;
+    pendingElapsed = 0.0f;
+    nextPoll = 0.0f;
+    if (TutorialOverlay* o = overlay.get()) o->Hide();
+}
+
+}  // namespace rl

@@ -1,0 +1,77 @@
+#pragma once
+// Plays the lessons of a scene: watches its sequences, starts the first whose conditions
+// have held for its start delay, shows its steps one by one through the overlay and
+// records it in the profile so that it never plays again. Unscaled time throughout.
+#include <vector>
+
+#include "platform/core/object.h"
+#include "tutorial/tutorial_sequence.h"
+
+namespace rl {
+
+class Button;
+class GameObject;
+class RectTransform;
+class TutorialOverlay;
+class TutorialTarget;
+
+class TutorialDirector final : public Component {
+public:
+    TutorialDirector();
+    TutorialDirector(const TutorialDirector& o);
+
+    std::vector<TutorialSequenceRef> sequences;
+    // Makes the overlay on first use.
+    TutorialOverlay* (*overlayTemplate)() = nullptr;
+    float tapCooldown = 0.35f;
+    float pollInterval = 0.15f;
+
+    bool IsRunning() const { return running; }
+    // True while any director in the loaded scenes plays a sequence (screens that react
+    // to a bare tap or Return leave those to the lesson).
+    static bool AnyRunning();
+    static bool CanStart(const TutorialSequence* sequence);
+
+    const TutorialSequence* pendingSequence() const { return pending.get(); }
+    const TutorialSequence* runningSequence() const { return current.get(); }
+    int currentStepIndex() const { return stepIndex; }
+    TutorialOverlay* GetOverlay() const { return overlay.get(); }
+    bool WaitsForButton() const { return !pressButtons.empty(); }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    Routine Play(TutorialSequenceRef sequence);
+    void OpenStep(const TutorialStep& step);
+    void GatherTargets(const TutorialStep& step, bool reveal);
+    bool TargetsChanged(const TutorialStep& step);
+    void CleanUpStep();
+    void OnTapped();
+    void OnPressed();
+
+    std::vector<TutorialTarget*> targetBuffer;
+    std::vector<RectTransform*> focusBuffer;
+    std::vector<Ref<GameObject>> revealed;
+    std::vector<Button*> pressButtons;
+    std::vector<Ref<Button>> pressRefs;
+    std::vector<TutorialTarget*> shownTargets;
+    Ref<TutorialOverlay> overlay;
+    TutorialSequenceRef pending;
+    TutorialSequenceRef current;
+    float pendingElapsed = 0.0f;
+    float nextPoll = 0.0f;
+    float nextTargetCheck = 0.0f;
+    bool running = false;
+    bool stepDone = false;
+    float stepShownAt = 0.0f;
+    bool pausedGame = false;
+    float previousTimeScale = 1.0f;
+    int stepIndex = -1;
+    bool tapSubscribed = false;
+};
+
+}  // namespace rl

@@ -1,0 +1,144 @@
+#include "tutorial/tutorial_scene_setup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "abilities/ability_hud.h"
+#include "abilities/nitro_button.h"
+#include "garage/daily_mission_card.h"
+#include "garage/daily_missions_controller.h"
+#include "garage/garage_controller.h"
+#include "menu/main_menu.h"
+#include "menu/main_menu_ui_preset.h"
+#include "menu/profile_stats_controller.h"
+#include "platform/core/engine.h"
+#include "platform/tween/animator.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rtl_label.h"
+#include "run/game_manager.h"
+#include "tutorial/tutorial_director.h"
+#include "tutorial/tutorial_overlay.h"
+#include "tutorial/tutorial_target.h"
+
+namespace rl {
+
+namespace {
+
+const int kOwner = 0;  // subscription owner tag
+
+template <class T>
+void Mark(const Ref<T>& ref, const char* id, bool focusChildren = false) {
+    if (T* c = ref.get()) TutorialTarget::Add(c->gameObject(), id, focusChildren);
+}
+void MarkObject(const Ref<GameObject>& ref, const char* id) {
+    if (GameObject* go = ref.get()) TutorialTarget::Add(go, id);
+}
+
+// The two halves of the screen a player touches to steer: bare rectangles, nothing drawn.
+void AddSteeringZones() {
+    GameObject* root = CreateUiObject("Tutorial Zones");
+    root->AddComponent<Canvas>()->sortingOrder = -10;
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
+    scaler->matchWidthOrHeight = 0.5f;
+    struct Zone {
+        const char* name;
+        const char* id;
+        float x0, x1;
+    };
+    for (const Zone& z : {Zone{"Steer Left", "steer_left", 0.04f, 0.48f}, Zone{"Steer Right", "steer_right", 0.52f, 0.96f}}) {
+        GameObject* go = CreateUiObject(z.name, root->transform());
+        RectTransform* rt = EnsureRectTransform(go);
+        // Between the score at the top and the ability buttons at the bottom.
+        rt->SetAnchors(Vector2(z.x0, 0.34f), Vector2(z.x1, 0.8f));
+        rt->SetSizeDelta(Vector2(0.0f));
+        TutorialTarget::Add(go, z.id);
+    }
+}
+
+void SetUpGame() {
+    AddSteeringZones();
+    if (GameManager* gm = GameObject::FindFirstObjectByType<GameManager>(true)) {
+        Mark(gm->scoreLabel, "run_score");
+        Mark(gm->coinLabel, "run_coins");
+        Mark(gm->distanceLabel, "run_distance");
+        // The end of a run holds every lesson back.
+        Mark(gm->ReviveMainPanel, "run_over");
+        Mark(gm->gameOverAnimator, "run_over");
+    }
+    if (AbilityHud* hud = GameObject::FindFirstObjectByType<AbilityHud>(true)) {
+        Mark(hud->nitroButton, "ability_nitro");
+        Mark(hud->flyButton, "ability_fly");
+        Mark(hud->flyGasBar, "ability_fly_gas");
+        Mark(hud->shieldChip, "ability_shield");
+        Mark(hud->reviveChip, "ability_revive");
+    }
+}
+
+void SetUpMenu() {
+    if (MainMenuUIPreset* p = GameObject::FindFirstObjectByType<MainMenuUIPreset>(true)) {
+        Mark(p->playButton, "menu_play");
+        Mark(p->garageButton, "menu_garage");
+        Mark(p->missionsButton, "menu_missions");
+        Mark(p->soundButton, "menu_sound");
+        Mark(p->coinBalanceLabel, "menu_coins");
+    }
+    if (MainMenu* m = GameObject::FindFirstObjectByType<MainMenu>(true)) {
+        Mark(m->personalizedADPanel, "consent_card");
+        if (ProfileStatsController* s = m->stats.get()) MarkObject(s->profilePanel, "stats_panel");
+        if (AdRewardOfferPanel* o = m->adOfferPanel.get()) Mark(o->dimBackground, "offer_panel");
+    }
+    if (GarageController* g = GameObject::FindFirstObjectByType<GarageController>(true)) {
+        MarkObject(g->garagePanel, "garage_panel");
+        Mark(g->previousButton, "garage_browse");
+        Mark(g->nextButton, "garage_browse");
+        Mark(g->actionButton, "garage_action");
+        Mark(g->repairButton, "garage_repair");
+        Mark(g->healthSlider, "garage_health");
+        Mark(g->closeButton, "garage_close");
+    }
+    if (DailyMissionsController* d = GameObject::FindFirstObjectByType<DailyMissionsController>(true)) {
+        MarkObject(d->missionsPanel, "missions_panel");
+        for (const auto& card : d->cards) Mark(card, "missions_cards");
+        Mark(d->closeButton, "missions_close");
+    }
+}
+
+void OnSceneLoaded(Scene& scene) { TutorialSceneSetup::SetUpScene(scene.name()); }
+
+void InstallAtStartup() {
+    if (TutorialSceneSetup::LessonsEnabled()) TutorialSceneSetup::Install();
+}
+
+}  // namespace
+
+RL_STARTUP_HOOK(BeforeSceneLoad, InstallAtStartup);
+
+bool TutorialSceneSetup::LessonsEnabled() {
+    const char* v = std::getenv("ROADLOOM_TUTORIAL");
+    return !v || (std::strcmp(v, "0") != 0 && std::strcmp(v, "off") != 0);
+}
+
+void TutorialSceneSetup::Install() {
+    Uninstall();
+    SceneManager::sceneLoaded().Subscribe(OnSceneLoaded, &kOwner);
+}
+
+void TutorialSceneSetup::Uninstall() { SceneManager::sceneLoaded().Unsubscribe(&kOwner); }
+
+TutorialDirector* TutorialSceneSetup::SetUpScene(const std::string& sceneName) {
+    if (sceneName == "Game") SetUpGame();
+    else if (sceneName == "MainMenu") SetUpMenu();
+    else return nullptr;
+    auto sequences = TutorialLibrary::Get().ForScene(sceneName);
+    if (sequences.empty()) return nullptr;
+    GameObject* go = GameObject::Create("Tutorial Director");
+    auto* director = go->AddComponent<TutorialDirector>();
+    director->sequences = std::move(sequences);
+    director->overlayTemplate = BuildTutorialOverlay;
+    return director;
+}
+
+}  // namespace rl
