@@ -64,8 +64,6 @@ void MainMenu::Start() {
     if (Button* b = ConsentFalseButton.get()) b->onClick.Subscribe([this] { ConsentFalse(); }, this);
 
     if (!PlayerPrefs::HasKey(ConsentKey) && personalizedADBG && personalizedADPanel) PersonalizedADPanelShowUp();
-    if (EventSystem* es = EventSystem::current(); es && firstSelected)
-        es->firstSelectedGameObject = firstSelected->gameObject();
 }
 
 void MainMenu::OnDestroy() {
@@ -120,8 +118,48 @@ void MainMenu::SyncMenuButtons() {
             es->SetSelectedGameObject(firstSelected ? firstSelected->gameObject() : nullptr);
 }
 
+GameObject* MainMenu::FocusRoot() const {
+    if (IsConsentOpen()) return personalizedADPanel ? personalizedADPanel->gameObject() : nullptr;
+    if (const AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) return p->gameObject();
+    if (const GarageController* g = garage.get(); g && g->IsOpen()) return g->garagePanel.get();
+    if (const DailyMissionsController* m = missions.get(); m && m->IsOpen()) return m->missionsPanel.get();
+    if (const ProfileStatsController* s = stats.get(); s && s->IsOpen()) return s->profilePanel.get();
+    return menuButtons.get();
+}
+
+void MainMenu::SyncFocus() {
+    EventSystem* es = EventSystem::current();
+    if (!es) return;
+    GameObject* root = FocusRoot();
+    if (root != focusRoot_.get()) {
+        focusRoot_ = root;
+        GameObject* def = nullptr;
+        if (root && root == menuButtons.get() && firstSelected) {
+            def = firstSelected->gameObject();
+        } else if (root) {
+            scratchSelectables_.clear();
+            root->GetComponentsInChildren(scratchSelectables_, false);
+            for (Selectable* s : scratchSelectables_)
+                if (s->IsInteractable() && s->navigation.mode != Navigation::Mode::None) {
+                    def = s->gameObject();
+                    break;
+                }
+        }
+        focusDefault_ = def;
+        es->firstSelectedGameObject = def;
+        // Only a player already on the keyboard gets the focus moved for them.
+        if (es->currentSelectedGameObject()) es->SetSelectedGameObject(def);
+    }
+    GameObject* sel = es->currentSelectedGameObject();
+    if (!sel || !root) return;
+    for (Transform* t = sel->transform(); t; t = t->parent())
+        if (t->gameObject() == root) return;
+    es->SetSelectedGameObject(focusDefault_.get());
+}
+
 void MainMenu::Update() {
     SyncMenuButtons();
+    SyncFocus();
     if (isLoadingGame) return;
 
     if (Input::GetKeyDown(KeyCode::Escape)) {

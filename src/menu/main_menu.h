@@ -3,6 +3,7 @@
 // advertisements, toggles the sound and starts a game by loading "Game". Escape (and a
 // pad's back button) closes the open panel first and leaves the game only from the menu.
 #include <string>
+#include <vector>
 
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
@@ -65,6 +66,13 @@ protected:
 private:
     void Answer(bool agreed);
     void SyncMenuButtons();
+    // Keeps keyboard and pad focus inside whatever is in front: the consent card, the offer,
+    // the open panel, or the menu's buttons.
+    void SyncFocus();
+    GameObject* FocusRoot() const;
+    Ref<GameObject> focusRoot_;
+    Ref<GameObject> focusDefault_;
+    std::vector<Selectable*> scratchSelectables_;
     Vector3 consentDesignedScale{1.0f};
     bool consentOpen_ = false;
     bool menuButtonsShown_ = true;
