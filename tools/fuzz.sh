@@ -13,8 +13,11 @@ for tool in clang clang++; do
   command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing (apt-get install clang libclang-rt-dev)" >&2; exit 2; }
 done
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DROADLOOM_SANITIZE=ON -DROADLOOM_FUZZ=ON -DROADLOOM_BENCH=OFF >/dev/null
+# A build folder already set up for fuzzing (CI's sanitizer build is) is used as it is.
+if ! grep -qs '^ROADLOOM_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DROADLOOM_SANITIZE=ON -DROADLOOM_FUZZ=ON -DROADLOOM_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j"$(nproc)" --target roadloom_profile_fuzz
 
 # New inputs found in this run go to a scratch folder; the checked-in seeds stay as they are.

@@ -18,6 +18,12 @@ packages=(
 test_packages=(
   pango1.0-tools openssl
 )
+# The sanitizer build is made with clang so that it also builds the libFuzzer targets; the
+# install test checks the launcher and metadata with the standard validators and renders
+# the icon's sizes.
+test_packages+=(
+  clang libclang-rt-14-dev desktop-file-utils appstream librsvg2-bin
+)
 missing=()
 for p in "${packages[@]}" "${test_packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -41,13 +41,22 @@ check_skips() {
 # take about a minute under the sanitizers).
 timeout=600
 
-tools/setup.sh build
+# The install test's validators must be there, not skipped.
+export ROADLOOM_REQUIRE_VALIDATORS=1
+# With the phone's libmain.so, which a test loads the way the phone's activity does.
+tools/setup.sh build -DROADLOOM_PHONE_LIBRARY=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout $timeout
 check_skips build
 build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
-tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+# Built with clang, so the same build also makes the libFuzzer targets run below.
+CC=clang CXX=clang++ tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_FUZZ=ON -DROADLOOM_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # The leak checker's crash at exit is avoided at its cause in tests/test_environment.cpp.
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout $timeout
 check_skips build-asan
+# Half a minute each of fuzzing the save file's way in and the sound clip decoder; any
+# crash or sanitizer report fails the run.
+tools/fuzz.sh 30 build-asan
+tools/fuzz/run_clip_fuzz.sh 30 build-asan/clip-fuzz
