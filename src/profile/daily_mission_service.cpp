@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "analytics/analytics_events.h"
 #include "platform/core/engine.h"
@@ -136,11 +135,12 @@ DailyMissionProgressData* DailyMissionService::FindProgress(const std::string& m
 }
 
 bool DailyMissionService::HasValidMissionSet(const std::vector<DailyMissionProgressData>& missions) {
+    // Checked on every pickup, so without building anything on the heap.
     if (missions.size() != 3) return false;
-    std::unordered_set<std::string> seen;
-    for (const auto& m : missions) {
-        if (m.missionId.empty() || !FindDefinition(m.missionId)) return false;
-        if (!seen.insert(m.missionId).second) return false;
+    for (size_t i = 0; i < missions.size(); ++i) {
+        if (missions[i].missionId.empty() || !FindDefinition(missions[i].missionId)) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (missions[j].missionId == missions[i].missionId) return false;
     }
     return true;
 }
