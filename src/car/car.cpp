@@ -28,12 +28,19 @@ void Car::Start() {
     startPosition = transform()->position();
     startRotation = transform()->rotation();
     rotateSpeed = ScaledRotateSpeed(rotateSpeed, CarSelectionService::SelectedSteeringMultiplier());
-    // Body variants and wheel animation come with the garage's cars.
+    ApplySelectedVisual();
+    InitializeWheelVisuals();
     for (auto& g : grassEffects)
         if (g) GroundColorProgress::ApplyTo(g.get());
     manager = GameManager::Instance();
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     lastRotation = LocalYaw(transform());
+    InitializeSkidMarkPool();
+    StartCoroutine(SkidMarkRoutine());
+}
+
+void Car::OnDestroy() {
+    if (WorldGenerator* gen = skidMarkGenerator.get()) gen->WorldPieceRecycling.Unsubscribe(this);
 }
 
 int Car::ScaledRotateSpeed(int speed, float multiplier) {
@@ -45,7 +52,10 @@ void Car::FixedUpdate() {
     LookForNearMisses();
 }
 
-void Car::LateUpdate() { Steer(); }
+void Car::LateUpdate() {
+    UpdateWheelVisuals();
+    Steer();
+}
 
 bool Car::TryGetSteeringTouch(Touch& touch) const {
     const int n = Input::touchCount();

@@ -3,6 +3,7 @@
 // and its wheels carry it on the road surface under gravity.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -10,6 +11,7 @@
 
 namespace rl {
 
+class CarVisualVariant;
 class Collider;
 class GameManager;
 class PhysicMaterial;
@@ -62,9 +64,37 @@ public:
     Ref<GameObject> lastWreck;
     std::vector<Ref<Transform>> wheelMeshes;  // one visual root per wheel, same order as the colliders
 
+    // Body variants, wheel animation and skid marks (car_visuals.cpp).
+    int wheelRotateSpeed = 1440;          // degrees per second
+    Ref<GameObject> skidMark;             // template of one mark
+    float skidMarkSize = 0.34f;           // width; a fresh streak starts 4 times as long
+    float skidMarkDelay = 0.05f;          // seconds between marks
+    int skidMarkPoolPrewarm = 32;
+    bool wheelVisualsReady = false;
+    std::vector<Vector3> wheelCenterOffsets;
+    std::vector<Vector3> wheelRestCenters;
+    Ref<Transform> skidMarkPoolRoot;
+    std::vector<Ref<GameObject>> availableSkidMarks;
+    // Lists are kept (emptied) when their piece is recycled, so a piece coming round again
+    // reuses its storage.
+    std::unordered_map<const Transform*, std::vector<Ref<GameObject>>> activeSkidMarksByPiece;
+
+    void ApplySelectedVisual();
+    std::vector<Ref<Transform>> ResolveVariantWheels(CarVisualVariant* variant) const;
+    void InitializeWheelVisuals();
+    void UpdateWheelVisuals();
+    void InitializeSkidMarkPool();
+    void ReleaseSkidMarksForPiece(Transform* worldPiece);
+    GameObject* GetSkidMark();
+    GameObject* CreateSkidMark();
+    // One round of the skid-mark routine: a mark behind each rear wheel if the flag asks.
+    void LaySkidMarks();
+    int ActiveSkidMarkCount() const;
+
     void Start() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
     bool TryGetRoadHeight(float& height) const;
     float GetRideHeight() const;
@@ -106,10 +136,16 @@ public:
     static int ScaledRotateSpeed(int rotateSpeed, float steeringMultiplier);
 
 private:
+    Routine SkidMarkRoutine();
     void Steer();
     void LookForNearMisses();
     std::vector<Ref<MeshRenderer>> modelRenderers;
     bool modelRenderersCached = false;
+    // The streak each rear wheel is drawing: its last mark and the round it was laid in.
+    Ref<GameObject> lastSkidMarks[2];
+    int lastSkidMarkRound[2] = {-2, -2};
+    int skidMarkRound = 0;
+    Ref<WorldGenerator> skidMarkGenerator;  // the generator the pool listens to
 };
 
 }  // namespace rl

@@ -60,6 +60,7 @@ void Car::Revive() {
     skidMarkRoutine = false;
     // Nothing of the crash carries over: no routine of the old drive runs on.
     StopAllCoroutines();
+    StartCoroutine(SkidMarkRoutine());
 }
 
 int Car::GetWheelIndex(const Transform* part) const {

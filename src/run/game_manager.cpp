@@ -1,4 +1,5 @@
 #include "run/game_manager.h"
+#include "run/point_pickup_feedback.h"
 
 #include <cstdio>
 
@@ -205,7 +206,7 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::AwardGateScore(int points) {
     PlayerProfile::RecordGate();
     UpdateScore(points);
-    // The gate pickup effect plays here once gates exist.
+    if (PointPickupFeedback* f = pickupFeedback.get()) f->PlayGate();
 }
 
 void GameManager::AwardNearMissScore(int points) {

@@ -22,6 +22,7 @@ class CarAbilities;
 class Collider;
 class FeedbackPlayer;
 class Image;
+class PointPickupFeedback;
 class RtlLabel;
 class WorldGenerator;
 
@@ -39,6 +40,7 @@ public:
     Ref<RtlLabel> closeCallPointText;
     Ref<RtlLabel> closeCallPointTextBig;
     Ref<FeedbackPlayer> pointFeedBack;
+    Ref<PointPickupFeedback> pickupFeedback;  // optional: the gate celebration
     std::vector<std::string> goodJobMessageText = DefaultPraise();
     int score = 0;
     int displayedDistance = -1;

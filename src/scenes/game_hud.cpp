@@ -19,7 +19,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/ui_tweens.h"
+#include "run/button_controller.h"
 #include "run/car_game_over_trigger.h"
+#include "run/distance_progress_bar.h"
 #include "run/game_manager.h"
 #include "world/road_layers.h"
 
@@ -86,30 +88,7 @@ Button* MakeButton(const char* name, Transform* parent, const std::shared_ptr<Sp
     return b;
 }
 
-// Wheels: each tyre and its rim under one root, so the wreck gets one loose piece per wheel.
-void GroupWheelMeshes(Car* car) {
-    Transform* visual = car->VisualRoot();
-    static const char* kWheels[4] = {"Wheel FR", "Wheel FL", "Wheel RR", "Wheel RL"};
-    car->wheelMeshes.clear();
-    for (const char* name : kWheels) {
-        Transform* tyre = nullptr;
-        Transform* rim = nullptr;
-        for (Transform* child : visual->children()) {
-            if (child->gameObject()->name == std::string(name) + " tyre") tyre = child;
-            if (child->gameObject()->name == std::string(name) + " rim") rim = child;
-        }
-        if (!tyre) continue;
-        GameObject* root = GameObject::Create(std::string(name) + " mesh");
-        root->transform()->SetParent(visual, false);
-        root->transform()->SetLocalPosition(tyre->localPosition());
-        tyre->SetParent(root->transform(), true);
-        if (rim) rim->SetParent(root->transform(), true);
-        car->wheelMeshes.emplace_back(root->transform());
-    }
-}
-
 void RigCar(Car* car) {
-    GroupWheelMeshes(car);
     // The run controller asks it first whether an ability survives a hit.
     if (!car->GetComponent<CarAbilities>()) car->gameObject()->AddComponent<CarAbilities>();
     car->obstacleMask = RoadLayers::HazardMask();
@@ -123,6 +102,76 @@ void RigCar(Car* car) {
     box->center = Vector3(0.0f, 1.05f, -0.1f);
     box->size = Vector3(1.5f, 0.55f, 3.4f);
     go->AddComponent<CarGameOverTrigger>();
+}
+
+// Two bars on a round button.
+Button* PauseButton(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
+    Image* bg = Panel("Pause Button", hud, rounded, Color(0.08f, 0.09f, 0.15f, 0.55f));
+    Place(bg->gameObject(), {1.0f, 1.0f}, {1.0f, 1.0f}, {-90.0f, -250.0f}, {120.0f, 120.0f});
+    for (float x : {-17.0f, 17.0f}) {
+        Image* bar = Panel("Bar", bg->transform(), nullptr, Color::white());
+        Place(bar->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {18.0f, 56.0f});
+        bar->raycastTarget = false;
+    }
+    return bg->gameObject()->AddComponent<Button>();
+}
+
+// The bar under the score: a track, its fill, the best-distance marker and the car icon.
+void BuildProgressBar(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
+    GameObject* root = CreateUiObject("Distance Progress", hud);
+    Place(root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -262.0f}, {560.0f, 60.0f});
+    Image* track = Panel("Track", root->transform(), rounded, Color(1.0f, 1.0f, 1.0f, 0.28f));
+    Place(track->gameObject(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 14.0f});
+    track->raycastTarget = false;
+    Image* fill = Panel("Fill", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 0.9f));
+    RectTransform* frt = Place(fill->gameObject(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    frt->SetPivot({0.0f, 0.5f});
+    fill->raycastTarget = false;
+    Image* marker = Panel("Best Marker", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 1.0f));
+    RectTransform* mrt = Place(marker->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {8.0f, 44.0f});
+    marker->raycastTarget = false;
+    Text("Best", marker->transform(), "رکورد", 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f}, {0.5f, 1.0f},
+         {0.0f, 20.0f}, {140.0f, 36.0f});
+    Image* icon = Panel("Car Icon", track->transform(), rounded, Color(0.95f, 0.3f, 0.2f, 1.0f));
+    RectTransform* irt = Place(icon->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {46.0f, 28.0f});
+    icon->raycastTarget = false;
+    Image* glass = Panel("Glass", icon->transform(), nullptr, Color(0.1f, 0.12f, 0.2f, 1.0f));
+    Place(glass->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-4.0f, 0.0f}, {16.0f, 18.0f});
+    glass->raycastTarget = false;
+    auto* bar = root->AddComponent<DistanceProgressBar>();
+    bar->track = track->rectTransform();
+    bar->fill = fill;
+    bar->carIcon = irt;
+    bar->bestMarker = mrt;
+}
+
+void BuildPauseControls(GameManager* gm, Transform* overlayCanvas, const std::shared_ptr<Sprite>& rounded,
+                        Button* closeRevive, Button* watchAd) {
+    // The pause button and the bar sit on the run HUD, under the score.
+    Transform* hud = gm->scoreLabel ? gm->scoreLabel->transform()->parent() : nullptr;
+    if (!hud) hud = overlayCanvas;
+    Button* pause = PauseButton(hud, rounded);
+    BuildProgressBar(hud, rounded);
+
+    // The overlay dims everything, the end panels included, and stops the game under it.
+    Image* overlay = Panel("Pause Panel", overlayCanvas, nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
+    overlay->rectTransform()->StretchToParent();
+    Image* card = Panel("Pause Card", overlay->transform(), rounded, Color(0.13f, 0.16f, 0.27f, 0.98f));
+    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 700.0f});
+    Text("Title", card->transform(), "بازی متوقف شد", 80.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
+         {0.5f, 1.0f}, {0.0f, -130.0f}, {720.0f, 130.0f});
+    Button* resume = MakeButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), "ادامه",
+                                {0.0f, -10.0f}, {560.0f, 150.0f});
+    Button* back = MakeButton("Back To Menu Button", card->transform(), rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
+                              "منوی اصلی", {0.0f, -200.0f}, {460.0f, 120.0f});
+    auto* controller = gm->gameObject()->AddComponent<ButtonController>();
+    controller->pauseButton = pause;
+    controller->resumeButton = resume;
+    controller->BackToMenuButton = back;
+    controller->CloseRevivePanelButton = closeRevive;
+    controller->AdReviveButton = watchAd;
+    controller->pausePanel = overlay;
+    overlay->gameObject()->SetActive(false);
 }
 
 }  // namespace
@@ -198,16 +247,8 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
                                {0.0f, -130.0f}, {620.0f, 150.0f});
     Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f), "نه، ممنون",
                                {0.0f, -320.0f}, {460.0f, 120.0f});
-    Ref<GameManager> gmRef = gm;
-    Ref<Button> watchRef = watch;
-    watch->onClick.Subscribe([gmRef, watchRef] {
-        if (GameManager* g = gmRef.get()) g->WatchAdToRevive(watchRef.get());
-    }, watch);
-    close->onClick.Subscribe([gmRef] {
-        if (GameManager* g = gmRef.get()) g->CloseRevivePanel();
-    }, close);
-    // Closing the offer is silent: the game-over panel that follows has its own cue.
-    ButtonSound::Set(close, SoundCue::None);
+    // The button controller wires both; closing the offer is silent (the game-over panel
+    // that follows has its own cue).
     ButtonSound::Set(watch, SoundCue::Click);
     gm->ReviveBGPanel = reviveBg;
     gm->ReviveMainPanel = reviveCard;
@@ -227,6 +268,8 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     });
     uiAnim->AddTransition("Start", "Leaving", "Running");
     gm->UIAnimator = uiAnim;
+
+    BuildPauseControls(gm, c, rounded, close, watch);
 }
 
 }  // namespace rl

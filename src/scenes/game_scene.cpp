@@ -6,6 +6,8 @@
 #include "car/camera_follow.h"
 #include "car/car.h"
 #include "car/car_ride_monitor.h"
+#include "car/car_visual_variant.h"
+#include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -15,6 +17,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/render_settings.h"
@@ -24,8 +27,11 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "profile/car_catalog.h"
+#include "profile/car_definition.h"
 #include "profile/car_selection_service.h"
 #include "run/game_manager.h"
+#include "run/point_pickup_feedback.h"
 #include "scenes/ability_hud.h"
 #include "scenes/car_models.h"
 #include "scenes/game_hud.h"
@@ -81,6 +87,35 @@ std::shared_ptr<Material> Lit(const Color& c, const std::string& name) {
     return m;
 }
 
+// Rubber on asphalt: dark, soft at the sides, with faint tread lines along it.
+GameObject* BuildSkidMarkTemplate() {
+    const int w = 16, h = 8;
+    auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA8, false);
+    tex->name = "Skid mark";
+    tex->wrapMode = WrapMode::Clamp;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float across = 1.0f - std::fabs((static_cast<float>(x) + 0.5f) / w * 2.0f - 1.0f);
+            const float edge = std::min(1.0f, across * 3.0f);
+            const float tread = x % 4 == 1 ? 0.7f : 1.0f;
+            tex->SetPixel(x, y, Color(1.0f, 1.0f, 1.0f, edge * tread));
+        }
+    tex->Apply();
+    auto mat = Material::Create(ShaderKind::UnlitTransparent, "Skid mark");
+    mat->SetColor("_BaseColor", Color(0.05f, 0.05f, 0.06f, 1.0f));
+    mat->mainTexture = tex;
+    mat->doubleSided = true;
+    TemplateScope scope;
+    GameObject* mark = GameObject::Create("Skid Mark");
+    mark->AddComponent<MeshFilter>();
+    auto* r = mark->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(mat);
+    r->shadowCastingMode = ShadowCastingMode::Off;
+    r->receiveShadows = false;
+    mark->AddComponent<SkidMark>();
+    return mark;
+}
+
 Car* BuildCar(const GameTuning& t, float roadBottomY) {
     GameObject* root = GameObject::Create("Car");
     root->tag = "Player";
@@ -96,15 +131,6 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     auto* body = root->AddComponent<BoxCollider>();
     body->center = Vector3(0.0f, 0.62f, 0.0f);
     body->size = Vector3(1.7f, 0.55f, 3.9f);
-
-    // The body, built from primitives.
-    GameObject* visual = GameObject::Create("Body");
-    visual->transform()->SetParent(root->transform(), false);
-    auto dark = Lit(Color(0.06f, 0.06f, 0.07f), "Tyre");
-    auto chrome = Lit(Color(0.75f, 0.76f, 0.8f), "Rim");
-    Transform* vt = visual->transform();
-    // The selected car's own body; the wheels below are every car's.
-    CarModels::Build(CarSelectionService::EnsureUsableSelection(), vt);
 
     auto* car = root->AddComponent<Car>();
     car->rb = rb;
@@ -133,15 +159,50 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
         wc->suspensionSpring.targetPosition = t.car.targetPosition;
         wc->mass = 20.0f;
         car->wheelColliders.emplace_back(wc);
-        Vector3 visualPos(wheelPos[i].x, restY, wheelPos[i].z);
-        float d = t.car.wheelRadius * 2.0f;
-        Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " tyre", vt, visualPos, {d, 0.14f, d}, dark,
-             {0.0f, 0.0f, 90.0f});
-        Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " rim", vt,
-             visualPos + Vector3(wheelPos[i].x > 0 ? 0.02f : -0.02f, 0.0f, 0.0f), {d * 0.6f, 0.145f, d * 0.6f}, chrome,
-             {0.0f, 0.0f, 90.0f});
     }
-    car->visualRoot = vt;
+
+    // One body per catalogue car, each with its own wheels; the car switches on the
+    // selected one before the first frame.
+    auto dark = Lit(Color(0.06f, 0.06f, 0.07f), "Tyre");
+    auto chrome = Lit(Color(0.75f, 0.76f, 0.8f), "Rim");
+    auto hub = Lit(Color(0.2f, 0.21f, 0.24f), "Hub");
+    const CarDefinition* selected = CarSelectionService::EnsureUsableSelection();
+    auto buildVariant = [&](const CarDefinition* def) {
+        GameObject* body = GameObject::Create("Body");
+        body->transform()->SetParent(root->transform(), false);
+        auto* variant = body->AddComponent<CarVisualVariant>();
+        variant->carId = def ? def->id : std::string("default");
+        Transform* vt = body->transform();
+        CarModels::Build(def, vt);
+        for (int i = 0; i < 4; ++i) {
+            // Each tyre, rim and spokes under one root: the wheel that turns, and one loose
+            // piece of the wreck.
+            GameObject* wheel = GameObject::Create(std::string(wheelNames[i]) + " mesh");
+            wheel->transform()->SetParent(vt, false);
+            wheel->transform()->SetLocalPosition(Vector3(wheelPos[i].x, restY, wheelPos[i].z));
+            Transform* wt = wheel->transform();
+            const float d = t.car.wheelRadius * 2.0f;
+            const float out = wheelPos[i].x > 0 ? 1.0f : -1.0f;
+            Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " tyre", wt, Vector3(0.0f), {d, 0.14f, d}, dark,
+                 {0.0f, 0.0f, 90.0f});
+            Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " rim", wt, Vector3(0.02f * out, 0.0f, 0.0f),
+                 {d * 0.6f, 0.145f, d * 0.6f}, chrome, {0.0f, 0.0f, 90.0f});
+            // Two crossed spokes, so the turning reads.
+            for (int k = 0; k < 2; ++k)
+                Part(PrimitiveType::Cube, std::string(wheelNames[i]) + " spoke", wt, Vector3(0.08f * out, 0.0f, 0.0f),
+                     {0.03f, d * 0.56f, 0.07f}, hub, {static_cast<float>(45 + 90 * k), 0.0f, 0.0f});
+            variant->wheels.emplace_back(wt);
+        }
+        body->SetActive(def == selected);
+        if (def == selected) {
+            car->visualRoot = vt;
+            car->wheelMeshes = variant->wheels;
+        }
+    };
+    const CarCatalog* catalog = CarSelectionService::Catalog();
+    const int count = catalog ? catalog->Count() : 0;
+    for (int i = 0; i < count; ++i) buildVariant(catalog->GetAt(i));
+    if (!car->visualRoot) buildVariant(selected);  // no catalogue: the selected (or default) body alone
 
     // Rear-wheel effect anchors and the point where the back force pushes.
     for (int i = 0; i < 2; ++i) {
@@ -158,6 +219,10 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     back->transform()->SetParent(root->transform(), false);
     back->transform()->SetLocalPosition(Vector3(0.0f, 0.5f, -1.9f));
     car->back = back->transform();
+    car->skidMark = BuildSkidMarkTemplate();
+    car->skidMarkSize = 0.3f;
+    car->skidMarkDelay = 0.05f;
+    car->wheelRotateSpeed = 1500;
     root->AddComponent<CarRideMonitor>()->car = car;
     return car;
 }
@@ -307,6 +372,15 @@ void BuildGameScene() {
     gm->car = car;
     gm->worldGenerator = gen;
     BuildHud(gm);
+    // The gate celebration: sparks and a flash over the car, speed lines under the score.
+    auto* pickup = gmGo->AddComponent<PointPickupFeedback>();
+    pickup->particleMaterial = Material::Create(ShaderKind::AlphaParticles, "Gate Particles");
+    if (RtlLabel* score = gm->scoreLabel.get()) {
+        pickup->drawUnder = score->transform();
+        if (Transform* hud = score->transform()->parent()) pickup->hudCanvas = hud->gameObject()->GetComponent<RectTransform>();
+    }
+    pickup->cameraFollow = follow;
+    gm->pickupFeedback = pickup;
     BuildRunEndHud(gm, car);
     BuildAbilityHud(car, 0.0f);  // the tube's axis is at world height 0
     gmGo->AddComponent<GameOverBackToMenu>();

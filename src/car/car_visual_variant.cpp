@@ -1,0 +1,1 @@
+#include "car/car_visual_variant.h"

@@ -1,0 +1,109 @@
+#include "run/button_controller.h"
+
+#include "audio/button_sound.h"
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_tweens.h"
+#include "run/game_manager.h"
+
+namespace rl {
+
+void ButtonController::Awake() { manager = GameManager::Instance(); }
+
+void ButtonController::Start() {
+    if (!manager) manager = GameManager::Instance();
+    if (Button* b = pauseButton.get()) {
+        b->onClick.Subscribe([this] { Pause(); }, this);
+        ButtonSound::Set(b, SoundCue::Pause);
+    }
+    if (Button* b = resumeButton.get()) {
+        b->onClick.Subscribe([this] { Resume(); }, this);
+        ButtonSound::Set(b, SoundCue::Resume);
+    }
+    if (Button* b = BackToMenuButton.get()) {
+        b->onClick.Subscribe([this] { BackToMenu(); }, this);
+        ButtonSound::Set(b, SoundCue::Back);
+    }
+    if (Button* b = CloseRevivePanelButton.get()) {
+        b->onClick.Subscribe([this] {
+            if (GameManager* gm = manager.get()) gm->CloseRevivePanel();
+        }, this);
+        ButtonSound::Set(b, SoundCue::None);
+    }
+    if (Button* b = AdReviveButton.get()) {
+        b->onClick.Subscribe([this] {
+            if (GameManager* gm = manager.get()) gm->WatchAdToRevive(AdReviveButton.get());
+        }, this);
+    }
+    if (Image* panel = pausePanel.get()) pausePanelAlpha = panel->color().a;
+}
+
+bool ButtonController::CanPause() const {
+    const GameManager* gm = manager.get();
+    if (!gm) return true;
+    if (gm->adReviveShowing || gm->gameOverPanelShown || gm->runFinished) return false;
+    const Image* backdrop = gm->ReviveBGPanel.get();
+    return !(backdrop && backdrop->gameObject()->activeSelf());
+}
+
+void ButtonController::Pause() {
+    // A second press (the button and Escape in one frame, a double tap) changes nothing.
+    if (paused || !CanPause()) return;
+    paused = true;
+    lastToggleFrame = Time::frameCount();
+    timeScaleBeforePause = Time::timeScale();
+    Time::SetTimeScale(0.0f);
+    if (Image* panel = pausePanel.get()) {
+        panel->gameObject()->SetActive(true);
+        Tweens::Kill(panel, false);
+        UiTweens::Fade(panel, pausePanelAlpha, 0.2f).SetUpdate(true);
+    }
+}
+
+void ButtonController::Resume() {
+    if (!paused) return;
+    paused = false;
+    lastToggleFrame = Time::frameCount();
+    // Back to the time scale from before the pause: normally 1, but a lesson that froze
+    // the game keeps it frozen.
+    Time::SetTimeScale(timeScaleBeforePause);
+    if (Image* panel = pausePanel.get()) {
+        panel->gameObject()->SetActive(false);
+        Tweens::Kill(panel, false);
+        Ref<Image> ref = panel;
+        // Faded out behind the scenes, so the next pause fades in from nothing.
+        UiTweens::Fade(panel, 0.0f, 0.2f).SetUpdate(true).OnComplete([ref] {
+            if (Image* p = ref.get()) p->gameObject()->SetActive(false);
+        });
+    }
+}
+
+void ButtonController::BackToMenu() {
+    paused = false;
+    Time::SetTimeScale(1.0f);
+    SceneManager::LoadScene("MainMenu");
+}
+
+void ButtonController::Update() {
+    if (!Input::GetKeyDown(KeyCode::Escape) || lastToggleFrame == Time::frameCount()) return;
+    if (paused) Resume();
+    else Pause();
+}
+
+void ButtonController::OnApplicationPause(bool pausedByApp) {
+    if (pausedByApp) Pause();
+}
+
+void ButtonController::OnDestroy() {
+    for (const Ref<Button>* b : {&pauseButton, &resumeButton, &BackToMenuButton, &CloseRevivePanelButton, &AdReviveButton})
+        if (Button* button = b->get()) button->onClick.Unsubscribe(this);
+    // Leaving the scene while paused must not leave the next one frozen.
+    if (paused) Time::SetTimeScale(1.0f);
+    paused = false;
+}
+
+}  // namespace rl
