@@ -13,6 +13,9 @@ const bool configured = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    // Every test process starts with a fresh profile: without this the first lesson would
+    // freeze each game the command-line tests run. The tutorial's own tests turn it back on.
+    setenv("ROADLOOM_TUTORIAL", "0", 0);
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {

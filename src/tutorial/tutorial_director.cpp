@@ -1,10 +1,13 @@
 #include "tutorial/tutorial_director.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "analytics/analytics_events.h"
 #include "audio/audio_manager.h"
+#include "platform/core/alloc_counter.h"
+#include "platform/core/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -20,6 +23,34 @@ namespace {
 std::vector<TutorialDirector*>& Directors() {
     static std::vector<TutorialDirector*> list;
     return list;
+}
+
+// What --stats tells about the lessons of the process: which were played to their end, and
+// the heap allocations per frame once a step has been on screen for a second.
+struct LessonReport {
+    std::string completed;
+    int interrupted = 0;
+    long steadyFrames = 0;
+    uint64_t steadyAllocs = 0, worst = 0, last = 0;
+    bool counting = false;
+};
+LessonReport g_report;
+
+void AddLessonReport() {
+    static const bool added = [] {
+        Application::AddStatsReporter([] {
+            const LessonReport& r = g_report;
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "; %d interrupted; heap allocations per frame while a step shows: mean %.2f max %llu over %ld frames",
+                          r.interrupted,
+                          r.steadyFrames ? static_cast<double>(r.steadyAllocs) / static_cast<double>(r.steadyFrames) : 0.0,
+                          static_cast<unsigned long long>(r.worst), r.steadyFrames);
+            return "tutorial: completed " + (r.completed.empty() ? std::string("none") : r.completed) + buf;
+        });
+        return true;
+    }();
+    (void)added;
 }
 }  // namespace
 
@@ -37,6 +68,7 @@ bool TutorialDirector::AnyRunning() {
 
 void TutorialDirector::Awake() {
     Directors().push_back(this);
+    AddLessonReport();
     // Room for a step's targets up front, so showing a step in a steady frame takes nothing new.
     targetBuffer.reserve(16);
     focusBuffer.reserve(16);
@@ -63,6 +95,18 @@ bool TutorialDirector::CanStart(const TutorialSequence* s) {
 }
 
 void TutorialDirector::Update() {
+    // Each Update closes the frame before it; a step that has shown for a second is steady.
+    LessonReport& report = g_report;
+    const bool steady = running && stepIndex >= 0 && Time::unscaledTime() - stepShownAt > 1.0f;
+    const uint64_t allocs = AllocCounter::Count();
+    if (steady && report.counting) {
+        const uint64_t used = allocs - report.last;
+        report.steadyAllocs += used;
+        report.worst = std::max(report.worst, used);
+        ++report.steadyFrames;
+    }
+    report.counting = steady;
+    report.last = allocs;
     if (running) {
         // Targets that show late or go away while their step is open: the hole and the
         // buttons follow, and a step whose buttons are all gone can still be answered by a tap.
@@ -125,6 +169,7 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
     }
     stepIndex = -1;
     PlayerProfile::MarkTutorialCompleted(sequence->id);
+    g_report.completed += (g_report.completed.empty() ? "" : ", ") + sequence->id;
     AnalyticsEvents::TutorialCompleted(sequence->id);
     if (TutorialOverlay* o = overlay.get()) o->Hide();
     if (pausedGame) Time::SetTimeScale(previousTimeScale);
@@ -234,6 +279,8 @@ void TutorialDirector::OnDisable() {
     StopAllCoroutines();
     CleanUpStep();
     if (running && pausedGame) Time::SetTimeScale(previousTimeScale);
+    if (running) ++g_report.interrupted;
+    g_report.counting = false;
     pausedGame = false;
     running = false;
     current = nullptr;
