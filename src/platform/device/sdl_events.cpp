@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/device/backends.h"
+#include "platform/storage/player_prefs.h"
 
 namespace rl {
 
@@ -48,6 +50,16 @@ void SdlEvents::Pump() {
             case SDL_QUIT: Engine::Quit(); break;
             case SDL_APP_WILLENTERBACKGROUND: Engine::SetApplicationPaused(true); break;
             case SDL_APP_DIDENTERFOREGROUND: Engine::SetApplicationPaused(false); break;
+            case SDL_APP_TERMINATING:
+                // The phone ends the app now: the pause path saves what must survive.
+                Engine::SetApplicationPaused(true);
+                Engine::Quit();
+                break;
+            case SDL_APP_LOWMEMORY:
+                // A phone short of memory may end a background app without warning next.
+                Log::Warning("Low memory: saving the preferences now");
+                PlayerPrefs::Save();
+                break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::SetApplicationPaused(true);
                 else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) Engine::SetApplicationPaused(false);
