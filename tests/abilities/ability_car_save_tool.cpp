@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/storage/files.h"
 #include "profile/player_profile.h"
@@ -23,6 +26,13 @@ TEST(AbilityCarSaveTool, DISABLED_WriteSaveWithCar) {
     PlayerProfile::EnsureLoaded();
     ASSERT_TRUE(PlayerProfile::UnlockCar(car));
     ASSERT_TRUE(PlayerProfile::SelectCar(car));
+    // Every tutorial done, so the run starts at once instead of under the tutorial's spotlight.
+    std::ifstream in(std::string(ROADLOOM_SOURCE_DIR) + "/assets/Tutorial Sequences.json");
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json& list = j.is_object() ? j.value("sequences", nlohmann::json::array()) : j;
+    for (const auto& seq : list)
+        if (seq.is_object() && seq.contains("id") && seq["id"].is_string())
+            PlayerProfile::MarkTutorialCompleted(seq["id"].get<std::string>());
     PlayerProfile::Save();
 }
 
