@@ -97,7 +97,9 @@ bool TutorialDirector::CanStart(const TutorialSequence* s) {
 void TutorialDirector::Update() {
     // Each Update closes the frame before it; a step that has shown for a second is steady.
     LessonReport& report = g_report;
-    const bool steady = running && stepIndex >= 0 && Time::unscaledTime() - stepShownAt > 1.0f;
+    // The frame a step is answered in belongs to whatever the answer does (a press may open a
+    // screen), not to the step.
+    const bool steady = running && stepIndex >= 0 && !stepDone && Time::unscaledTime() - stepShownAt > 1.0f;
     const uint64_t allocs = AllocCounter::Count();
     if (steady && report.counting) {
         const uint64_t used = allocs - report.last;
