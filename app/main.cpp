@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,14 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/device/backends.h"
+#include "platform/input/input_recorder.h"
 #include "platform/input/scripted_input.h"
 #include "platform/render/graphics.h"
 #include "platform/sdk/queued_analytics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
+#include "run/autopilot.h"
+#include "run/run_recording.h"
 
 using namespace rl;
 
@@ -83,6 +89,30 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (ParseResult paths = CheckAppPaths(opt); !paths.ok) return Fail(kUsageError, paths.error);
+    // A replay is the recorded process again: its seed, frame times, first scene and screen.
+    std::unique_ptr<InputReplay> replay;
+    std::string scratchData;
+    if (!opt.replay.empty()) {
+        InputRecording recording;
+        std::string error;
+        bool incompatible = false;
+        if (!recording.LoadFile(opt.replay, error, incompatible)) return Fail(kUsageError, error);
+        opt.seed = recording.seed;
+        opt.fixedDt = recording.frameTime;
+        opt.scene = recording.scene;
+        opt.width = recording.width;
+        opt.height = recording.height;
+        opt.frames = recording.endFrame;
+        recording.ApplyEnvironment();
+        // A fresh profile unless told otherwise: every replay starts alike and none touches
+        // the player's own saves.
+        if (opt.dataDir.empty()) {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "roadloom-replay-XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) return Fail(kFailedWhileRunning, "cannot make a scratch data folder for the replay");
+            scratchData = opt.dataDir = tmpl;
+        }
+        replay = std::make_unique<InputReplay>(std::move(recording));
+    }
     if (!opt.scene.empty() && !SceneManager::Exists(opt.scene))
         return Fail(kUsageError, "there is no scene called \"" + opt.scene + "\"");
     // A broken script is a wrong file like any other: refuse it before anything starts.
@@ -92,7 +122,14 @@ int main(int argc, char** argv) {
     }
     if (opt.safeArea) Screen::SetSafeArea(*opt.safeArea);
 
-    Random::InitState(opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr)));
+    const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
+    Random::InitState(seed);
+    // Recorded on request, and always in a window so that F9 can keep the last run.
+    std::unique_ptr<InputRecorder> recorder;
+    if (!opt.record.empty() || (!opt.headless && !replay))
+        recorder = std::make_unique<InputRecorder>(seed, opt.fixedDt, opt.scene, opt.width, opt.height);
+    RunRecording::Attach();
+    if (opt.autopilot >= 0) Autopilot::Configure(opt.autopilot, opt.runs);
     if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);
     if (!opt.analyticsUrl.empty()) AnalyticsOptions::Defaults().collectorUrl = opt.analyticsUrl;
     if (!opt.analyticsLog.empty()) AnalyticsOptions::Defaults().queuePath = opt.analyticsLog;
@@ -113,10 +150,20 @@ int main(int argc, char** argv) {
     while (!Engine::quitRequested() && (opt.frames < 0 || frames < opt.frames)) {
         auto start = Clock::now();
         float dt = opt.fixedDt > 0.0f ? opt.fixedDt : std::chrono::duration<float>(start - last).count();
+        if (replay) dt = replay->FrameTime(Time::frameCount() + 1);
+        if (recorder) recorder->NoteFrameTime(Time::frameCount() + 1, dt);
         last = start;
         uint64_t allocsBefore = AllocCounter::Count();
         Engine::Tick(dt);
         ++frames;
+        if (recorder && recorder->TakeSaveRequest()) {
+            char name[64];
+            std::time_t now = std::time(nullptr);
+            std::strftime(name, sizeof name, "recordings/run-%Y%m%d-%H%M%S.txt", std::gmtime(&now));
+            std::string path = Files::InData(name), error;
+            if (recorder->Save(path, error)) Log::Info("Recording saved to " + path);
+            else Log::Warning(error);
+        }
         if (opt.stats) {
             float ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
             stats.Add(ms, AllocCounter::Count() - allocsBefore);
@@ -132,6 +179,18 @@ int main(int argc, char** argv) {
         else status = Fail(kFailedWhileRunning, error);
     }
 
+    if (recorder && !opt.record.empty()) {
+        std::string error;
+        if (recorder->Save(opt.record, error)) Log::Info("Recording written to " + opt.record);
+        else status = Fail(kFailedWhileRunning, error);
+    }
+    if (replay) {
+        std::string report;
+        bool same = replay->Finish(report);
+        std::printf("replay: %s\n", report.c_str());
+        if (!same) status = kFailedWhileRunning;
+    }
+
     PlayerPrefs::Save();
     if (opt.stats) {
         stats.Print(frames);
@@ -140,5 +199,11 @@ int main(int argc, char** argv) {
     Engine::Shutdown();
     ShutdownSdks();
     Backends::DestroyAll();
+    recorder.reset();
+    replay.reset();
+    if (!scratchData.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratchData, ec);
+    }
     return status;
 }

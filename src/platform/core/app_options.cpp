@@ -73,6 +73,13 @@ const char* AppUsage() {
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
            "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n"
            "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n"
+           "  --record FILE       write what was played (input, seed, frame times, runs) to FILE at exit;\n"
+           "                      in a window F9 saves it so far into the data folder's recordings/\n"
+           "  --replay FILE       play a recording back (headless or in a window) and say whether its\n"
+           "                      runs end as recorded; exit 1 if not, 2 if it is of another version\n"
+           "  --autopilot [LEVEL] let the game drive: beginner, intermediate, advanced or expert\n"
+           "                      (default advanced); it restarts after each game over\n"
+           "  --runs N            with --autopilot: quit after N completed runs\n"
            "  --analytics-url URL upload analytics events to this http(s) collector\n"
            "  --analytics-log PATH write the analytics event queue to PATH\n"
            "  --device \"NAME,MEMORY_MB[,CORES]\"\n"
@@ -81,10 +88,23 @@ const char* AppUsage() {
            "Exit status: 0 done, 1 failed while running, 2 a wrong option or file.\n";
 }
 
+int AutopilotLevelFromName(const std::string& name) {
+    static const char* const names[] = {"beginner", "intermediate", "advanced", "expert"};
+    for (int i = 0; i < 4; ++i)
+        if (name == names[i] || name == std::to_string(i)) return i;
+    return -1;
+}
+
+const char* AutopilotLevelName(int level) {
+    static const char* const names[] = {"beginner", "intermediate", "advanced", "expert"};
+    return level >= 0 && level < 4 ? names[level] : "off";
+}
+
 ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o) {
     auto fail = [](std::string msg) { return ParseResult{false, std::move(msg)}; };
     std::string safeArea;
     bool hasSafeArea = false;
+    bool hasSize = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -123,6 +143,7 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
             if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) || !ParseNumber(v.substr(x + 1), o.height) ||
                 o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
                 return fail("--size needs WIDTHxHEIGHT from 16 to 8192, for example 1280x720");
+            hasSize = true;
         } else if (a == "--safe-area") {
             if (!value(v)) return fail("--safe-area needs x,y,w,h");
             safeArea = v;
@@ -130,6 +151,21 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
         } else if (a == "--input-script") {
             if (!value(v) || v.empty()) return fail("--input-script needs a file path");
             o.inputScript = v;
+        } else if (a == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a file path");
+            o.record = v;
+        } else if (a == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a recording file");
+            o.replay = v;
+        } else if (a == "--autopilot") {
+            o.autopilot = 2;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                o.autopilot = AutopilotLevelFromName(args[++i]);
+                if (o.autopilot < 0)
+                    return fail("--autopilot " + Quoted(args[i]) + ": the level is beginner, intermediate, advanced or expert");
+            }
+        } else if (a == "--runs") {
+            if (!value(v) || !ParseNumber(v, o.runs) || o.runs < 1) return fail("--runs needs a whole number of runs, 1 or more");
         } else if (a == "--analytics-url") {
             if (!value(v) || !AnalyticsOptions::ValidUrl(v))
                 return fail("--analytics-url needs an http:// or https:// URL without spaces");
@@ -155,6 +191,14 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
                         std::to_string(o.width) + "x" + std::to_string(o.height) + " screen");
         o.safeArea = r;
     }
+    // A replay takes its seed, frame times, scene, size and input from the recording.
+    if (!o.replay.empty()) {
+        const char* clash = o.seed ? "--seed" : o.fixedDt > 0.0f ? "--fixed-dt" : !o.scene.empty() ? "--scene"
+                          : !o.inputScript.empty() ? "--input-script" : !o.record.empty() ? "--record"
+                          : o.autopilot >= 0 ? "--autopilot" : o.frames >= 0 ? "--frames" : hasSize ? "--size" : nullptr;
+        if (clash) return fail(std::string("--replay plays the recording as it was; leave out ") + clash);
+    }
+    if (o.runs > 0 && o.autopilot < 0) return fail("--runs counts the autopilot's runs; give --autopilot too");
     // A headless run draws nothing, so there would be no picture to write.
     if (o.headless && !o.screenshot.empty())
         return fail("--screenshot needs a drawn frame and --headless draws none; leave out --headless "
@@ -198,6 +242,14 @@ ParseResult CheckAppPaths(const AppOptions& o) {
         if (st.type() == fs::file_type::not_found)
             return fail("--input-script " + Quoted(o.inputScript) + " does not exist");
     }
+    if (!o.replay.empty()) {
+        fs::file_status st = fs::status(o.replay, ec);
+        if (st.type() == fs::file_type::directory)
+            return fail("--replay " + Quoted(o.replay) + " is a folder, not a recording");
+        if (st.type() == fs::file_type::not_found) return fail("--replay " + Quoted(o.replay) + " does not exist");
+    }
+    if (!o.record.empty() && fs::is_directory(o.record, ec))
+        return fail("--record " + Quoted(o.record) + " is a folder; give the recording's file name");
     if (!o.dataDir.empty()) {
         fs::file_status st = fs::status(o.dataDir, ec);
         if (st.type() != fs::file_type::not_found && st.type() != fs::file_type::none &&

@@ -26,6 +26,10 @@ struct AppOptions {
     std::string device;          // "NAME,MEMORY_MB[,CORES]": phone facts for the quality choice
     std::string analyticsUrl;    // collector the analytics queue is uploaded to
     std::string analyticsLog;    // where the analytics queue is written instead of the data folder
+    std::string record;          // write a recording of this run here at exit
+    std::string replay;          // play a recording back and compare its runs
+    int autopilot = -1;          // -1: off; else the level, 0 (beginner) to 3 (expert)
+    int runs = 0;                // with --autopilot: quit after this many completed runs (0: never)
     int width = 540;
     int height = 960;
 };
@@ -42,5 +46,8 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& ou
 // file, the input script is a file, the data folder is not a file.
 ParseResult CheckAppPaths(const AppOptions& options);
 const char* AppUsage();
+// "beginner", "intermediate", "advanced", "expert" (or 0 to 3); -1 for anything else.
+int AutopilotLevelFromName(const std::string& name);
+const char* AutopilotLevelName(int level);
 
 }  // namespace rl

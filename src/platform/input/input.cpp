@@ -11,13 +11,8 @@ constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
 constexpr int kMouseButtons = 3;
 constexpr int kQueueSize = 256;
 
-struct QueuedEvent {
-    enum class Kind : uint8_t { Key, MouseButton, MousePos, Pointer } kind;
-    bool down = false;
-    int code = 0;  // key, button or finger id
-    PointerEvent pointer = PointerEvent::Down;
-    Vector2 pos{0.0f};
-};
+using QueuedEvent = InputEvent;
+InputTap* g_tap = nullptr;
 
 struct PointerRecord {
     int id = 0;
@@ -270,8 +265,14 @@ void Input::NewFrame(float dt) {
     }
     s.pointerCount = w;
 
+    if (g_tap) {
+        if (g_tap->DropLiveEvents()) s.queued = 0;
+        g_tap->Inject();
+        g_tap->Axes(s.stickX, s.stickY);
+    }
     for (int q = 0; q < s.queued; ++q) {
         const QueuedEvent& e = s.queue[static_cast<size_t>(q)];
+        if (g_tap) g_tap->Applied(e);
         switch (e.kind) {
             case QueuedEvent::Kind::Key: {
                 size_t k = static_cast<size_t>(e.code);
@@ -335,6 +336,8 @@ void Input::NewFrame(float dt) {
     s.axisH = (!keysH && rawH != 0.0f) ? rawH : SmoothTowards(s.axisH, rawH, dt);
     s.axisV = (!keysV && rawV != 0.0f) ? rawV : SmoothTowards(s.axisV, rawV, dt);
 }
+
+void Input::SetTap(InputTap* tap) { g_tap = tap; }
 
 void Input::Reset() {
     State& s = S();

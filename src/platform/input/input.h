@@ -34,6 +34,29 @@ enum class KeyCode {
 
 enum class PointerEvent { Down, Move, Up, Cancel };
 
+// One raw event as a backend queued it (recordings keep these).
+struct InputEvent {
+    enum class Kind : uint8_t { Key, MouseButton, MousePos, Pointer } kind = Kind::Key;
+    bool down = false;
+    int code = 0;  // key, button or finger id
+    PointerEvent pointer = PointerEvent::Down;
+    Vector2 pos{0.0f};
+};
+
+// Recording and replay hook into NewFrame here: a tap sees every event as it is applied and
+// the controller axes of the frame, and a replay swaps the live events for its own.
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    // True to throw away the live events of this frame (a replay ignores the real devices).
+    virtual bool DropLiveEvents() { return false; }
+    // Queue this frame's own events (after the live ones were dropped, before any is applied).
+    virtual void Inject() {}
+    // The controller axes about to be used this frame; a replay may replace them.
+    virtual void Axes(float& /*horizontal*/, float& /*vertical*/) {}
+    virtual void Applied(const InputEvent& /*event*/) {}
+};
+
 class Input {
 public:
     static constexpr int kMaxTouches = 16;
@@ -82,6 +105,8 @@ public:
     static void NewFrame(float unscaledDeltaTime);
     // Nothing held, nothing queued.
     static void Reset();
+    // At most one tap; null removes it. Kept across Reset.
+    static void SetTap(InputTap* tap);
 };
 
 }  // namespace rl
