@@ -20,6 +20,7 @@
 #include "profile/car_selection_service.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "tutorial/tutorial_director.h"
 
 namespace rl {
 
@@ -127,7 +128,7 @@ GameObject* MainMenu::FocusRoot() const {
     return menuButtons.get();
 }
 
-void MainMenu::SyncFocus() {
+void MainMenu::SyncFocus(bool keyboardInUse) {
     EventSystem* es = EventSystem::current();
     if (!es) return;
     GameObject* root = FocusRoot();
@@ -148,7 +149,7 @@ void MainMenu::SyncFocus() {
         focusDefault_ = def;
         es->firstSelectedGameObject = def;
         // Only a player already on the keyboard gets the focus moved for them.
-        if (es->currentSelectedGameObject()) es->SetSelectedGameObject(def);
+        if (keyboardInUse) es->SetSelectedGameObject(def);
     }
     GameObject* sel = es->currentSelectedGameObject();
     if (!sel || !root) return;
@@ -158,8 +159,11 @@ void MainMenu::SyncFocus() {
 }
 
 void MainMenu::Update() {
+    // Read before the menu's buttons hide: hiding the focused one drops the focus.
+    const EventSystem* current = EventSystem::current();
+    const bool keyboardInUse = current && current->currentSelectedGameObject();
     SyncMenuButtons();
-    SyncFocus();
+    SyncFocus(keyboardInUse);
     if (isLoadingGame) return;
 
     if (Input::GetKeyDown(KeyCode::Escape)) {
@@ -169,6 +173,8 @@ void MainMenu::Update() {
     }
 
     if (!startOnBackgroundInput || IsConsentOpen() || IsPanelOpen()) return;
+    // While a lesson shows, a bare tap or Return answers the lesson, not the menu.
+    if (TutorialDirector::AnyRunning()) return;
     EventSystem* es = EventSystem::current();
     const bool free = !es || !es->IsPointerOverGameObject(0);
     bool returnKey = Input::GetKeyDown(KeyCode::Return);

@@ -15,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "profile/player_profile.h"
 #include "tutorial/tutorial_overlay.h"
+#include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_target.h"
 
 namespace rl {
@@ -59,6 +60,8 @@ TutorialDirector::TutorialDirector() = default;
 TutorialDirector::TutorialDirector(const TutorialDirector& o)
     : Component(o), sequences(o.sequences), overlayTemplate(o.overlayTemplate), tapCooldown(o.tapCooldown),
       pollInterval(o.pollInterval) {}
+
+TutorialOverlay* TutorialDirector::GetOverlay() const { return overlay.get(); }
 
 bool TutorialDirector::AnyRunning() {
     for (const TutorialDirector* d : Directors())
@@ -109,6 +112,24 @@ void TutorialDirector::Update() {
     }
     report.counting = steady;
     report.last = allocs;
+    if (running && stepIndex >= 0 && current) {
+        const TutorialStep& step = current->steps[static_cast<size_t>(stepIndex)];
+        const bool wanted = SuspendWanted();
+        if (wanted && !suspended) {
+            suspended = true;
+            if (TutorialOverlay* o = overlay.get()) o->Hide();
+        } else if (!wanted && suspended) {
+            // Back from the pause: the same step again, with a fresh cool-down.
+            suspended = false;
+            for (const auto& ref : pressRefs)
+                if (Button* b = ref.get()) b->onClick.Unsubscribe(this);
+            GatherTargets(step, false);
+            stepShownAt = Time::unscaledTime();
+            Resubscribe(step);
+            if (TutorialOverlay* o = overlay.get()) o->ShowStep(step, focusBuffer, pressButtons);
+        }
+        if (suspended) return;
+    }
     if (running) {
         // Targets that show late or go away while their step is open: the hole and the
         // buttons follow, and a step whose buttons are all gone can still be answered by a tap.
@@ -119,15 +140,8 @@ void TutorialDirector::Update() {
                 for (const auto& ref : pressRefs)
                     if (Button* b = ref.get()) b->onClick.Unsubscribe(this);
                 GatherTargets(step, false);
-                if (TutorialOverlay* o = overlay.get()) {
-                    o->Tapped.Unsubscribe(this);
-                    tapSubscribed = false;
-                    if (pressButtons.empty()) {
-                        o->Tapped.Subscribe([this] { OnTapped(); }, this);
-                        tapSubscribed = true;
-                    }
-                    o->Retarget(step, focusBuffer, pressButtons);
-                }
+                Resubscribe(step);
+                if (TutorialOverlay* o = overlay.get()) o->Retarget(step, focusBuffer, pressButtons);
             }
         }
         return;
@@ -155,7 +169,16 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
     current = sequence;
     if (!overlay && overlayTemplate) {
         overlay = overlayTemplate();
-        if (TutorialOverlay* o = overlay.get()) o->gameObject()->SetActive(false);
+        if (TutorialOverlay* o = overlay.get()) {
+            o->gameObject()->SetActive(false);
+            if (TutorialSpotlight* s = o->spotlight.get())
+                for (const std::string& id : passThroughTargets) {
+                    targetBuffer.clear();
+                    TutorialTarget::Collect(id, targetBuffer, true);
+                    for (TutorialTarget* t : targetBuffer)
+                        if (Button* b = t->GetComponent<Button>()) s->passThrough.emplace_back(b);
+                }
+        }
     }
     AnalyticsEvents::TutorialStarted(sequence->id);
     pausedGame = sequence->pauseGame;
@@ -170,6 +193,7 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
         CleanUpStep();
     }
     stepIndex = -1;
+    suspended = false;
     PlayerProfile::MarkTutorialCompleted(sequence->id);
     g_report.completed += (g_report.completed.empty() ? "" : ", ") + sequence->id;
     AnalyticsEvents::TutorialCompleted(sequence->id);
@@ -237,25 +261,39 @@ void TutorialDirector::OpenStep(const TutorialStep& step) {
     stepShownAt = Time::unscaledTime();
     nextTargetCheck = stepShownAt + pollInterval;
     GatherTargets(step, step.revealHiddenTargets);
-    const bool pressEnds = step.advance == TutorialAdvance::PressFocusedButton && !pressButtons.empty();
     if (step.advance == TutorialAdvance::PressFocusedButton && pressButtons.empty())
         Log::Warning("Tutorial step \"" + step.text +
                      "\" waits for a button press, but none of its focus targets has a visible Button. Tapping will "
                      "continue instead.");
     TutorialOverlay* o = overlay.get();
     if (o) {
-        o->Tapped.Unsubscribe(this);
-        tapSubscribed = false;
-        if (!pressEnds) {
-            o->Tapped.Subscribe([this] { OnTapped(); }, this);
-            tapSubscribed = true;
-        }
-        o->ShowStep(step, focusBuffer, pressButtons);
+        Resubscribe(step);
+        // A step that opens during the game's pause waits behind it.
+        suspended = SuspendWanted();
+        if (!suspended) o->ShowStep(step, focusBuffer, pressButtons);
     } else {
         // Without an overlay nothing could answer the step.
         stepDone = true;
     }
     AudioManager::Play(SoundCue::TutorialPopup, 1.0f, 1.0f);
+}
+
+bool TutorialDirector::SuspendWanted() const {
+    for (const std::string& id : suspendWhileVisibleTargets)
+        if (TutorialTarget::AnyVisible(id)) return true;
+    return false;
+}
+
+// Taps answer the step unless one of its buttons must be pressed; subscribed at most once.
+void TutorialDirector::Resubscribe(const TutorialStep&) {
+    TutorialOverlay* o = overlay.get();
+    if (!o) return;
+    o->Tapped.Unsubscribe(this);
+    tapSubscribed = false;
+    if (pressButtons.empty()) {
+        o->Tapped.Subscribe([this] { OnTapped(); }, this);
+        tapSubscribed = true;
+    }
 }
 
 void TutorialDirector::OnTapped() {
@@ -287,6 +325,7 @@ void TutorialDirector::OnDisable() {
     running = false;
     current = nullptr;
     stepIndex = -1;
+    suspended = false;
     pending = nullptr;
     pendingElapsed = 0.0f;
     nextPoll = 0.0f;

@@ -2,6 +2,7 @@
 // Plays the lessons of a scene: watches its sequences, starts the first whose conditions
 // have held for its start delay, shows its steps one by one through the overlay and
 // records it in the profile so that it never plays again. Unscaled time throughout.
+#include <string>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -25,6 +26,12 @@ public:
     TutorialOverlay* (*overlayTemplate)() = nullptr;
     float tapCooldown = 0.35f;
     float pollInterval = 0.15f;
+    // While any of these ids has a visible target (the game's own pause panel) the step on
+    // screen steps aside: the overlay hides and lets every press through, and comes back
+    // when they are gone.
+    std::vector<std::string> suspendWhileVisibleTargets;
+    // Buttons with these ids stay pressable through every step.
+    std::vector<std::string> passThroughTargets;
 
     bool IsRunning() const { return running; }
     // True while any director in the loaded scenes plays a sequence (screens that react
@@ -35,8 +42,9 @@ public:
     const TutorialSequence* pendingSequence() const { return pending.get(); }
     const TutorialSequence* runningSequence() const { return current.get(); }
     int currentStepIndex() const { return stepIndex; }
-    TutorialOverlay* GetOverlay() const { return overlay.get(); }
+    TutorialOverlay* GetOverlay() const;
     bool WaitsForButton() const { return !pressButtons.empty(); }
+    bool IsSuspended() const { return suspended; }
 
 protected:
     void Awake() override;
@@ -52,6 +60,8 @@ private:
     void CleanUpStep();
     void OnTapped();
     void OnPressed();
+    bool SuspendWanted() const;
+    void Resubscribe(const TutorialStep& step);
 
     std::vector<TutorialTarget*> targetBuffer;
     std::vector<RectTransform*> focusBuffer;
@@ -72,6 +82,7 @@ private:
     float previousTimeScale = 1.0f;
     int stepIndex = -1;
     bool tapSubscribed = false;
+    bool suspended = false;
 };
 
 }  // namespace rl

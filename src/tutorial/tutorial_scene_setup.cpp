@@ -17,6 +17,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "run/button_controller.h"
 #include "run/game_manager.h"
 #include "tutorial/tutorial_director.h"
 #include "tutorial/tutorial_overlay.h"
@@ -67,6 +68,11 @@ void SetUpGame() {
         // The end of a run holds every lesson back.
         Mark(gm->ReviveMainPanel, "run_over");
         Mark(gm->gameOverAnimator, "run_over");
+    }
+    // The game's own pause stays reachable: a lesson steps aside while its panel shows.
+    if (ButtonController* b = GameObject::FindFirstObjectByType<ButtonController>(true)) {
+        Mark(b->pausePanel, "run_paused");
+        Mark(b->pauseButton, "run_pause_button");
     }
     if (AbilityHud* hud = GameObject::FindFirstObjectByType<AbilityHud>(true)) {
         Mark(hud->nitroButton, "ability_nitro");
@@ -138,6 +144,10 @@ TutorialDirector* TutorialSceneSetup::SetUpScene(const std::string& sceneName) {
     auto* director = go->AddComponent<TutorialDirector>();
     director->sequences = std::move(sequences);
     director->overlayTemplate = BuildTutorialOverlay;
+    if (sceneName == "Game") {
+        director->suspendWhileVisibleTargets = {"run_paused"};
+        director->passThroughTargets = {"run_pause_button"};
+    }
     return director;
 }
 

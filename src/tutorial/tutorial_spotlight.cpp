@@ -47,13 +47,11 @@ bool TutorialSpotlight::Contains(const Selectable* s, const Vector2& screenPoint
 
 void TutorialSpotlight::OnPointerDown(PointerEventData& e) {
     Selectable* target = nullptr;
-    for (const auto& ref : allowed_) {
-        Selectable* s = ref.get();
-        if (s && s->isActiveAndEnabled() && s->IsInteractable() && Contains(s, e.position)) {
-            target = s;
-            break;
+    for (const auto* list : {&allowed_, &passThrough})
+        for (const auto& ref : *list) {
+            Selectable* s = ref.get();
+            if (!target && s && s->isActiveAndEnabled() && s->IsInteractable() && Contains(s, e.position)) target = s;
         }
-    }
     Press* p = FindPress(e.pointerId);
     if (!target) {
         if (p) *p = Press{};

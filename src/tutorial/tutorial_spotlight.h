@@ -32,6 +32,9 @@ public:
         for (T* t : *targets) AddAllowed(t);
     }
     void SetAllowedTargets(std::nullptr_t) { ClearAllowed(); }
+    // Controls that are always reachable through the overlay whatever the step asks (the
+    // game's own pause button); a press on them never answers a step.
+    std::vector<Ref<Selectable>> passThrough;
     const std::vector<Ref<Selectable>>& allowed() const { return allowed_; }
 
     void SetHole(const Rect& rect);

@@ -354,6 +354,39 @@ TEST_F(TutorialTest, RevealedTargetsHideAgainAndAnInterruptedLessonStartsOver) {
     EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("reveal"));
 }
 
+TEST_F(TutorialTest, TheGamesOwnPauseStaysReachableAndALessonStepsAsideForIt) {
+    GameObject* pausePanel = CreateUiObject("Pause Panel", play->transform()->parent());
+    EnsureRectTransform(pausePanel)->SetSizeDelta({200.0f, 200.0f});
+    TutorialTarget::Add(pausePanel, "paused");
+    pausePanel->SetActive(false);
+    Button* pause = MakeButton("Pause", play->transform()->parent(), {400.0f, 860.0f}, "pause_button");
+    pause->onClick.Subscribe([pausePanel] { pausePanel->SetActive(true); });
+    auto s = Seq("lesson", {Says("steer")});
+    TutorialDirector* d = MakeDirector({s});
+    d->suspendWhileVisibleTargets = {"paused"};
+    d->passThroughTargets = {"pause_button"};
+    Step(40);
+    ASSERT_EQ(Running(), s.get());
+    Step(30);
+    Tap(Centre(pause));
+    EXPECT_TRUE(pausePanel->activeSelf()) << "the pause button is pressed through the overlay";
+    EXPECT_EQ(Running(), s.get()) << "and does not answer the step";
+    Step(20);
+    EXPECT_TRUE(d->IsSuspended());
+    EXPECT_FALSE(d->GetOverlay()->IsShowing());
+    Tap(Centre(other));
+    EXPECT_EQ(otherClicks, 1) << "the paused screen takes presses again";
+    EXPECT_EQ(Running(), s.get());
+    pausePanel->SetActive(false);
+    Step(20);
+    EXPECT_FALSE(d->IsSuspended());
+    EXPECT_TRUE(d->GetOverlay()->IsShowing());
+    EXPECT_EQ(d->currentStepIndex(), 0);
+    Step(30);
+    Tap({270, 480});
+    EXPECT_EQ(Running(), nullptr);
+}
+
 TEST_F(TutorialTest, ThePanelKeepsClearOfTheHoleAndTheHoleGlides) {
     auto s = Seq("tour", {Says("top", {"menu_garage"}), Says("bottom", {"menu_play"}), Says("none", {"no_such"})});
     MakeDirector({s});
