@@ -159,11 +159,13 @@ void MainMenu::SyncFocus(bool keyboardInUse) {
 }
 
 void MainMenu::Update() {
-    // Read before the menu's buttons hide: hiding the focused one drops the focus.
-    const EventSystem* current = EventSystem::current();
-    const bool keyboardInUse = current && current->currentSelectedGameObject();
+    // A player on the keys or a pad keeps a focus as panels come and go (hiding the focused
+    // control drops it); a touch or a click ends that.
+    if (const EventSystem* current = EventSystem::current(); current && current->currentSelectedGameObject())
+        keyboardInUse_ = true;
+    if (Input::GetPointerDown()) keyboardInUse_ = false;
     SyncMenuButtons();
-    SyncFocus(keyboardInUse);
+    SyncFocus(keyboardInUse_);
     if (isLoadingGame) return;
 
     if (Input::GetKeyDown(KeyCode::Escape)) {

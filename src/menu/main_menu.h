@@ -68,8 +68,9 @@ private:
     void SyncMenuButtons();
     // Keeps keyboard and pad focus inside whatever is in front: the consent card, the offer,
     // the open panel, or the menu's buttons.
-    void SyncFocus();
+    void SyncFocus(bool keyboardInUse);
     GameObject* FocusRoot() const;
+    bool keyboardInUse_ = false;
     Ref<GameObject> focusRoot_;
     Ref<GameObject> focusDefault_;
     std::vector<Selectable*> scratchSelectables_;

@@ -90,6 +90,45 @@ TEST_F(MainMenuTest, ConsentIsAskedOnceAndNeverAgain) {
     EXPECT_FALSE(menu->personalizedADBG->gameObject()->activeSelf());
 }
 
+TEST_F(MainMenuTest, KeysStayInTheCardInFrontAndReturnPressesTheFocusedControl) {
+    Load();
+    Step(40);
+    auto press = [&](KeyCode key) {
+        input.Key(key, Time::frameCount() + 1, Time::frameCount() + 1);
+        Step(3);
+    };
+    EventSystem* es = EventSystem::current();
+    ASSERT_NE(es, nullptr);
+    press(KeyCode::DownArrow);
+    GameObject* sel = es->currentSelectedGameObject();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_TRUE(sel == menu->ConsentTrueButton->gameObject() || sel == menu->ConsentFalseButton->gameObject())
+        << sel->name;
+    press(KeyCode::Return);
+    EXPECT_FALSE(menu->IsConsentOpen());
+    EXPECT_TRUE(PlayerPrefs::HasKey("UserConsent"));
+    EXPECT_FALSE(menu->isLoadingGame);  // that Return answered the card, it started nothing
+    // On the menu the focus lands on play; the garage opens from the keyboard too.
+    Step(30);
+    EXPECT_EQ(es->currentSelectedGameObject(), preset->playButton->gameObject());
+    es->SetSelectedGameObject(preset->garageButton->gameObject());
+    press(KeyCode::Return);
+    EXPECT_TRUE(menu->garage->IsOpen());
+    GameObject* inGarage = es->currentSelectedGameObject();
+    ASSERT_NE(inGarage, nullptr);
+    bool inside = false;
+    for (Transform* t = inGarage->transform(); t; t = t->parent()) inside |= t->gameObject() == menu->garage->garagePanel.get();
+    EXPECT_TRUE(inside) << inGarage->name;
+    // Left and right turn the showroom.
+    press(KeyCode::RightArrow);
+    EXPECT_EQ(menu->garage->viewedCarIndex(), 1);
+    press(KeyCode::Escape);
+    EXPECT_FALSE(menu->garage->IsOpen());
+    EXPECT_EQ(es->currentSelectedGameObject(), preset->playButton->gameObject());
+    press(KeyCode::Return);
+    EXPECT_TRUE(menu->isLoadingGame);
+}
+
 TEST_F(MainMenuTest, MutingIsKeptAcrossRestarts) {
     PlayerPrefs::SetInt("UserConsent", 1);
     Load();
