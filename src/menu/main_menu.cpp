@@ -128,7 +128,7 @@ GameObject* MainMenu::FocusRoot() const {
     return menuButtons.get();
 }
 
-void MainMenu::SyncFocus(bool keyboardInUse) {
+void MainMenu::SyncFocus() {
     EventSystem* es = EventSystem::current();
     if (!es) return;
     GameObject* root = FocusRoot();
@@ -149,7 +149,7 @@ void MainMenu::SyncFocus(bool keyboardInUse) {
         focusDefault_ = def;
         es->firstSelectedGameObject = def;
         // Only a player already on the keyboard gets the focus moved for them.
-        if (keyboardInUse) es->SetSelectedGameObject(def);
+        if (es->currentSelectedGameObject()) es->SetSelectedGameObject(def);
     }
     GameObject* sel = es->currentSelectedGameObject();
     if (!sel || !root) return;
@@ -159,13 +159,8 @@ void MainMenu::SyncFocus(bool keyboardInUse) {
 }
 
 void MainMenu::Update() {
-    // A player on the keys or a pad keeps a focus as panels come and go (hiding the focused
-    // control drops it); a touch or a click ends that.
-    if (const EventSystem* current = EventSystem::current(); current && current->currentSelectedGameObject())
-        keyboardInUse_ = true;
-    if (Input::GetPointerDown()) keyboardInUse_ = false;
     SyncMenuButtons();
-    SyncFocus(keyboardInUse_);
+    SyncFocus();
     if (isLoadingGame) return;
 
     if (Input::GetKeyDown(KeyCode::Escape)) {
