@@ -128,7 +128,7 @@ GameObject* MainMenu::FocusRoot() const {
     return menuButtons.get();
 }
 
-void MainMenu::SyncFocus() {
+void MainMenu::SyncFocus(bool keyboardInUse) {
     EventSystem* es = EventSystem::current();
     if (!es) return;
     GameObject* root = FocusRoot();
@@ -149,7 +149,7 @@ void MainMenu::SyncFocus() {
         focusDefault_ = def;
         es->firstSelectedGameObject = def;
         // Only a player already on the keyboard gets the focus moved for them.
-        if (es->currentSelectedGameObject()) es->SetSelectedGameObject(def);
+        if (keyboardInUse) es->SetSelectedGameObject(def);
     }
     GameObject* sel = es->currentSelectedGameObject();
     if (!sel || !root) return;
@@ -159,8 +159,13 @@ void MainMenu::SyncFocus() {
 }
 
 void MainMenu::Update() {
+    // A player on the keys or a pad keeps a focus as panels come and go (hiding the focused
+    // control drops it); a touch or a click ends that.
+    if (const EventSystem* current = EventSystem::current(); current && current->currentSelectedGameObject())
+        keyboardInUse_ = true;
+    if (Input::GetPointerDown()) keyboardInUse_ = false;
     SyncMenuButtons();
-    SyncFocus();
+    SyncFocus(keyboardInUse_);
     if (isLoadingGame) return;
 
     if (Input::GetKeyDown(KeyCode::Escape)) {
