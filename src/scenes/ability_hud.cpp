@@ -141,9 +141,9 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
                             {66.0f, 5.0f});
     hud->flyGasMinMark = mark->rectTransform();
 
-    // Chips under the coin counter.
+    // Chips down the left side, under the coin counter and the distance bar.
     GameObject* shieldChip = CreateUiObject("Shield Chip", s);
-    Place(shieldChip, {0.0f, 1.0f}, {100.0f, -280.0f}, {130.0f, 130.0f});
+    Place(shieldChip, {0.0f, 1.0f}, {100.0f, -400.0f}, {130.0f, 130.0f});
     MakeImage("Back", shieldChip->transform(), disc, Color(0.05f, 0.07f, 0.12f, 0.55f), {0.5f, 0.5f}, {0, 0},
               {130.0f, 130.0f});
     Image* sRing = MakeImage("Ring", shieldChip->transform(), ring, hud->shieldActiveColor, {0.5f, 0.5f}, {0, 0},
@@ -158,7 +158,7 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     hud->shieldIcon = sIcon;
 
     GameObject* reviveChip = CreateUiObject("Revive Chip", s);
-    Place(reviveChip, {0.0f, 1.0f}, {250.0f, -280.0f}, {130.0f, 130.0f});
+    Place(reviveChip, {0.0f, 1.0f}, {250.0f, -400.0f}, {130.0f, 130.0f});
     MakeImage("Back", reviveChip->transform(), disc, Color(0.05f, 0.07f, 0.12f, 0.55f), {0.5f, 0.5f}, {0, 0},
               {130.0f, 130.0f});
     Image* rIcon = MakeImage("Icon", reviveChip->transform(), HeartSprite(96), hud->reviveReadyColor, {0.5f, 0.5f},
