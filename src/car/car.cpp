@@ -48,6 +48,7 @@ int Car::ScaledRotateSpeed(int speed, float multiplier) {
 }
 
 void Car::FixedUpdate() {
+    RecordRoadPose();
     UpdateEffects();
     LookForNearMisses();
 }

@@ -89,6 +89,7 @@ public:
     GameObject* CreateSkidMark();
     // One round of the skid-mark routine: a mark behind each rear wheel if the flag asks.
     void LaySkidMarks();
+    void RecordRoadPose();
     int ActiveSkidMarkCount() const;
 
     void Start() override;
@@ -146,6 +147,11 @@ private:
     int lastSkidMarkRound[2] = {-2, -2};
     int skidMarkRound = 0;
     Ref<WorldGenerator> skidMarkGenerator;  // the generator the pool listens to
+    // Where the rear road piece stood at the last physics step, which is where ray queries
+    // still see it.
+    Ref<Transform> roadPosePiece;
+    Vector3 roadPosePosition{0.0f};
+    Quaternion roadPoseRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace rl

@@ -30,9 +30,21 @@ float SqrLength(const Vector3& v) { return glm::dot(v, v); }
 constexpr int kSurfaceHitCapacity = 6;
 RaycastHit g_surfaceHits[kSurfaceHitCapacity];
 
-bool RoadBelow(const Vector3& at, SkidMark::SurfacePoint& out, Transform** piece) {
-    const int n = Physics::RaycastNonAlloc(at + Vector3(0.0f, 0.6f, 0.0f), Vector3(0.0f, -1.0f, 0.0f), g_surfaceHits,
-                                           kSurfaceHitCapacity, 1.6f, Physics::kAllLayers, QueryTriggerInteraction::Ignore);
+// Ray queries see the road where the last physics step left it, while the pieces have
+// moved on since (the world moves every frame, physics steps at its own rate). All pieces
+// move as one, so one map takes points between the two.
+struct RoadFrame {
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};  // physics -> now
+    Vector3 physicsPivot{0.0f};                    // a piece's position in physics
+    Vector3 nowPivot{0.0f};                        // the same piece now
+    Vector3 ToPhysics(const Vector3& p) const { return physicsPivot + glm::inverse(rotation) * (p - nowPivot); }
+    Vector3 ToNow(const Vector3& p) const { return nowPivot + rotation * (p - physicsPivot); }
+};
+
+bool RoadBelow(const RoadFrame& frame, const Vector3& at, SkidMark::SurfacePoint& out, Transform** piece) {
+    const Vector3 origin = frame.ToPhysics(at) + Vector3(0.0f, 0.6f, 0.0f);
+    const int n = Physics::RaycastNonAlloc(origin, Vector3(0.0f, -1.0f, 0.0f), g_surfaceHits, kSurfaceHitCapacity, 1.6f,
+                                           Physics::kAllLayers, QueryTriggerInteraction::Ignore);
     float best = std::numeric_limits<float>::max();
     bool found = false;
     for (int i = 0; i < n; ++i) {
@@ -40,8 +52,8 @@ bool RoadBelow(const Vector3& at, SkidMark::SurfacePoint& out, Transform** piece
         if (!c || c->gameObject()->name != "World piece") continue;
         if (g_surfaceHits[i].distance >= best) continue;
         best = g_surfaceHits[i].distance;
-        out.point = g_surfaceHits[i].point;
-        out.normal = g_surfaceHits[i].normal;
+        out.point = frame.ToNow(g_surfaceHits[i].point);
+        out.normal = frame.rotation * g_surfaceHits[i].normal;
         if (piece) *piece = c->transform();
         found = true;
     }
@@ -197,6 +209,16 @@ void Car::ReleaseSkidMarksForPiece(Transform* worldPiece) {
         if (GameObject* m = last.get(); m && !m->activeSelf()) last = nullptr;
 }
 
+void Car::RecordRoadPose() {
+    // Called each physics step, before the step: the pose the road's colliders are given.
+    const WorldGenerator* gen = generator.get();
+    Transform* piece = gen ? gen->GetWorldPiece() : nullptr;
+    roadPosePiece = piece;
+    if (!piece) return;
+    roadPosePosition = piece->position();
+    roadPoseRotation = piece->rotation();
+}
+
 int Car::ActiveSkidMarkCount() const {
     int n = 0;
     for (const auto& [piece, list] : activeSkidMarksByPiece)
@@ -217,6 +239,14 @@ void Car::LaySkidMarks() {
     ++skidMarkRound;
     if (!skidMarkRoutine || !skidMarkPoolRoot) return;
     WorldGenerator* gen = generator.get();
+    RoadFrame frame;
+    if (Transform* p = roadPosePiece.get()) {
+        // A piece recycled since the step has jumped ahead: its colliders have not yet.
+        if (SqrLength(p->position() - roadPosePosition) > 100.0f) return;
+        frame.rotation = p->rotation() * glm::inverse(roadPoseRotation);
+        frame.physicsPivot = roadPosePosition;
+        frame.nowPivot = p->position();
+    }
     for (int i = 0; i < 2; ++i) {
         Transform* pivot = skidMarkPivots[i].get();
         if (!pivot) continue;
@@ -224,7 +254,7 @@ void Car::LaySkidMarks() {
         // found), so it never vanishes with a piece recycled under the car.
         Transform* piece = gen ? gen->GetWorldPiece() : nullptr;
         SkidMark::SurfacePoint to{pivot->position(), pivot->up()};
-        const bool onRoad = RoadBelow(pivot->position(), to, &piece);
+        const bool onRoad = RoadBelow(frame, pivot->position(), to, &piece);
         if (!piece) continue;
 
         GameObject* previous = lastSkidMarks[i].get();
@@ -242,25 +272,38 @@ void Car::LaySkidMarks() {
             from.point = to.point - transform()->forward() * freshLength;
             from.normal = to.normal;
             SkidMark::SurfacePoint ground;
-            if (onRoad && RoadBelow(from.point, ground, nullptr)) from = ground;
+            if (onRoad && RoadBelow(frame, from.point, ground, nullptr)) from = ground;
         }
         SkidMark::SurfacePoint middle{(from.point + to.point) * 0.5f, glm::normalize(from.normal + to.normal)};
         if (onRoad) {
             SkidMark::SurfacePoint ground;
-            if (RoadBelow(middle.point, ground, nullptr)) middle = ground;
+            if (RoadBelow(frame, middle.point, ground, nullptr)) middle = ground;
+        }
+        // Each edge of each section is put on the road itself, so the strip follows the
+        // bumps across as well as along.
+        Vector3 along = to.point - from.point;
+        if (SqrLength(along) < 1e-8f) along = transform()->forward();
+        SkidMark::SurfacePoint edges[6];
+        const SkidMark::SurfacePoint* sections[3] = {&from, &middle, &to};
+        for (int k = 0; k < 3; ++k) {
+            const Vector3 n = glm::normalize(sections[k]->normal);
+            Vector3 side = glm::cross(n, along);
+            const float len = glm::length(side);
+            side = len > 1e-6f ? side * (0.5f * skidMarkSize / len) : transform()->right() * (0.5f * skidMarkSize);
+            for (int e = 0; e < 2; ++e) {
+                SkidMark::SurfacePoint& edge = edges[k * 2 + e];
+                edge = {sections[k]->point + (e == 0 ? -side : side), n};
+                SkidMark::SurfacePoint ground;
+                if (onRoad && RoadBelow(frame, edge.point, ground, nullptr)) edge = ground;
+            }
         }
 
         GameObject* mark = GetSkidMark();
-        Vector3 along = to.point - from.point;
-        if (SqrLength(along) < 1e-8f) along = transform()->forward();
         mark->transform()->SetPositionAndRotation(to.point, LookRotation(along, to.normal));
         mark->transform()->SetParent(piece, true);
         mark->transform()->SetLocalScale(Vector3(skidMarkSize, skidMarkSize, 4.0f * skidMarkSize));
         mark->SetActive(true);
-        if (SkidMark* m = mark->GetComponent<SkidMark>()) {
-            m->width = skidMarkSize;
-            m->Lay(from, middle, to);
-        }
+        if (SkidMark* m = mark->GetComponent<SkidMark>()) m->Lay(edges, to);
         activeSkidMarksByPiece[piece].emplace_back(mark);
         lastSkidMarks[i] = mark;
         lastSkidMarkRound[i] = skidMarkRound;

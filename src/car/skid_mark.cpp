@@ -38,27 +38,17 @@ void SkidMark::OnEnable() {
     SetAlpha(peakAlpha);
 }
 
-void SkidMark::Lay(const SurfacePoint& from, const SurfacePoint& middle, const SurfacePoint& to) {
+void SkidMark::Lay(const SurfacePoint (&edges)[6], const SurfacePoint& end) {
     if (!mesh) return;
     const Transform* t = transform();
-    const SurfacePoint* points[3] = {&from, &middle, &to};
-    Vector3 along = to.point - from.point;
-    if (glm::dot(along, along) < 1e-8f) along = t->forward();
     std::vector<Vector3>& v = mesh->MutableVertices();
-    for (int i = 0; i < 3; ++i) {
-        const Vector3 n = glm::normalize(points[i]->normal);
-        Vector3 side = glm::cross(n, along);
-        const float len = glm::length(side);
-        side = len > 1e-6f ? side / len : t->right();
-        const Vector3 centre = points[i]->point + n * surfaceLift;
-        v[static_cast<size_t>(i * 2)] = t->InverseTransformPoint(centre - side * (width * 0.5f));
-        v[static_cast<size_t>(i * 2 + 1)] = t->InverseTransformPoint(centre + side * (width * 0.5f));
-    }
+    for (size_t i = 0; i < 6; ++i)
+        v[i] = t->InverseTransformPoint(edges[i].point + glm::normalize(edges[i].normal) * surfaceLift);
     mesh->MarkVerticesChanged();
     mesh->RecalculateNormals();
     mesh->RecalculateBounds();
-    endLocal = t->InverseTransformPoint(to.point);
-    endNormalLocal = t->InverseTransformDirection(glm::normalize(to.normal));
+    endLocal = t->InverseTransformPoint(end.point);
+    endNormalLocal = t->InverseTransformDirection(glm::normalize(end.normal));
     age = 0.0f;
     SetAlpha(peakAlpha);
 }

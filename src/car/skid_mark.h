@@ -15,7 +15,6 @@ class MeshRenderer;
 
 class SkidMark final : public Component {
 public:
-    float width = 0.34f;
     float surfaceLift = 0.025f;  // above the road, so the strip never fights it for depth
     float peakAlpha = 0.75f;
     float holdTime = 0.25f;      // seconds at full strength
@@ -26,9 +25,10 @@ public:
         Vector3 point{0.0f};
         Vector3 normal{0.0f, 1.0f, 0.0f};
     };
-    // Shapes the strip through three points of the road (start, middle, end); the object
-    // must already sit where it will ride (on its road piece).
-    void Lay(const SurfacePoint& from, const SurfacePoint& middle, const SurfacePoint& to);
+    // Shapes the strip through three sections across the road (start, middle, end): for
+    // each, its left and right edge on the surface, in world space. The object must already
+    // sit where it will ride (on its road piece). `end` is where the streak goes on from.
+    void Lay(const SurfacePoint (&edges)[6], const SurfacePoint& end);
     // The end of the strip now, in world space, and the road's normal there.
     SurfacePoint End() const;
     float Age() const { return age; }

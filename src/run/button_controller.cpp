@@ -45,7 +45,7 @@ void ButtonController::Start() {
 bool ButtonController::CanPause() const {
     const GameManager* gm = manager.get();
     if (!gm) return true;
-    if (gm->adReviveShowing || gm->gameOverPanelShown || gm->runFinished) return false;
+    if (gm->adReviveShowing || gm->gameOverPanelShown) return false;
     const Image* backdrop = gm->ReviveBGPanel.get();
     return !(backdrop && backdrop->gameObject()->activeSelf());
 }
