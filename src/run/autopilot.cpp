@@ -30,16 +30,19 @@ constexpr int kFinger = 9;
 constexpr float kCarHalfWidth = 0.95f;
 // Half its length: the nose is this far ahead of the pivot.
 constexpr float kCarHalfLength = 2.2f;
+// A touch reaches the road's turning three frames later: the touch is read the next frame,
+// the car's yaw follows after that frame's updates, the road turns by it the frame after.
+constexpr float kInputLatency = 3.0f / 60.0f;
 // Offsets it considers, each side, and their spacing (metres along the curve).
 constexpr int kCandidates = 28;
 constexpr float kCandidateStep = 0.5f;
 
 constexpr Autopilot::Skill kSkills[Autopilot::kLevels] = {
     // name            react  look  misj  margin greed lapses/min  lapse s
-    {"beginner",       0.34f, 28.0f, 0.9f, 0.05f, 1.2f, 12.0f, 0.55f},
-    {"intermediate",   0.22f, 42.0f, 0.5f, 0.20f, 1.0f, 5.0f,  0.40f},
-    {"advanced",       0.12f, 60.0f, 0.22f, 0.35f, 0.8f, 1.5f,  0.30f},
-    {"expert",         0.05f, 85.0f, 0.05f, 0.45f, 0.6f, 0.0f,  0.0f},
+    {"beginner",       0.26f, 40.0f, 0.6f,  0.10f, 1.2f, 6.0f,  0.45f},
+    {"intermediate",   0.18f, 50.0f, 0.35f, 0.20f, 1.0f, 3.0f,  0.35f},
+    {"advanced",       0.11f, 65.0f, 0.15f, 0.30f, 0.8f, 1.0f,  0.25f},
+    {"expert",         0.05f, 85.0f, 0.03f, 0.40f, 0.6f, 0.0f,  0.0f},
 };
 
 float WrapAngle(float a) {
@@ -208,16 +211,18 @@ void Autopilot::Perceive() {
     }
 }
 
-// The finger's rule: push towards the target unless letting go now would already carry the
-// car there (the yaw eases back at a steady rate); inside a small band, let go.
+// The finger's rule, for a car `error` metres from where it should be and moving at `speed`
+// once the touches already on their way have arrived: push towards the target unless letting
+// go would already carry the car there (a released finger lets the yaw ease back, and the car
+// stops by itself). Steering the other way to stop sooner swings the car past, so that is
+// kept for a large overshoot.
 int Autopilot::Law(float error, float speed) const {
-    const float vmax = MaxLateralSpeed();
-    const float accel = vmax / YawRampSeconds();
-    const float lag = SkillOf(level).reactionSeconds + 1.0f / 60.0f;
-    const float stop = std::copysign(speed * speed / (2.0f * accel), speed) + speed * lag;
-    const float e = error - stop;
-    if (std::fabs(e) < 0.25f) return 0;
-    return e > 0.0f ? 1 : -1;
+    const float accel = MaxLateralSpeed() / YawRampSeconds();
+    const float e = error - std::copysign(speed * speed / (2.0f * accel), speed);
+    if (std::fabs(e) < 0.3f) return 0;
+    const int towards = e > 0.0f ? 1 : -1;
+    if (speed * static_cast<float>(towards) >= -0.5f) return towards;
+    return std::fabs(e) > 1.5f ? towards : 0;
 }
 
 float Autopilot::MaxLateralSpeed() const { return std::max(8.0f, maxLateralSpeed_); }
@@ -228,10 +233,15 @@ float Autopilot::MaxLateralSpeed() const { return std::max(8.0f, maxLateralSpeed
 void Autopilot::Simulate(float offset, int steps) {
     const float vmax = MaxLateralSpeed();
     const float ramp = YawRampSeconds();
-    const float lag = SkillOf(level).reactionSeconds;
+    const float lag = SkillOf(level).reactionSeconds + kInputLatency;
+    const Car* c = car.get();
+    const float fullYaw = c ? static_cast<float>(c->rotationAngle) * Mathf::Deg2Rad : 0.4f;
     float p = 0.0f, yaw = std::clamp(lateralSpeed_ / vmax, -1.0f, 1.0f);
     for (int k = 0; k < steps; ++k) {
         path_[static_cast<size_t>(k)] = p;
+        // A yawed car is wider across the road: its nose and tail swing out.
+        const float a = std::fabs(yaw) * fullYaw;
+        width_[static_cast<size_t>(k)] = kCarHalfWidth * std::cos(a) + kCarHalfLength * std::sin(a);
         const float t = static_cast<float>(k) * kStep;
         const int cmd = t < lag ? steering : Law(offset - p, vmax * yaw);
         yaw = Mathf::MoveTowards(yaw, static_cast<float>(cmd), kStep / ramp);
@@ -252,20 +262,24 @@ int Autopilot::Decide() {
         const float o = static_cast<float>(k) * kCandidateStep;
         Simulate(o, steps);
         float clearUntil = skill.lookahead + 10.0f;
+        float closest = 1.0f;  // the least room beside any hazard, up to a metre
         for (int i = 0; i < hazardCount_; ++i) {
             const Hazard& h = hazards_[static_cast<size_t>(i)];
             // From when its near end meets the car's nose until its far end leaves the tail.
             const int k1 = stepOf((h.nearZ - kCarHalfLength) / h.closing);
             const int k2 = stepOf((h.farZ + kCarHalfLength) / h.closing);
-            const float room = h.halfWidth + kCarHalfWidth + skill.margin;
+            const float room = h.halfWidth + skill.margin;
             for (int j = k1; j <= k2; ++j) {
-                if (std::fabs(path_[static_cast<size_t>(j)] - h.offset) < room) {
+                const float gap = std::fabs(path_[static_cast<size_t>(j)] - h.offset) - room - width_[static_cast<size_t>(j)];
+                if (gap < 0.0f) {
                     clearUntil = std::min(clearUntil, std::max(0.0f, h.nearZ));
                     break;
                 }
+                closest = std::min(closest, gap);
             }
         }
-        float score = clearUntil;
+        // More room beside what it passes is worth a little.
+        float score = clearUntil + 2.0f * std::max(0.0f, closest);
         for (int i = 0; i < coinCount_; ++i) {
             const Hazard& coin = coinsAhead_[static_cast<size_t>(i)];
             if (coin.nearZ > clearUntil) continue;
@@ -280,7 +294,24 @@ int Autopilot::Decide() {
         }
     }
     targetOffset = best;
-    return Law(targetOffset, lateralSpeed_);
+    // Play out the touches already on their way (the last reaction time of decisions, then
+    // the frames a touch takes to reach the road), and decide from where that leaves the car.
+    const float vmax = MaxLateralSpeed(), dt = std::max(1e-4f, Time::deltaTime());
+    const float step = dt / YawRampSeconds();
+    float yaw = std::clamp(lateralSpeed_ / vmax, -1.0f, 1.0f), p = 0.0f;
+    const int latency = static_cast<int>(std::lround(kInputLatency / dt));
+    for (int i = 0; i < latency; ++i) {
+        yaw = Mathf::MoveTowards(yaw, static_cast<float>(steering), step);
+        p += vmax * yaw * dt;
+    }
+    const int size = static_cast<int>(decisions_.size());
+    const int delay = std::clamp(static_cast<int>(std::lround(skill.reactionSeconds / dt)), 0, size - 1);
+    for (int i = delay; i >= 1; --i) {
+        const int k = (decisionHead_ - i + size) % size;
+        yaw = Mathf::MoveTowards(yaw, static_cast<float>(decisions_[static_cast<size_t>(k)]), step);
+        p += vmax * yaw * dt;
+    }
+    return Law(targetOffset - p, vmax * yaw);
 }
 
 float Autopilot::YawRampSeconds() const {
@@ -290,18 +321,20 @@ float Autopilot::YawRampSeconds() const {
 }
 
 void Autopilot::Steer(int side) {
-    // The right half of the screen turns the road one way, the left half the other; which
-    // way the car then moves along the curve was measured, not assumed.
+    // The right half of the screen turns the road one way, the left half the other.
     const Vector2 at(side > 0 ? 0.82f * float(Screen::width()) : 0.18f * float(Screen::width()),
                      0.55f * float(Screen::height()));
     if (side == 0) {
-        if (fingerDown_) Input::QueuePointer(kFinger, PointerEvent::Up, at);
+        if (fingerDown_) Input::QueuePointer(finger_, PointerEvent::Up, at);
         fingerDown_ = false;
     } else if (!fingerDown_) {
-        Input::QueuePointer(kFinger, PointerEvent::Down, at);
+        // A finger lifted last frame is still on the list for a frame; a new touch with its id
+        // would be lost, so the next touch is another finger, as with a real thumb and a half.
+        finger_ = finger_ == kFinger ? kFinger + 1 : kFinger;
+        Input::QueuePointer(finger_, PointerEvent::Down, at);
         fingerDown_ = true;
     } else if (side != steering) {
-        Input::QueuePointer(kFinger, PointerEvent::Move, at);
+        Input::QueuePointer(finger_, PointerEvent::Move, at);
     }
     steering = side;
 }

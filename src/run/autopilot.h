@@ -82,6 +82,7 @@ private:
     std::array<Hazard, kMaxCoins> coinsAhead_{};
     int coinCount_ = 0;
     std::array<float, kMaxSteps> path_{};
+    std::array<float, kMaxSteps> width_{};
     // Decisions waiting out the reaction time.
     std::array<int8_t, 64> decisions_{};
     int decisionHead_ = 0;
@@ -91,6 +92,7 @@ private:
     float lastAngle_ = 0.0f;
     float lapseLeft_ = 0.0f;
     bool fingerDown_ = false;
+    int finger_ = 9;
     int gameOverFrames_ = 0;
     Rng rng_{0};
 
