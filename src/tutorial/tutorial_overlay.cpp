@@ -381,7 +381,7 @@ TutorialOverlay* BuildTutorialOverlay() {
     auto rounded = RoundedSprite(36);
     GameObject* dialogGo = CreateUiObject("Dialog", safe->transform());
     RectTransform* dialog = Place(dialogGo, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f),
-                                  Vector2(0.0f, 40.0f), Vector2(1000.0f, 380.0f));
+                                  Vector2(0.0f, 40.0f), Vector2(1000.0f, 410.0f));
     auto* card = dialogGo->AddComponent<Image>();
     card->SetSprite(rounded);
     card->SetType(Image::Type::Sliced);
@@ -405,8 +405,8 @@ TutorialOverlay* BuildTutorialOverlay() {
     GameObject* msgGo = CreateUiObject("Message", dialogGo->transform());
     RectTransform* msgRt = EnsureRectTransform(msgGo);
     msgRt->SetAnchors(Vector2(0.0f), Vector2(1.0f));
-    msgRt->SetOffsetMin(Vector2(44.0f, 96.0f));
-    msgRt->SetOffsetMax(Vector2(-250.0f, -36.0f));
+    msgRt->SetOffsetMin(Vector2(44.0f, 90.0f));
+    msgRt->SetOffsetMax(Vector2(-250.0f, -28.0f));
     auto* msg = msgGo->AddComponent<RtlLabel>();
     msg->fontSize = 44.0f;
     msg->alignment = TextAlignH::Right;

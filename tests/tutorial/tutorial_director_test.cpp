@@ -483,6 +483,29 @@ TEST_F(TutorialTest, AShownStepTakesNothingFromTheHeap) {
     EXPECT_EQ(AllocCounter::Count() - before, 0u);
 }
 
+TEST_F(TutorialTest, EveryLessonTextFitsItsPanelOnAPortraitPhone) {
+    TutorialOverlay* o = BuildTutorialOverlay();
+    Step();
+    Canvas::ForceUpdateCanvases();
+    o->PlaceDialog(TutorialPanelPlacement::Bottom, false, {});
+    Canvas::ForceUpdateCanvases();
+    RtlLabel* label = o->messageLabel.get();
+    const Rect box = label->rectTransform()->rect();
+    ASSERT_GT(box.width, 500.0f);
+    const TutorialLibrary lib = TutorialLibrary::Read(AssetReader::Load(TutorialLibrary::ResourcePath));
+    for (const auto& seq : lib.All())
+        for (const TutorialStep& step : seq->steps) {
+            label->SetText(step.text);
+            const Vector2 size = label->preferredSize();
+            EXPECT_LE(size.x, box.width + 0.5f) << seq->id << ": " << step.text;
+            EXPECT_LE(size.y, box.height + 0.5f) << seq->id << ": " << step.text;
+        }
+    for (const std::string& hint : {o->tapHint, o->pressHint}) {
+        o->hintLabel->SetText(hint);
+        EXPECT_LE(o->hintLabel->preferredSize().x, o->hintLabel->rectTransform()->rect().width) << hint;
+    }
+}
+
 TEST(TutorialLibraryTest, ReadsSequencesAndReportsBadEntries) {
     LogCapture log;
     const TutorialLibrary lib = TutorialLibrary::Read(AssetReader("Tutorial Sequences", nlohmann::json::parse(R"({
