@@ -5,6 +5,7 @@
 
 #include "abilities/shield_mesh.h"
 #include "car/car.h"
+#include "car/car_visual_variant.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -76,6 +77,11 @@ void CarAbilityEffects::Build(Car* owner, bool nitro, bool shieldEnabled, bool a
     }
     CarLocalBounds = any ? Bounds::FromMinMax(mn, mx) : Bounds{Vector3(0.0f), Vector3(0.4f, 0.3f, 1.0f)};
 
+    // The selected body's own exhausts, when its model names them.
+    if (exhausts.empty() && owner)
+        if (const CarVisualVariant* v = owner->gameObject()->GetComponentInChildren<CarVisualVariant>(false))
+            for (const Ref<Transform>& ex : v->Exhausts())
+                if (const Transform* t = ex.get()) exhausts.push_back(carT->InverseTransformPoint(t->position()));
     if (nitro) BuildFlames();
     if (shieldEnabled) BuildShield();
     if (fly) BuildThrusters();

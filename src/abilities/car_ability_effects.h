@@ -46,7 +46,8 @@ public:
     Color jetCoreColor{0.55f, 0.8f, 1.0f, 1.0f};
     Color sparkColor{1.0f, 0.55f, 0.15f, 1.0f};
     Color flashColor{1.0f, 0.75f, 0.45f, 0.9f};
-    // Named exhaust points in the car's frame; automatic ones on the rear bumper when empty.
+    // Exhaust points in the car's frame; the selected body's named exhausts when it has any,
+    // else automatic ones on the rear bumper.
     std::vector<Vector3> exhausts;
 
     Ref<WorldGenerator> World;

@@ -4,6 +4,7 @@
 #include "abilities/car_ability_effects.h"
 #include "abilities/shield_mesh.h"
 #include "car/car.h"
+#include "car/car_visual_variant.h"
 #include "engine_fixture.h"
 #include "platform/render/mesh.h"
 #include "platform/render/particle_system.h"
@@ -52,6 +53,26 @@ TEST_F(CarAbilityEffectsTest, SizedToTheCarBody) {
         EXPECT_TRUE(fx->burst && fx->flash);
         ASSERT_TRUE(fx->car);
         EXPECT_EQ(fx->car->AbilityEffectsRoot.get(), fx->root.get());
+    }
+}
+
+// A body that names three exhausts gets a flame and a glow at each, in order.
+TEST_F(CarAbilityEffectsTest, NamedExhaustsGetTheFlames) {
+    CarAbilityEffects* fx = MakeCar({1.6f, 1.0f, 4.0f});
+    auto* variant = fx->gameObject()->AddComponent<CarVisualVariant>();
+    const Vector3 points[3] = {{-0.4f, 0.3f, -2.0f}, {0.0f, 0.35f, -2.0f}, {0.4f, 0.3f, -2.0f}};
+    for (const Vector3& p : points) {
+        GameObject* ex = GameObject::Create("Exhaust");
+        ex->transform()->SetParent(fx->transform(), false);
+        ex->transform()->SetLocalPosition(p);
+        variant->exhausts.emplace_back(ex->transform());
+    }
+    fx->Build(fx->GetComponent<Car>(), true, false, true, false);
+    ASSERT_EQ(fx->flames.size(), 3u);
+    ASSERT_EQ(fx->glows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const Vector3 at = fx->flames[static_cast<size_t>(i)]->transform()->parent()->localPosition();
+        EXPECT_NEAR(glm::length(at - points[i]), 0.0f, 1e-5f) << i;
     }
 }
 
