@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "abilities/car_abilities.h"
 #include "car/car.h"
 #include "platform/core/app.h"
 #include "platform/core/engine.h"
@@ -31,6 +32,12 @@ void CarRideMonitor::Awake() { AddReportOnce(); }
 void CarRideMonitor::FixedUpdate() {
     Car* c = car.get();
     if (!c) return;
+    // A flight is not a ride: the car is meant to leave the road then.
+    if (!abilities) abilities = c->GetComponent<CarAbilities>();
+    if (CarAbilities* a = abilities.get(); a && a->Flying()) {
+        ++stats.flyingSteps;
+        return;
+    }
     ++stats.steps;
     float road;
     if (c->TryGetRoadHeight(road)) {
@@ -78,15 +85,17 @@ std::string CarRideMonitor::ReportLine() {
     CarRideMonitor* m = GameObject::FindFirstObjectByType<CarRideMonitor>(true);
     if (!m) return "car: none";
     const CarRideStats& s = m->stats;
-    char buf[320];
+    char buf[400];
     std::snprintf(buf, sizeof buf,
                   "car: height over the road %.2f .. %.2f m, roll up to %.1f deg, pitch up to %.1f deg, rear wheels "
                   "off the ground %.1f %% / %.1f %% of %ld steps (both %.1f %%), chassis on the road %ld times in %ld "
-                  "steps (deepest %.3f m)%s",
+                  "steps (deepest %.3f m)%s%s",
                   s.minHeight, s.maxHeight, s.maxRoll, s.maxPitch, 100.0f * s.RearAirborneShare(0),
                   100.0f * s.RearAirborneShare(1), s.steps,
                   s.steps ? 100.0 * static_cast<double>(s.bothRearAirborne) / static_cast<double>(s.steps) : 0.0,
-                  s.chassisContacts, s.chassisContactSteps, s.deepestPenetration, s.lost ? "; LOST: the car left the road" : "");
+                  s.chassisContacts, s.chassisContactSteps, s.deepestPenetration,
+                  s.flyingSteps ? ("; " + std::to_string(s.flyingSteps) + " steps in flight left out").c_str() : "",
+                  s.lost ? "; LOST: the car left the road" : "");
     return buf;
 }
 

@@ -8,6 +8,7 @@
 namespace rl {
 
 class Car;
+class CarAbilities;
 
 struct CarRideStats {
     long steps = 0;
@@ -22,6 +23,7 @@ struct CarRideStats {
     long chassisContactSteps = 0;  // physics steps with such a contact
     float deepestPenetration = 0.0f;
     long roadMissing = 0;  // steps without road under the car
+    long flyingSteps = 0;  // steps in flight, left out of everything above
     bool lost = false;     // the car left the road: far below or above it, or off its spot
 
     float RearAirborneShare(int wheel) const {
@@ -49,6 +51,7 @@ private:
     void CountRoadContact(const Collision& c, bool entered);
     CarRideStats stats;
     long lastContactStep = -1;
+    Ref<CarAbilities> abilities;
 };
 
 }  // namespace rl
