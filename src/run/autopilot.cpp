@@ -11,6 +11,7 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
+#include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
 #include "world/ai_car.h"
@@ -79,11 +80,14 @@ void Autopilot::Configure(int level, int runs) {
     if (!first) return;
     SceneManager::sceneLoaded().Subscribe([](Scene&) { AddToScene(); });
     PlayerProfile::RunCompleted().Subscribe([](const RunSummaryData&) {
-        if (runsToPlay_ > 0 && ++runsPlayed_ >= runsToPlay_) Engine::Quit();
+        ++runsPlayed_;
+        if (runsToPlay_ > 0 && runsPlayed_ >= runsToPlay_) Engine::Quit();
     });
     Application::AddStatsReporter([] {
+        // The profile's own count shows whether every run reached the save.
         return std::string("autopilot: ") + SkillOf(configuredLevel_).name + ", " + std::to_string(runsPlayed_) +
-               " runs completed";
+               " runs completed; profile: " + std::to_string(PlayerProfile::Data().totalRuns) + " runs in total, " +
+               std::to_string(static_cast<long long>(PlayerProfile::Data().totalDistance)) + " m, " + std::to_string(CoinWallet::TotalCoins()) + " coins";
     });
 }
 

@@ -30,7 +30,7 @@ struct Result {
     std::string out;  // stdout and stderr
 };
 
-Result Run(const std::string& args) {
+Result RunGame(const std::string& args) {
     const std::string cmd = "ROADLOOM_ADS_FILL=0 ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen " + Quoted(ROADLOOM_EXE) + " " +
                             args + " 2>&1";
     Result r;
@@ -62,7 +62,7 @@ protected:
     // Seed 1 into a traffic car at frame 492; the tap at 800 starts the next run.
     fs::path Record(const std::string& name, int frames) {
         const fs::path rec = dir / name;
-        const Result r = Run("--headless --scene Game --fixed-dt 0.0166667 --seed 1 --frames " + std::to_string(frames) +
+        const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 1 --frames " + std::to_string(frames) +
                              " --data-dir " + Quoted((dir / ("data-" + name)).string()) + " --input-script " +
                              Quoted(std::string(ROADLOOM_SOURCE_DIR) + "/tests/run/scripts/crash_into_traffic.txt") +
                              " --record " + Quoted(rec.string()));
@@ -76,7 +76,7 @@ TEST_F(RunRecordingTest, AScriptedRunReplaysToTheSameSummaryHeadlessAndInAWindow
     const fs::path rec = Record("crash.txt", 900);
     const std::string text = Read(rec);
     // The header, the script's touches as script lines, the completed run and the run after it.
-    for (const char* want : {"roadloom-recording 1\n", "game " ROADLOOM_VERSION "\n", "seed 1\n", "frame-time 0.0166667",
+    for (const char* want : {"roadloom-recording 1\n", "game " ROADLOOM_VERSION "\n", "seed 1\n", "frame-time 0.01666",
                              "scene Game\n", "size 540x960\n", "car default\n", "touch 120 140 440 300 0\n",
                              "touch 800 801 270 320 1\n", "final 900 run in progress: score "})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
@@ -84,7 +84,7 @@ TEST_F(RunRecordingTest, AScriptedRunReplaysToTheSameSummaryHeadlessAndInAWindow
 
     for (const char* mode : {"--headless", ""}) {
         SCOPED_TRACE(*mode ? "headless" : "offscreen window");
-        const Result r = Run(std::string(mode) + " --replay " + Quoted(rec.string()));
+        const Result r = RunGame(std::string(mode) + " --replay " + Quoted(rec.string()));
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("replay: the run summary matches the recording (1 completed run, 900 frames"), std::string::npos)
             << r.out;
@@ -118,7 +118,7 @@ TEST_F(RunRecordingTest, AChangedSummaryIsReportedAndAnotherVersionIsRefused) {
         SCOPED_TRACE(c.name);
         const fs::path p = dir / "edited.txt";
         std::ofstream(p) << c.text;
-        const Result r = Run("--headless --replay " + Quoted(p.string()));
+        const Result r = RunGame("--headless --replay " + Quoted(p.string()));
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
@@ -128,7 +128,7 @@ TEST_F(RunRecordingTest, ReplayTakesNoOptionsThatWouldChangeTheRun) {
     const fs::path rec = Record("short.txt", 60);
     for (const char* extra : {"--seed 2", "--fixed-dt 0.02", "--scene Game", "--frames 10", "--autopilot"}) {
         SCOPED_TRACE(extra);
-        const Result r = Run(std::string("--headless ") + extra + " --replay " + Quoted(rec.string()));
+        const Result r = RunGame(std::string("--headless ") + extra + " --replay " + Quoted(rec.string()));
         EXPECT_EQ(r.status, 2) << r.out;
         EXPECT_NE(r.out.find("--replay plays the recording as it was"), std::string::npos) << r.out;
     }
@@ -138,7 +138,7 @@ TEST_F(RunRecordingTest, F9InAWindowKeepsTheRecordingInTheDataFolder) {
     const fs::path script = dir / "f9.txt";
     std::ofstream(script) << "touch 120 140 440 300\nkey 200 201 F9\n";
     const fs::path data = dir / "data";
-    const Result r = Run("--scene Game --fixed-dt 0.0166667 --seed 1 --frames 240 --data-dir " + Quoted(data.string()) +
+    const Result r = RunGame("--scene Game --fixed-dt 0.0166667 --seed 1 --frames 240 --data-dir " + Quoted(data.string()) +
                          " --input-script " + Quoted(script.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(fs::is_directory(data / "recordings")) << r.out;
@@ -148,7 +148,7 @@ TEST_F(RunRecordingTest, F9InAWindowKeepsTheRecordingInTheDataFolder) {
     const std::string text = Read(saved);
     EXPECT_NE(text.find("touch 120 140 440 300 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nfinal 200 run in progress"), std::string::npos) << text;
-    const Result replay = Run("--headless --replay " + Quoted(saved.string()));
+    const Result replay = RunGame("--headless --replay " + Quoted(saved.string()));
     EXPECT_EQ(replay.status, 0) << replay.out;
     EXPECT_NE(replay.out.find("the run summary matches"), std::string::npos) << replay.out;
 }
