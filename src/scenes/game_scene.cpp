@@ -375,6 +375,8 @@ void BuildGameScene() {
     // The gate celebration: sparks and a flash over the car, speed lines under the score.
     auto* pickup = gmGo->AddComponent<PointPickupFeedback>();
     pickup->particleMaterial = Material::Create(ShaderKind::AlphaParticles, "Gate Particles");
+    // The car's pivot is low, between its wheels: the burst starts just over the roof.
+    pickup->burstHeight = 1.5f;
     if (RtlLabel* score = gm->scoreLabel.get()) {
         pickup->drawUnder = score->transform();
         if (Transform* hud = score->transform()->parent()) pickup->hudCanvas = hud->gameObject()->GetComponent<RectTransform>();

@@ -135,6 +135,27 @@ TEST_F(RunHudTest, PauseDuringTheCrashDelayHoldsThePanelBack) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(RunHudTest, NoPauseOverTheReviveOfferOrWhileItsAdvertisementPlays) {
+    Load();
+    Step(10);
+    ASSERT_FALSE(gm->TryHandleCrash(nullptr));
+    // The offer as the run controller shows it after the delay.
+    gm->ShowRevivePanel();
+    gm->gameOverPanelShown = true;
+    // (Escape there belongs to the panels: back to the menu from the game-over panel.)
+    buttons->pauseButton->onClick.Invoke();
+    EXPECT_FALSE(buttons->IsPaused()) << "the pause button under the offer";
+    Engine::SetApplicationPaused(true);
+    Step(1);
+    Engine::SetApplicationPaused(false);
+    EXPECT_FALSE(buttons->IsPaused()) << "to the background and back over the offer";
+    gm->adReviveShowing = true;
+    buttons->Pause();
+    EXPECT_FALSE(buttons->IsPaused()) << "while the advertisement plays";
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    gm->adReviveShowing = false;
+}
+
 TEST_F(RunHudTest, TheAppGoingToTheBackgroundPausesAndBackToMenuUnfreezes) {
     Load();
     Step(10);
