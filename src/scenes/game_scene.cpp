@@ -173,7 +173,29 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
         auto* variant = body->AddComponent<CarVisualVariant>();
         variant->carId = def ? def->id : std::string("default");
         Transform* vt = body->transform();
-        CarModels::Build(def, vt);
+        GameObject* model = CarModels::Build(def, vt);
+        // Nitro flames come out at the back: from a nozzle where the model has one, else
+        // from two pipes under the rear bumper.
+        Transform* nozzle = nullptr;
+        float rear = 0.0f;
+        std::vector<MeshRenderer*> parts;
+        model->GetComponentsInChildren<MeshRenderer>(parts, true);
+        for (MeshRenderer* r : parts) {
+            rear = std::min(rear, vt->InverseTransformPoint(r->bounds().min()).z);
+            if (r->gameObject()->name == "Nozzle") nozzle = r->transform();
+        }
+        auto exhaust = [&](const char* name, const Vector3& at) {
+            GameObject* ex = GameObject::Create(name);
+            ex->transform()->SetParent(vt, false);
+            ex->transform()->SetLocalPosition(at);
+            variant->exhausts.emplace_back(ex->transform());
+        };
+        if (nozzle) {
+            exhaust("Exhaust", vt->InverseTransformPoint(nozzle->position()) + Vector3(0.0f, 0.0f, -0.15f));
+        } else {
+            exhaust("Exhaust L", {-0.45f, 0.36f, rear - 0.02f});
+            exhaust("Exhaust R", {0.45f, 0.36f, rear - 0.02f});
+        }
         for (int i = 0; i < 4; ++i) {
             // Each tyre, rim and spokes under one root: the wheel that turns, and one loose
             // piece of the wreck.
