@@ -434,6 +434,35 @@ TEST_F(TutorialTest, PanelWidthFollowsItsParentUpToTheLimit) {
     }
 }
 
+TEST_F(TutorialTest, AStretchedContainerSpotlightsItsVisibleChildren) {
+    GameObject* row = CreateUiObject("Row", play->transform()->parent());
+    EnsureRectTransform(row)->StretchToParent();
+    TutorialTarget* target = TutorialTarget::Add(row, "row", true);
+    GameObject* a = CreateUiObject("A", row->transform());
+    GameObject* hidden = CreateUiObject("Hidden", row->transform());
+    GameObject* b = CreateUiObject("B", row->transform());
+    hidden->SetActive(false);
+    std::vector<RectTransform*> rects;
+    target->CollectFocusRects(rects);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0]->gameObject(), a);
+    EXPECT_EQ(rects[1]->gameObject(), b);
+    // Without focusChildren, the rectangle itself.
+    target->focusChildren = false;
+    rects.clear();
+    target->CollectFocusRects(rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0]->gameObject(), row);
+    // Newest first, and hidden ones only when asked for.
+    std::vector<TutorialTarget*> found;
+    TutorialTarget::Collect("garage_buy", found, false);
+    EXPECT_TRUE(found.empty());
+    TutorialTarget::Collect("garage_buy", found, true);
+    EXPECT_EQ(found.size(), 1u);
+    EXPECT_FALSE(TutorialTarget::AnyVisible("garage_buy"));
+    EXPECT_TRUE(TutorialTarget::AnyVisible("menu_play"));
+}
+
 TEST_F(TutorialTest, SpotlightAndFrameMeshes) {
     GameObject* c = CreateUiObject("Canvas");
     c->AddComponent<Canvas>();
