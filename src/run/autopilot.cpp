@@ -223,7 +223,7 @@ void Autopilot::Perceive() {
 int Autopilot::Law(float error, float speed) const {
     const float accel = MaxLateralSpeed() / YawRampSeconds();
     const float e = error - std::copysign(speed * speed / (2.0f * accel), speed);
-    if (std::fabs(e) < 0.3f) return 0;
+    if (std::fabs(e) < 0.4f) return 0;
     const int towards = e > 0.0f ? 1 : -1;
     if (speed * static_cast<float>(towards) >= -0.5f) return towards;
     return std::fabs(e) > 1.5f ? towards : 0;
@@ -291,7 +291,7 @@ int Autopilot::Decide() {
                 score += skill.coinGreed;
         }
         // Steering costs a little, and changing one's mind a little more.
-        score -= 0.08f * std::fabs(o) + 0.12f * std::fabs(o - targetOffset);
+        score -= 0.08f * std::fabs(o) + 0.5f * std::fabs(o - targetOffset);
         if (score > bestScore) {
             bestScore = score;
             best = o;
