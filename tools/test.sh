@@ -49,7 +49,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout $timeout
 check_skips build
 build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
-build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
+# Without lessons: on a fresh profile the first one would hold the run frozen, waiting for a tap.
+ROADLOOM_TUTORIAL=0 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
 # Built with clang, so the same build also makes the libFuzzer targets run below.
 CC=clang CXX=clang++ tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_FUZZ=ON -DROADLOOM_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
