@@ -18,6 +18,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_module.h"
 #include "profile/player_profile.h"
 #include "run/button_controller.h"
 #include "run/distance_progress_bar.h"
@@ -33,6 +34,7 @@ class RunHudTest : public EngineTest {
 protected:
     void TearDown() override {
         Engine::RemoveModule(TweenModule::Instance());
+        Engine::RemoveModule(&UiModule::Instance());
         Input::Reset();
         Time::SetTimeScale(1.0f);
         PlayerProfile::ResetForTests();
@@ -47,6 +49,8 @@ protected:
         Random::InitState(1);
         Engine::RemoveModule(TweenModule::Instance());
         Engine::AddModule(TweenModule::Instance());
+        Engine::RemoveModule(&UiModule::Instance());
+        Engine::AddModule(&UiModule::Instance());  // taps reach the buttons
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
         Step(2);
         gen = GameObject::FindFirstObjectByType<WorldGenerator>();
@@ -112,7 +116,14 @@ TEST_F(RunHudTest, PauseFreezesTheRunAndResumeContinuesWhereItStopped) {
     EXPECT_NEAR(Overlay(buttons)->color().a, 0.0f, 1e-4f);
     buttons->Pause();
     EXPECT_NEAR(Overlay(buttons)->color().a, 0.0f, 1e-4f);
-    buttons->Resume();
+    // A tap on the resume button works with the time stopped.
+    Step(20);
+    // The card is centred; the button sits just under its middle (a 1080 x 1920 layout at half size).
+    const Vector2 resumeAt(270.0f, 475.0f);
+    const int tap = Time::frameCount() + 1;
+    script.Touch(tap, tap, resumeAt);
+    Step(3);
+    EXPECT_FALSE(buttons->IsPaused());
     buttons->Resume();
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
