@@ -304,7 +304,9 @@ void Car::LaySkidMarks() {
         mark->transform()->SetLocalScale(Vector3(skidMarkSize, skidMarkSize, 4.0f * skidMarkSize));
         mark->SetActive(true);
         if (SkidMark* m = mark->GetComponent<SkidMark>()) m->Lay(edges, to);
-        activeSkidMarksByPiece[piece].emplace_back(mark);
+        std::vector<Ref<GameObject>>& onPiece = activeSkidMarksByPiece[piece];
+        if (onPiece.capacity() == 0) onPiece.reserve(static_cast<size_t>(std::max(64, skidMarkPoolPrewarm * 2)));
+        onPiece.emplace_back(mark);
         lastSkidMarks[i] = mark;
         lastSkidMarkRound[i] = skidMarkRound;
     }

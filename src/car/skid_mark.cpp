@@ -29,7 +29,9 @@ void SkidMark::Awake() {
     mesh->RecalculateBounds();
     filter->sharedMesh = mesh;
     meshRenderer = GetComponent<MeshRenderer>();
+    // The renderer keeps a copy of the block: made here, so laying the mark reuses it.
     block.SetFloat(Shader::AlphaId(), 0.0f);
+    if (MeshRenderer* r = meshRenderer.get()) r->SetPropertyBlock(block);
 }
 
 void SkidMark::OnEnable() {
