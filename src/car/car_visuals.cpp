@@ -173,10 +173,12 @@ void Car::InitializeSkidMarkPool() {
     gen->WorldPieceRecycling.Subscribe([this](Transform* piece) { ReleaseSkidMarksForPiece(piece); }, this);
     const int prewarm = std::max(0, skidMarkPoolPrewarm);
     availableSkidMarks.reserve(static_cast<size_t>(prewarm) * 2);
-    for (int i = 0; i < prewarm; ++i) availableSkidMarks.emplace_back(CreateSkidMark());
+    for (int i = 0; i < prewarm; ++i)
+        if (GameObject* mark = CreateSkidMark()) availableSkidMarks.emplace_back(mark);
 }
 
 GameObject* Car::CreateSkidMark() {
+    if (!skidMark || !skidMarkPoolRoot) return nullptr;
     GameObject* mark = GameObject::Instantiate(skidMark.get(), skidMarkPoolRoot.get());
     mark->SetActive(false);
     GroundColorProgress::ApplyTo(mark->transform());
@@ -299,6 +301,7 @@ void Car::LaySkidMarks() {
         }
 
         GameObject* mark = GetSkidMark();
+        if (!mark) return;  // the template has gone with its scene
         mark->transform()->SetPositionAndRotation(to.point, LookRotation(along, to.normal));
         mark->transform()->SetParent(piece, true);
         mark->transform()->SetLocalScale(Vector3(skidMarkSize, skidMarkSize, 4.0f * skidMarkSize));
