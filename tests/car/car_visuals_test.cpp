@@ -165,6 +165,14 @@ TEST_F(CarVisualsTest, WheelsSpinAboutTheAxleAndSitOnTheSuspension) {
     EXPECT_NEAR(glm::dot(axle, axleNow), 1.0f, 1e-3f);
     const Vector3 spoke = wheel->rotation() * Vector3(1.0f, 0.0f, 0.0f);
     EXPECT_LT(std::fabs(glm::dot(spoke, Vector3(0.0f, 1.0f, 0.0f))), 0.999f);
+    // Rolling forwards, as over a road coming towards the car: the top of the tyre moves
+    // towards the car's front.
+    const Vector3 topBefore = wheel->TransformPoint(Vector3(0.5f, 0.0f, 0.0f)) - wheel->position();
+    Steps(5);
+    const Vector3 topAfter = wheel->TransformPoint(Vector3(0.5f, 0.0f, 0.0f)) - wheel->position();
+    // Wherever the marked point is on the tyre, it turns about the axle the way a wheel
+    // rolling forwards does (up towards forwards, about the car's right).
+    EXPECT_GT(glm::dot(glm::cross(topBefore, topAfter - topBefore), car->transform()->right()), 0.0f);
 }
 
 TEST_F(CarVisualsTest, IncompleteWheelMeshesWarnAndStayStill) {
