@@ -63,11 +63,7 @@ float Misjudgement(float x, float z, int level) {
     return static_cast<float>(h & 0xffffu) / 32767.5f - 1.0f;
 }
 
-void AddToScene() {
-    if (Autopilot::ConfiguredLevel() < 0) return;
-    GameObject* go = GameObject::Create("Autopilot");
-    go->AddComponent<Autopilot>()->level = Autopilot::ConfiguredLevel();
-}
+Autopilot* g_autopilot = nullptr;
 
 }  // namespace
 
@@ -77,8 +73,18 @@ void Autopilot::Configure(int level, int runs) {
     const bool first = configuredLevel_ < 0;
     configuredLevel_ = std::clamp(level, 0, kLevels - 1);
     runsToPlay_ = runs;
-    if (!first) return;
-    SceneManager::sceneLoaded().Subscribe([](Scene&) { AddToScene(); });
+    if (!first) {
+        if (g_autopilot) g_autopilot->level = configuredLevel_;
+        return;
+    }
+    // Made once, before the first scene, and kept for the process.
+    static Autopilot module;
+    module.level = configuredLevel_;
+    g_autopilot = &module;
+    Engine::AddModule(&module);
+    SceneManager::sceneLoaded().Subscribe([](Scene&) {
+        if (g_autopilot) g_autopilot->Start();
+    });
     PlayerProfile::RunCompleted().Subscribe([](const RunSummaryData&) {
         ++runsPlayed_;
         if (runsToPlay_ > 0 && runsPlayed_ >= runsToPlay_) Engine::Quit();
@@ -91,7 +97,27 @@ void Autopilot::Configure(int level, int runs) {
     });
 }
 
+Autopilot* Autopilot::Active() { return g_autopilot; }
+
+void Autopilot::SceneUnloaded() {
+    started_ = false;
+    car = nullptr;
+    generator = nullptr;
+    coins = nullptr;
+    manager = nullptr;
+}
+
 void Autopilot::Start() {
+    started_ = true;
+    targetOffset = 0.0f;
+    steering = 0;
+    fingerDown_ = false;
+    hazardCount_ = coinCount_ = 0;
+    lateralSpeed_ = 0.0f;
+    lastPiece_ = nullptr;
+    lapseLeft_ = 0.0f;
+    gameOverFrames_ = 0;
+    decisionHead_ = 0;
     car = GameObject::FindFirstObjectByType<Car>();
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     coins = GameObject::FindFirstObjectByType<CoinPool>();
@@ -100,7 +126,8 @@ void Autopilot::Start() {
     decisions_.fill(0);
 }
 
-void Autopilot::Update() {
+void Autopilot::AfterRoutines() {
+    if (!started_) return;
     Car* c = car.get();
     WorldGenerator* g = generator.get();
     if (!c || !g) {
@@ -326,7 +353,9 @@ float Autopilot::YawRampSeconds() const {
 
 void Autopilot::Steer(int side) {
     // The right half of the screen turns the road one way, the left half the other.
-    const Vector2 at(side > 0 ? 0.82f * float(Screen::width()) : 0.18f * float(Screen::width()),
+    // A lifted finger leaves where it was: the car still reads a touch in its last frame.
+    const int where = side != 0 ? side : steering;
+    const Vector2 at(where > 0 ? 0.82f * float(Screen::width()) : 0.18f * float(Screen::width()),
                      0.55f * float(Screen::height()));
     if (side == 0) {
         if (fingerDown_) Input::QueuePointer(finger_, PointerEvent::Up, at);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/engine.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 
@@ -22,7 +23,9 @@ class CoinPool;
 class GameManager;
 class WorldGenerator;
 
-class Autopilot final : public Component {
+// An engine module, not a scene object: it adds nothing to the scenes it drives, so a
+// recording of its run replays without it to the same end.
+class Autopilot final : public EngineModule {
 public:
     struct Skill {
         const char* name;
@@ -41,6 +44,7 @@ public:
     // after that many completed runs.
     static void Configure(int level, int runs);
     static int ConfiguredLevel() { return configuredLevel_; }
+    static Autopilot* Active();
 
     int level = 2;
     Ref<Car> car;
@@ -53,8 +57,12 @@ public:
     // -1 left, 0 none, +1 right: what the finger does now.
     int steering = 0;
 
-    void Start() override;
-    void Update() override;
+    const char* ModuleName() const override { return "autopilot"; }
+    // After the frame's updates and routines, as the last Update would run.
+    void AfterRoutines() override;
+    void SceneUnloaded() override;
+    // A scene was loaded: find the car, the road, the coins and the run controller in it.
+    void Start();
 
     struct Hazard {
         float nearZ, farZ;     // metres ahead of the car
@@ -95,6 +103,7 @@ private:
     int finger_ = 9;
     int gameOverFrames_ = 0;
     Rng rng_{0};
+    bool started_ = false;
 
     static inline int configuredLevel_ = -1;
     static inline int runsToPlay_ = 0;

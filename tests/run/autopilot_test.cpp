@@ -1,0 +1,92 @@
+// The autopilot drives the real game through the player's own input: a recording of an
+// autopilot run holds only touches, and replaying it without the autopilot ends the same run
+// the same way. Its level and run count are checked on the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace rl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+Result RunGame(const std::string& args) {
+    const std::string cmd = "ROADLOOM_ADS_FILL=0 ROADLOOM_TUTORIAL=0 ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen " +
+                            Quoted(ROADLOOM_EXE) + " " + args + " 2>&1";
+    Result r;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+        const int status = pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return r;
+}
+
+TEST(Autopilot, DrivesARunThroughTouchesThatReplayWithoutIt) {
+    const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path rec = dir / "run.txt";
+    // Ten game minutes at most; the run ends at its first game over.
+    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot expert "
+                             "--runs 1 --stats --data-dir " + Quoted((dir / "data").string()) + " --record " +
+                             Quoted(rec.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("autopilot: expert, 1 runs completed; profile: 1 runs in total"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("run: crashed into "), std::string::npos) << r.out;
+
+    std::ifstream f(rec);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string text = ss.str();
+    // It steered with touches on both halves of the screen (at 82 % and 18 % of its 540
+    // pixels), and pressed no key.
+    EXPECT_NE(text.find(" 442.799988 "), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find(" 97.2000046 "), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("\nkey "), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("\npress "), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("\nsummary "), std::string::npos);
+
+    const Result replay = RunGame("--headless --replay " + Quoted(rec.string()));
+    EXPECT_EQ(replay.status, 0) << replay.out;
+    EXPECT_NE(replay.out.find("replay: the run summary matches the recording (1 completed run"), std::string::npos)
+        << replay.out;
+    fs::remove_all(dir);
+}
+
+TEST(Autopilot, CommandLineFaults) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (Case c : {Case{"--autopilot wizard", "--autopilot \"wizard\": the level is beginner, intermediate, advanced or expert"},
+                   {"--runs 3", "--runs counts the autopilot's runs; give --autopilot too"},
+                   {"--autopilot --runs 0", "--runs needs a whole number of runs, 1 or more"}}) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunGame(std::string("--headless ") + c.args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
+}  // namespace rl::test
