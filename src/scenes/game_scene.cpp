@@ -3,6 +3,7 @@
 // defaults below.
 #include <nlohmann/json.hpp>
 
+#include "car/camera_anchor.h"
 #include "car/camera_follow.h"
 #include "car/car.h"
 #include "car/car_ride_monitor.h"
@@ -380,14 +381,13 @@ void BuildGameScene() {
     Vector3 lookAt(0.0f, roadBottomY + 0.9f, carPos.z + t.camera.lookAhead);
     camGo->transform()->SetPositionAndRotation(camPos, LookRotation(lookAt - camPos));
     auto* follow = camGo->AddComponent<CameraFollow>();
-    // The camera follows a point ahead of the car, so the car sits low on the screen and the
-    // road ahead fills the rest; it turns with the car's yaw like the car itself.
-    GameObject* camTarget = GameObject::Create("Camera Target");
-    camTarget->transform()->SetParent(car->transform(), false);
-    camTarget->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, t.camera.lookAhead));
-    follow->camTarget = camTarget->transform();
-    follow->distance = t.camera.distance + t.camera.lookAhead;
-    follow->height = t.camera.height;
+    // The camera follows a point above the car, which turns with the car's yaw alone.
+    auto* anchor = GameObject::Create("Camera Target")->AddComponent<CameraAnchor>();
+    anchor->car = car->transform();
+    anchor->height = t.camera.targetHeight;
+    follow->camTarget = anchor->transform();
+    follow->distance = t.camera.distance;
+    follow->height = std::max(0.0f, t.camera.height - t.camera.targetHeight);
 
     GameObject* gmGo = GameObject::Create("Game Manager");
     auto* gm = gmGo->AddComponent<GameManager>();

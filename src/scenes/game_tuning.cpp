@@ -69,6 +69,7 @@ GameTuning GameTuning::Read(const AssetReader& asset) {
     BoundedFloat(camera, "height", t.camera.height, 0.5f, t.RoadRadius(), "the tube radius,");
     camera.Float("distance", t.camera.distance, 1.0f, 40.0f);
     camera.Float("lookAhead", t.camera.lookAhead, 1.0f, 100.0f);
+    camera.Float("targetHeight", t.camera.targetHeight, 0.0f, t.camera.height);
 
     AssetReader world = asset.Section("world");
     world.Float("fogStart", t.world.fogStart, 0.0f, 1000.0f);

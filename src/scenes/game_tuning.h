@@ -41,7 +41,8 @@ struct GameTuning {
         float fieldOfView = 62.0f;
         float height = 3.2f;
         float distance = 7.5f;
-        float lookAhead = 8.0f;
+        float lookAhead = 8.0f;      // where the camera looks before the first frame
+        float targetHeight = 2.0f;   // the point it follows, above the car; at most its height
     } camera;
     struct World {
         float fogStart = 35.0f;
