@@ -20,6 +20,9 @@ struct PointerRecord {
     bool began = false, moved = false, ended = false, canceled = false;
     bool endNextFrame = false;  // went up in the frame it went down
     bool cancelNextFrame = false;
+    // The same finger went down again in the frame it ended: a new touch next frame.
+    bool downNextFrame = false, nextEnds = false;
+    Vector2 nextPos{0.0f};
 };
 
 struct State {
@@ -82,7 +85,12 @@ void ApplyPointer(int id, PointerEvent ev, const Vector2& pos) {
                 p->moved = true;
                 return;
             }
-            if (p) return;  // same id ended this frame; the new touch starts next frame's events
+            if (p) {  // same id ended this frame; the new touch starts next frame
+                p->downNextFrame = true;
+                p->nextEnds = false;
+                p->nextPos = pos;
+                return;
+            }
             if (s.pointerCount >= Input::kMaxTouches) return;
             p = &s.pointers[static_cast<size_t>(s.pointerCount++)];
             *p = PointerRecord{};
@@ -92,12 +100,18 @@ void ApplyPointer(int id, PointerEvent ev, const Vector2& pos) {
             s.pointerDown = true;
             return;
         case PointerEvent::Move:
+            if (p && p->downNextFrame) p->nextPos = pos;
             if (!p || p->ended || p->canceled) return;
             p->pos = pos;
             p->moved = true;
             return;
         case PointerEvent::Up:
         case PointerEvent::Cancel:
+            if (p && p->downNextFrame) {
+                p->nextEnds = true;  // a whole tap within the frame: it still shows, for one frame
+                p->nextPos = pos;
+                return;
+            }
             if (!p || p->ended || p->canceled) return;
             p->pos = pos;
             if (p->began) {
@@ -255,7 +269,17 @@ void Input::NewFrame(float dt) {
     int w = 0;
     for (int i = 0; i < s.pointerCount; ++i) {
         PointerRecord p = s.pointers[static_cast<size_t>(i)];
-        if (p.ended || p.canceled) continue;
+        if (p.ended || p.canceled) {
+            if (!p.downNextFrame) continue;
+            PointerRecord next{};
+            next.id = p.id;
+            next.pos = next.lastPos = p.nextPos;
+            next.began = true;
+            next.endNextFrame = p.nextEnds;
+            s.pointers[static_cast<size_t>(w++)] = next;
+            s.pointerDown = true;
+            continue;
+        }
         p.lastPos = p.pos;
         p.began = p.moved = false;
         if (p.endNextFrame) p.ended = true;

@@ -106,6 +106,39 @@ TEST_F(InputTest, PressAndReleaseInsideOneFrameStillShows) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// A finger that goes down again in the frame its last touch ended (a quick second tap)
+// starts a new touch in the next frame; it used to be dropped.
+TEST_F(InputTest, TheSameFingerDownAgainInTheFrameItEndedStartsANewTouch) {
+    Input::Reset();
+    Input::QueuePointer(4, PointerEvent::Down, Vector2(10.0f, 10.0f));
+    Input::NewFrame(0.016f);
+    Input::QueuePointer(4, PointerEvent::Up, Vector2(10.0f, 10.0f));
+    Input::QueuePointer(4, PointerEvent::Down, Vector2(30.0f, 40.0f));
+    Input::NewFrame(0.016f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Input::NewFrame(0.016f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(30.0f, 40.0f));
+    EXPECT_TRUE(Input::GetPointerDown());
+    // The same again, with the second tap over within that frame too: it still shows.
+    Input::QueuePointer(4, PointerEvent::Up, Vector2(30.0f, 40.0f));
+    Input::QueuePointer(4, PointerEvent::Down, Vector2(50.0f, 50.0f));
+    Input::QueuePointer(4, PointerEvent::Up, Vector2(50.0f, 50.0f));
+    Input::NewFrame(0.016f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Input::NewFrame(0.016f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    Input::NewFrame(0.016f);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Input::NewFrame(0.016f);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(InputTest, KeysHeldPressedAndReleasedPerFrame) {
     ScriptedInput script;
     script.Key(KeyCode::Space, 2, 3);
