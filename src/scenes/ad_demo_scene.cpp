@@ -23,23 +23,6 @@
 namespace rl {
 namespace {
 
-std::shared_ptr<Sprite> Rounded(int radius) {
-    const int size = radius * 2 + 2;
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "offer rounded";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
-            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
-        }
-    tex->Apply();
-    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
-    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
-    return s;
-}
-
 RectTransform* At(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
     RectTransform* rt = go->GetComponent<RectTransform>();
     rt->SetAnchors(anchorMin, anchorMax);
@@ -108,8 +91,8 @@ void BuildAdDemo() {
     GameObject* root = CreateUiObject("Canvas");
     root->AddComponent<Canvas>();
     root->AddComponent<CanvasScaler>();
-    auto rounded = Rounded(32);
-    auto circle = Rounded(60);
+    auto rounded = Sprite::RoundedRect(32, "offer rounded");
+    auto circle = Sprite::RoundedRect(60, "offer rounded");
 
     // What the garage would show behind the card.
     Image* top = Panel(root->transform(), "Header", rounded, Color(0.2f, 0.18f, 0.34f, 1));

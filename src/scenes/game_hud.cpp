@@ -29,24 +29,6 @@ namespace rl {
 
 namespace {
 
-// A white rounded rectangle, nine-sliced so one small texture makes every card and button.
-std::shared_ptr<Sprite> RoundedSprite(int radius) {
-    const int size = radius * 2 + 2;
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "Rounded";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
-            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
-        }
-    tex->Apply();
-    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
-    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
-    return s;
-}
-
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
     RectTransform* rt = EnsureRectTransform(go);
     rt->SetAnchors(anchorMin, anchorMax);
@@ -186,7 +168,7 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
     scaler->matchWidthOrHeight = 0.5f;
     Transform* c = canvasGo->transform();
-    auto rounded = RoundedSprite(40);
+    auto rounded = Sprite::RoundedRect(40, "Rounded");
     const Color ink(0.1f, 0.11f, 0.18f, 1.0f), gold(1.0f, 0.84f, 0.3f, 1.0f), soft(1, 1, 1, 0.85f);
 
     // ---- the game-over panel ----

@@ -59,24 +59,6 @@ const Color kBlue(0.25f, 0.55f, 0.98f, 1.0f);
 const Color kGrey(0.36f, 0.38f, 0.5f, 1.0f);
 const Color kSoft(1.0f, 1.0f, 1.0f, 0.8f);
 
-// A white rounded rectangle, nine-sliced so one small texture makes every card and button.
-std::shared_ptr<Sprite> RoundedSprite(int radius) {
-    const int size = radius * 2 + 2;
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "Rounded";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
-            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
-        }
-    tex->Apply();
-    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
-    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
-    return s;
-}
-
 struct Kit {
     std::shared_ptr<Sprite> rounded, round, pill;
 };
@@ -565,7 +547,7 @@ void BuildMainMenu() {
     scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
     scaler->matchWidthOrHeight = 0.5f;
     Transform* canvas = canvasGo->transform();
-    Kit kit{RoundedSprite(36), RoundedSprite(64), RoundedSprite(48)};
+    Kit kit{Sprite::RoundedRect(36, "Rounded"), Sprite::RoundedRect(64, "Rounded"), Sprite::RoundedRect(48, "Rounded")};
 
     auto* menu = GameObject::Create("Main Menu")->AddComponent<MainMenu>();
     auto* preset = canvasGo->AddComponent<MainMenuUIPreset>();

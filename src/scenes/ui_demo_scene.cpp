@@ -21,25 +21,6 @@
 namespace rl {
 namespace {
 
-// A white rounded rectangle with soft edges, nine-sliced so one small texture makes any card.
-std::shared_ptr<Sprite> RoundedSprite(int radius) {
-    const int size = radius * 2 + 2;
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "rounded";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
-            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-            const float a = std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f);
-            tex->SetPixel(x, y, Color(1, 1, 1, a));
-        }
-    tex->Apply();
-    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
-    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
-    return s;
-}
-
 RectTransform* Box(Transform* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos,
                    Vector2 size) {
     RectTransform* rt = CreateUiObject(name, parent)->GetComponent<RectTransform>();
@@ -108,7 +89,7 @@ void BuildUiDemo() {
     GameObject* root = CreateUiObject("Canvas");
     root->AddComponent<Canvas>();
     root->AddComponent<CanvasScaler>();
-    auto rounded = RoundedSprite(32);
+    auto rounded = Sprite::RoundedRect(32, "rounded");
 
     RectTransform* safe = CreateUiObject("Safe Area", root->transform())->GetComponent<RectTransform>();
     safe->gameObject()->AddComponent<SafeAreaFitter>();

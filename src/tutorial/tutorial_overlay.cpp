@@ -277,23 +277,6 @@ void TutorialOverlay::RestoreNavigation() {
 
 namespace {
 
-std::shared_ptr<Sprite> RoundedSprite(int radius) {
-    const int size = radius * 2 + 2;
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "Tutorial Rounded";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
-            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
-        }
-    tex->Apply();
-    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
-    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
-    return s;
-}
-
 // The guide: a round-faced driver in a helmet, looking to the right (the overlay mirrors
 // him to face the text). Poses change the mouth and the eyes.
 std::shared_ptr<Sprite> CharacterSprite(const std::string& pose) {
@@ -378,7 +361,7 @@ TutorialOverlay* BuildTutorialOverlay() {
     EnsureRectTransform(safe)->StretchToParent();
     safe->AddComponent<SafeAreaFitter>();
 
-    auto rounded = RoundedSprite(36);
+    auto rounded = Sprite::RoundedRect(36, "Tutorial Rounded");
     GameObject* dialogGo = CreateUiObject("Dialog", safe->transform());
     RectTransform* dialog = Place(dialogGo, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f),
                                   Vector2(0.0f, 40.0f), Vector2(1000.0f, 410.0f));

@@ -1,6 +1,7 @@
 #include "platform/render/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace rl {
@@ -117,6 +118,24 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> tex, float x, 
     s->pivotX = px;
     s->pivotY = py;
     s->pixelsPerUnit = ppu;
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::RoundedRect(int radius, const std::string& name) {
+    radius = std::max(radius, 1);
+    const int size = radius * 2 + 2;
+    auto tex = std::make_shared<Texture2D>(size, size);
+    tex->name = name;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
+            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
+            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
+        }
+    tex->Apply();
+    auto s = Create(tex, 0, 0, float(size), float(size));
+    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
     return s;
 }
 

@@ -74,6 +74,9 @@ struct Sprite {
     float borderL = 0, borderB = 0, borderR = 0, borderT = 0;
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> tex, float x, float y, float w, float h,
                                           float pivotX = 0.5f, float pivotY = 0.5f, float pixelsPerUnit = 100.0f);
+    // A white rounded rectangle, nine-sliced, so one small texture makes every card and
+    // button of that corner radius (in pixels).
+    static std::shared_ptr<Sprite> RoundedRect(int radius, const std::string& name = "Rounded");
 };
 
 }  // namespace rl

@@ -80,23 +80,6 @@ void EnvFloat(const char* name, float& out, float lo, float hi) {
     out = f;
 }
 
-std::shared_ptr<Sprite> RoundedSprite(int radius) {
-    const int size = radius * 2 + 2;
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "house ad rounded";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, float(radius), float(size - radius));
-            const float cy = std::clamp(float(y) + 0.5f, float(radius), float(size - radius));
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-            tex->SetPixel(x, y, Color(1, 1, 1, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)));
-        }
-    tex->Apply();
-    auto s = Sprite::Create(tex, 0, 0, float(size), float(size));
-    s->borderL = s->borderR = s->borderB = s->borderT = float(radius);
-    return s;
-}
-
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
     RectTransform* rt = go->GetComponent<RectTransform>();
     rt->SetAnchors(anchorMin, anchorMax);
@@ -380,8 +363,8 @@ void HouseAdSdk::Frame() {
 
 void HouseAdSdk::BuildOverlay() {
     if (overlay_) return;
-    auto rounded = RoundedSprite(28);
-    auto round = RoundedSprite(64);
+    auto rounded = Sprite::RoundedRect(28, "house ad rounded");
+    auto round = Sprite::RoundedRect(64, "house ad rounded");
     GameObject* root = CreateUiObject("House Ad");
     Object::DontDestroyOnLoad(root);
     Canvas* canvas = root->AddComponent<Canvas>();
