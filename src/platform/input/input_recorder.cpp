@@ -1,4 +1,5 @@
 #include "platform/input/input_recorder.h"
+#include "platform/input/scripted_input.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,20 +46,6 @@ const char* PointerWord(PointerEvent e) {
         case PointerEvent::Cancel: return "cancel";
     }
     return "down";
-}
-
-std::string Quoted(const std::string& s) {
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            q += buf;
-        } else {
-            q += static_cast<char>(c);
-        }
-    }
-    return q + "\"";
 }
 
 // A summary is one line of text; line breaks would end it early.

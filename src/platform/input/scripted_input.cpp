@@ -89,20 +89,6 @@ bool Num(const std::string& s, T& out) {
 // The last frame a script may name: an entry also acts on the frame after its end.
 constexpr long long kLastFrame = std::numeric_limits<int>::max() - 1;
 
-// Quoted for a message, control bytes spelled out so the message prints whole.
-std::string Quoted(const std::string& s) {
-    std::string q = "\"";
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            q += buf;
-        } else {
-            q += static_cast<char>(c);
-        }
-    }
-    return q + "\"";
-}
 
 // N and M of a command: whole frame numbers, 0 <= N <= M <= kLastFrame.
 bool Frames(const std::string& first, const std::string& last, int& n, int& m, std::string& why) {
@@ -198,6 +184,20 @@ bool ScriptedInput::LoadFile(const std::string& path, std::string& error) {
         return false;
     }
     return Parse(ss.str(), error);
+}
+
+std::string Quoted(const std::string& s) {
+    std::string q = "\"";
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            q += buf;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
 }
 
 }  // namespace rl

@@ -21,6 +21,9 @@
 
 namespace rl {
 
+// Quoted for a message, control bytes spelled out so the message prints whole.
+std::string Quoted(const std::string& s);
+
 class ScriptedInput final : public EngineModule {
 public:
     // Added to the engine's modules while it lives unless told otherwise (the app adds it itself).
