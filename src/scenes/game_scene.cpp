@@ -10,6 +10,8 @@
 #include "car/car_visual_variant.h"
 #include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
+#include "menu/game_scene_quality.h"
+#include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -272,7 +274,10 @@ void BuildHud(GameManager* gm) {
     auto* scaler = canvasGo->AddComponent<CanvasScaler>();
     scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
     scaler->matchWidthOrHeight = 0.5f;
-    Transform* c = canvasGo->transform();
+    // Everything on the run HUD keeps clear of notches and rounded corners.
+    GameObject* safeArea = CreateUiObject("Safe Area", canvasGo->transform());
+    safeArea->AddComponent<SafeAreaLayout>();
+    Transform* c = safeArea->transform();
     const Color white(1, 1, 1, 1), soft(1, 1, 1, 0.8f), gold(1.0f, 0.84f, 0.3f, 1.0f);
 
     Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText("امتیاز");
@@ -336,7 +341,14 @@ void BuildGameScene() {
     sun->intensity = t.world.sunIntensity;
     sun->shadows = LightShadows::Soft;
     RenderSettings::sun = sun;
-    sunGo->AddComponent<BasicMovement>()->rotateSpeed = t.road.turnRate;
+    auto* sunMover = sunGo->AddComponent<BasicMovement>();
+    sunMover->rotateSpeed = t.road.turnRate;
+    // The graphics tier sets the sun's angle, strength and shadows, whether it turns with
+    // the world, and whether the lamp is paid for at all.
+    auto* sceneQuality = GameObject::Create("Scene Quality")->AddComponent<GameSceneQuality>();
+    sceneQuality->sun = sun;
+    sceneQuality->sunMovement = sunMover;
+    sceneQuality->pointLight = lampLight;
 
     GameObject* worldGo = GameObject::Create("World");
     auto* gen = worldGo->AddComponent<WorldGenerator>();

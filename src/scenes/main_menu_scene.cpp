@@ -20,6 +20,8 @@
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
 #include "menu/profile_stats_controller.h"
+#include "menu/replaceable_icon.h"
+#include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -248,6 +250,11 @@ RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, co
     icon->raycastTarget = false;
     RtlLabel* g = Text("Glyph", icon->transform(), glyph, 40, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     g->wrap = false;
+    // The tinted disc and its letter stand in until the currency has art of its own.
+    auto* art = icon->gameObject()->AddComponent<ReplaceableIcon>();
+    art->targetImage = icon;
+    art->placeholderSprite = kit.round;
+    art->fallbackLabel = g;
     RtlLabel* value = Text("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
     value->wrap = false;
     if (panelOut) *panelOut = panel;
@@ -259,6 +266,7 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
                               AdRewardOfferPanel* offer) {
     GameObject* panel = CreateUiObject("Garage Panel", canvas);
     EnsureRectTransform(panel)->StretchToParent();
+    panel->AddComponent<SafeAreaLayout>();  // no backdrop; its buttons reach the screen's edges
     // The controller stays awake while its panel is hidden.
     auto* garage = GameObject::Create("Garage")->AddComponent<GarageController>();
     Transform* p = panel->transform();
@@ -547,6 +555,11 @@ void BuildMainMenu() {
     scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
     scaler->matchWidthOrHeight = 0.5f;
     Transform* canvas = canvasGo->transform();
+    // The bar and the menu's buttons keep clear of notches and rounded corners; the panels'
+    // backdrops and the fade still cover the whole screen.
+    GameObject* safeArea = CreateUiObject("Safe Area", canvas);
+    safeArea->AddComponent<SafeAreaLayout>();
+    Transform* safe = safeArea->transform();
     Kit kit{Sprite::RoundedRect(36, "Rounded"), Sprite::RoundedRect(64, "Rounded"), Sprite::RoundedRect(48, "Rounded")};
 
     auto* menu = GameObject::Create("Main Menu")->AddComponent<MainMenu>();
@@ -555,13 +568,13 @@ void BuildMainMenu() {
 
     // ---- the top bar: balances, always in view ----
     Image* coinPanel = nullptr, *coinIcon = nullptr, *nutPanel = nullptr, *nutIcon = nullptr;
-    RtlLabel* coins = Balance("Coin Balance", canvas, kit, kGold, "پ", 175, &coinPanel, &coinIcon);
-    RtlLabel* nuts = Balance("Nut Balance", canvas, kit, kNut, "م", 465, &nutPanel, &nutIcon);
+    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, "پ", 175, &coinPanel, &coinIcon);
+    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, "م", 465, &nutPanel, &nutIcon);
     coinPanel->gameObject()->AddComponent<GarageMenuCoinLabel>()->label = coins;
     nutPanel->gameObject()->AddComponent<NutBalanceLabel>()->label = nuts;
 
     // ---- the menu's own buttons, hidden while a panel is open ----
-    GameObject* buttons = CreateUiObject("Menu Buttons", canvas);
+    GameObject* buttons = CreateUiObject("Menu Buttons", safe);
     EnsureRectTransform(buttons)->StretchToParent();
     Transform* b = buttons->transform();
     Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));

@@ -1,0 +1,18 @@
+#include "menu/replaceable_icon.h"
+
+#include "platform/ui/image.h"
+#include "platform/ui/rtl_label.h"
+
+namespace rl {
+
+void ReplaceableIcon::OnEnable() { Refresh(); }
+
+void ReplaceableIcon::Refresh() {
+    RtlLabel* label = fallbackLabel.get();
+    if (!label) return;
+    const Image* image = targetImage.get();
+    const bool placeholder = !image || !image->sprite() || image->sprite() == placeholderSprite;
+    label->SetEnabled(placeholder);
+}
+
+}  // namespace rl
