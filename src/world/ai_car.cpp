@@ -99,9 +99,11 @@ bool AICar::InitializeSurfacePath(WorldGenerator* owningGenerator, Transform* ow
     nextStoppedCheck = 0.0f;
     laneChangeProgress = 0.0f;
     nextStalledCull = Mathf::Infinity;
-    // Spread the lane checks of different cars over the period.
-    const uint32_t id = static_cast<uint32_t>(InstanceId());
-    nextRouteCheck = Time::time() + routeCheckInterval * static_cast<float>(id % 17u) / 17.0f;
+    // Spread the lane checks of different cars over the period. The turn comes from the order
+    // the cars were placed in, never from object ids: those shift with anything added to the
+    // scene, and a seeded run must play the same whatever else the scene holds.
+    const int slot = owningGenerator ? owningGenerator->NextTrafficSlot() : 0;
+    nextRouteCheck = Time::time() + routeCheckInterval * static_cast<float>(slot % 17) / 17.0f;
 
     traffic = owningGenerator ? owningGenerator->GetTrafficClearance(owningWorldPiece) : nullptr;
     pivotClearance = PivotClearance(surfaceOffset);

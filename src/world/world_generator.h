@@ -134,6 +134,9 @@ public:
     void SetSpeedScale(float scale);
     Transform* GetWorldPiece() const;
     TrafficClearance* GetTrafficClearance(const Transform* piece);
+    // Counts the traffic cars placed in this run, so each can take its turn in the lane-check
+    // period from the order of play rather than from anything else in the scene.
+    int NextTrafficSlot() { return trafficPlaced_++; }
     bool TryGetNextAICarSurface(const Transform* currentPiece, Transform*& nextPiece, const std::vector<Vector3>*& vertices,
                                 const std::vector<Vector3>*& normals, int& xCount, int& zCount) const;
     static Vector3 GetSurfaceForward(const std::vector<Vector3>& vertices, int x, int z, int zCount, const Vector3& surfaceUp);
@@ -225,6 +228,7 @@ private:
     std::map<const GameObject*, AICarSurfaceData> aiCarSurfaces;
     std::map<const GameObject*, ProceduralMeshBuffers> meshBuffersByPiece;
     int piecesGenerated_ = 0;
+    int trafficPlaced_ = 0;
 };
 
 }  // namespace rl

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/camera.h"
@@ -209,6 +210,39 @@ bool BoxesOverlap(const TrafficClearance::Shape& a, const TrafficClearance::Shap
 }
 
 using TrafficInTheGameTest = EngineTest;
+
+// A seeded run of the Game scene plays the same whatever else the process made before it:
+// each later run starts after the earlier runs' thousands of objects and a few more, so every
+// object id differs, and twenty seconds in, the traffic must still be exactly where it was.
+TEST_F(TrafficInTheGameTest, ASeededRunDoesNotDependOnObjectIds) {
+    auto play = [this](int extraObjects) {
+        Engine::ResetForTests();
+        PlayerProfile::ResetForTests();
+        for (int i = 0; i < extraObjects; ++i) GameObject::Create("Unrelated");
+        Random::InitState(7);
+        EXPECT_TRUE(SceneManager::LoadScene("Game"));
+        Step(1200);
+        std::vector<std::string> snap;
+        auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
+        EXPECT_NE(gen, nullptr);
+        if (!gen) return snap;
+        for (const auto& t : gen->trackedItems()) {
+            AICar* car = t->car.get();
+            if (!car || t->owner < 0 || !car->surfacePathInitialized) continue;
+            const Vector3 p = car->transform()->position();
+            char line[160];
+            std::snprintf(line, sizeof line, "%s lane %d to %d seg %d %a %a %a", car->gameObject()->name.c_str(),
+                          car->laneIndex, car->targetLane, car->segmentIndex, p.x, p.y, p.z);
+            snap.emplace_back(line);
+        }
+        return snap;
+    };
+    const std::vector<std::string> first = play(0);
+    ASSERT_FALSE(first.empty());
+    // Several shifts, since a timing that came from the ids would repeat for some of them.
+    for (int extra : {1, 2, 3, 4}) EXPECT_EQ(play(extra), first) << extra << " more objects";
+    PlayerProfile::ResetForTests();
+}
 
 // The Game scene at its top difficulty: a minute of dense traffic, braking, queueing and
 // changing lanes, and no car ever inside another car or an obstacle.
