@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 #include "car/car.h"
 #include "platform/core/app.h"
@@ -13,6 +16,12 @@
 #include "platform/physics/collider.h"
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
+#include "abilities/ability_hud.h"
+#include "abilities/car_abilities.h"
+#include "abilities/nitro_button.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "run/button_controller.h"
 #include "run/game_manager.h"
 #include "world/ai_car.h"
 #include "world/basic_movement.h"
@@ -40,10 +49,10 @@ constexpr float kCandidateStep = 0.5f;
 
 constexpr Autopilot::Skill kSkills[Autopilot::kLevels] = {
     // name            react  look  misj  margin greed lapses/min  lapse s
-    {"beginner",       0.26f, 40.0f, 0.6f,  0.10f, 1.2f, 6.0f,  0.45f},
-    {"intermediate",   0.18f, 50.0f, 0.35f, 0.20f, 1.0f, 3.0f,  0.35f},
-    {"advanced",       0.11f, 65.0f, 0.15f, 0.30f, 0.8f, 1.0f,  0.25f},
-    {"expert",         0.05f, 85.0f, 0.03f, 0.40f, 0.6f, 0.0f,  0.0f},
+    {"beginner",       0.26f, 40.0f, 0.6f,  0.10f, 0.45f, 6.0f,  0.45f},
+    {"intermediate",   0.18f, 50.0f, 0.35f, 0.20f, 0.4f,  3.0f,  0.35f},
+    {"advanced",       0.11f, 65.0f, 0.15f, 0.30f, 0.35f, 1.0f,  0.25f},
+    {"expert",         0.05f, 85.0f, 0.03f, 0.40f, 0.3f,  0.0f,  0.0f},
 };
 
 float WrapAngle(float a) {
@@ -109,10 +118,11 @@ void Autopilot::SceneUnloaded() {
 
 void Autopilot::Start() {
     started_ = true;
-    targetOffset = 0.0f;
     steering = 0;
     fingerDown_ = false;
     hazardCount_ = coinCount_ = 0;
+    lastCarCount_ = 0;
+    previousFinger_ = 0;
     lateralSpeed_ = 0.0f;
     lastPiece_ = nullptr;
     lapseLeft_ = 0.0f;
@@ -122,8 +132,16 @@ void Autopilot::Start() {
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     coins = GameObject::FindFirstObjectByType<CoinPool>();
     manager = GameManager::Instance();
+    abilities = GameObject::FindFirstObjectByType<CarAbilities>();
+    hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
+    buttons = GameObject::FindFirstObjectByType<ButtonController>();
     rng_.InitState(0x5eedu + static_cast<uint32_t>(level));
     decisions_.fill(0);
+    plan_ = Plan{};
+    nitroDown_ = flyDown_ = false;
+    flyHold_ = 0.0f;
+    tapFrames_ = 0;
+    trace_ = std::getenv("ROADLOOM_AUTOPILOT_TRACE") != nullptr;
 }
 
 void Autopilot::AfterRoutines() {
@@ -141,6 +159,8 @@ void Autopilot::AfterRoutines() {
     GameManager* gm = manager.get();
     if ((gm && gm->IsGameOver()) || !c->gameObject()->activeInHierarchy()) {
         Steer(0);
+        HoldButton(nullptr, false, nitroFinger_, nitroDown_);
+        HoldButton(nullptr, false, flyFinger_, flyDown_);
         AfterGameOver();
         return;
     }
@@ -148,6 +168,13 @@ void Autopilot::AfterRoutines() {
     const Skill& skill = SkillOf(level);
     const float dt = Time::deltaTime();
     if (dt <= 0.0f) return;
+    // The coin pool and the ability HUD are made before the first frame, after the scene
+    // was loaded: look for them until they are there.
+    if ((!coins || !hud || !abilities) && Time::frameCount() % 15 == 0) {
+        if (!coins) coins = GameObject::FindFirstObjectByType<CoinPool>(true);
+        if (!hud) hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
+        if (!abilities) abilities = GameObject::FindFirstObjectByType<CarAbilities>(true);
+    }
 
     Perceive();
     int decision = Decide();
@@ -163,7 +190,18 @@ void Autopilot::AfterRoutines() {
     decisions_[static_cast<size_t>(decisionHead_)] = static_cast<int8_t>(decision);
     const int late = (decisionHead_ - delay + static_cast<int>(decisions_.size())) % static_cast<int>(decisions_.size());
     decisionHead_ = (decisionHead_ + 1) % static_cast<int>(decisions_.size());
+    previousFinger_ = steering;
     Steer(decisions_[static_cast<size_t>(late)]);
+    if (trace_) {
+        std::printf("ap %d steer %d dec %d plan %d/%d/%d/%d/%d lat %.2f vmax %.2f coins %d clear %d haz", Time::frameCount(), steering, decision,
+                    plan_.a, plan_.n1, plan_.gap, plan_.b, plan_.n2, lateralSpeed_, MaxLateralSpeed(), coinCount_, lastClear_);
+        for (int i = 0; i < hazardCount_; ++i) {
+            const Hazard& h = hazards_[static_cast<size_t>(i)];
+            if (h.nearZ < 40.0f && std::fabs(h.offset) < 8.0f)
+                std::printf(" [z %.1f..%.1f o %.2f w %.2f c %.1f]", h.nearZ, h.farZ, h.offset, h.halfWidth, h.closing);
+        }
+        std::printf("\n");
+    }
 }
 
 void Autopilot::Perceive() {
@@ -174,6 +212,7 @@ void Autopilot::Perceive() {
     const Skill& skill = SkillOf(level);
     const Vector3 carPos = c->transform()->position();
     const float speed = std::max(1.0f, g->globalSpeed);
+    int carCount = 0;
     // Sideways speed of the road under the car, from how its angle changed since last frame.
     Transform* under = g->GetWorldPiece();
     const float dt = Time::deltaTime();
@@ -187,6 +226,7 @@ void Autopilot::Perceive() {
         if (pt == under || (!under && pieceRef.get() == g->pieces[0].get())) {
             if (lastPiece_ == pt && dt > 0.0f) {
                 lateralSpeed_ = WrapAngle(carAngle - lastAngle_) * carRadius / dt;
+                maxRadius_ = carRadius;
                 maxLateralSpeed_ = std::max(maxLateralSpeed_, std::fabs(lateralSpeed_));
             }
             lastPiece_ = pt;
@@ -216,6 +256,28 @@ void Autopilot::Perceive() {
                     h.nearZ = ahead - halfLength;
                     h.farZ = ahead + halfLength;
                     h.closing = body->car ? std::max(0.5f, speed - body->car->forwardSpeed) : speed;
+                    // A car changing lanes drifts sideways until it is in its new lane: its
+                    // drift is how its angle on the piece changed since last frame.
+                    h.drift = 0.0f;
+                    h.driftSeconds = 0.0f;
+                    if (const AICar* ai = body->car; ai && ai->IsChangingLanes()) {
+                        const float angle = std::atan2(centre.y, centre.x);
+                        for (int k = 0; k < lastCarCount_; ++k) {
+                            if (lastCars_[static_cast<size_t>(k)] != ai) continue;
+                            const float drift = WrapAngle(angle - lastCarAngles_[static_cast<size_t>(k)]) *
+                                                std::max(1.0f, std::hypot(centre.x, centre.y)) / dt;
+                            if (std::fabs(drift) < 12.0f) {
+                                h.drift = drift;
+                                h.driftSeconds = std::max(0.0f, ai->laneChangeDistance - ai->laneChangeProgress) /
+                                                 std::max(1.0f, ai->forwardSpeed);
+                            }
+                            break;
+                        }
+                        if (carCount < static_cast<int>(cars_.size())) {
+                            cars_[static_cast<size_t>(carCount)] = ai;
+                            carAngles_[static_cast<size_t>(carCount++)] = angle;
+                        }
+                    }
                     hazards_[static_cast<size_t>(hazardCount_++)] = h;
                 }
             }
@@ -235,114 +297,194 @@ void Autopilot::Perceive() {
                     h.nearZ = h.farZ = ahead;
                     h.halfWidth = 0.6f;
                     h.closing = speed;
+                    h.drift = h.driftSeconds = 0.0f;
                     coinsAhead_[static_cast<size_t>(coinCount_++)] = h;
                 }
             }
         }
     }
+    lastCars_ = cars_;
+    lastCarAngles_ = carAngles_;
+    lastCarCount_ = carCount;
 }
 
-// The finger's rule, for a car `error` metres from where it should be and moving at `speed`
-// once the touches already on their way have arrived: push towards the target unless letting
-// go would already carry the car there (a released finger lets the yaw ease back, and the car
-// stops by itself). Steering the other way to stop sooner swings the car past, so that is
-// kept for a large overshoot.
-int Autopilot::Law(float error, float speed) const {
-    const float accel = MaxLateralSpeed() / YawRampSeconds();
-    const float e = error - std::copysign(speed * speed / (2.0f * accel), speed);
-    if (std::fabs(e) < 0.4f) return 0;
-    const int towards = e > 0.0f ? 1 : -1;
-    if (speed * static_cast<float>(towards) >= -0.5f) return towards;
-    return std::fabs(e) > 1.5f ? towards : 0;
+int Autopilot::Plan::At(int frame) const {
+    if (frame < n1) return a;
+    frame -= n1;
+    if (frame < gap) return 0;
+    frame -= gap;
+    return frame < n2 ? b : 0;
 }
 
-float Autopilot::MaxLateralSpeed() const { return std::max(8.0f, maxLateralSpeed_); }
+void Autopilot::Plan::Advance() {
+    if (n1 > 0) --n1;
+    else if (gap > 0) --gap;
+    else if (n2 > 0) --n2;
+    // What is done is forgotten, so a plan that has run out reads as going straight.
+    if (n1 == 0) a = 0;
+    if (n2 == 0) b = 0;
+    if (n1 == 0 && gap == 0 && n2 > 0) {
+        std::swap(a, b);
+        std::swap(n1, n2);
+    }
+}
 
-// Where the car will be, sideways, over the next seconds when it heads for `offset`: the
-// finger keeps doing what it does for one reaction time, then follows the rule above, and
-// the yaw (so the road's turning) follows the finger at the car's steering rate.
-void Autopilot::Simulate(float offset, int steps) {
+// Plays a plan out frame by frame from now: the finger does what is already decided (the
+// touch of last frame, then the decisions waiting out the reaction time), then the plan; a
+// touch turns the car the frame after it is read and the road the frame after that, and the
+// yaw, so the road's sideways speed, follows the finger at the car's steering rate.
+Autopilot::Outcome Autopilot::Evaluate(const Plan& plan, int steps, float dt) {
+    const Skill& skill = SkillOf(level);
     const float vmax = MaxLateralSpeed();
-    const float ramp = YawRampSeconds();
-    const float lag = SkillOf(level).reactionSeconds + kInputLatency;
+    const float rate = dt / YawRampSeconds();
     const Car* c = car.get();
     const float fullYaw = c ? static_cast<float>(c->rotationAngle) * Mathf::Deg2Rad : 0.4f;
-    float p = 0.0f, yaw = std::clamp(lateralSpeed_ / vmax, -1.0f, 1.0f);
-    for (int k = 0; k < steps; ++k) {
-        path_[static_cast<size_t>(k)] = p;
+    const int size = static_cast<int>(decisions_.size());
+    float u = planU0_, p = 0.0f;
+    int effort = 0;
+    path_[0] = 0.0f;
+    width_[0] = kCarHalfWidth;
+    int finger = previousFinger_;
+    for (int i = 1; i <= steps; ++i) {
+        const int m = i - 2;  // the frame whose finger reaches the road now
+        int next;
+        if (m < 0) next = steering;
+        else if (m < planDelay_) next = decisions_[static_cast<size_t>((decisionHead_ - (planDelay_ - m) + size) % size)];
+        else next = plan.At(m - planDelay_);
+        // The car still reads a lifted finger in the frame it comes up.
+        int cmd = next != 0 ? next : finger;
+        finger = next;
+        if (steeringLocked_) cmd = 0;
+        effort += cmd != 0;
+        u = Mathf::MoveTowards(u, static_cast<float>(cmd), rate);
+        p += vmax * u * dt;
+        path_[static_cast<size_t>(i)] = p;
         // A yawed car is wider across the road: its nose and tail swing out.
-        const float a = std::fabs(yaw) * fullYaw;
-        width_[static_cast<size_t>(k)] = kCarHalfWidth * std::cos(a) + kCarHalfLength * std::sin(a);
-        const float t = static_cast<float>(k) * kStep;
-        const int cmd = t < lag ? steering : Law(offset - p, vmax * yaw);
-        yaw = Mathf::MoveTowards(yaw, static_cast<float>(cmd), kStep / ramp);
-        p += vmax * yaw * kStep;
+        const float yaw = std::fabs(u) * fullYaw;
+        width_[static_cast<size_t>(i)] = kCarHalfWidth * std::cos(yaw) + kCarHalfLength * std::sin(yaw);
     }
+    Outcome o;
+    int clear = steps + 1;
+    float room = 1.0f;
+    for (int h = 0; h < hazardCount_; ++h) {
+        const Hazard& hz = hazards_[static_cast<size_t>(h)];
+        const int last = std::min<int>(last_[static_cast<size_t>(h)], clear - 1);
+        for (int i = first_[static_cast<size_t>(h)]; i <= last; ++i) {
+            const float at = hz.offset + hz.drift * std::min(static_cast<float>(i) * dt, hz.driftSeconds);
+            const float gap = std::fabs(path_[static_cast<size_t>(i)] - at) - hz.halfWidth - width_[static_cast<size_t>(i)];
+            if (gap < 0.0f) {
+                clear = i;
+                break;
+            }
+            room = std::min(room, gap);
+        }
+    }
+    o.clearFrames = clear;
+    o.room = room;
+    const float t = static_cast<float>(clear - 1) * dt;
+    // Staying clear matters most over the next second and a half; what comes later can still
+    // be steered round then.
+    float value = 10.0f * std::min(t, 1.5f) + 3.0f * std::max(0.0f, t - 1.5f);
+    value += 2.5f * std::min(room, 0.8f) - 8.0f * std::max(0.0f, skill.margin - room);
+    // Coins on the way are worth a detour, but never as much as room beside a hazard.
+    int coins = 0;
+    for (int i = 0; i < coinCount_; ++i) {
+        const Hazard& coin = coinsAhead_[static_cast<size_t>(i)];
+        const int k = static_cast<int>(std::lround(coin.nearZ / coin.closing / dt));
+        if (k < 1 || k >= clear) continue;
+        if (std::fabs(path_[static_cast<size_t>(k)] - coin.offset) < coin.halfWidth) ++coins;
+    }
+    // Only where it keeps the room it wants: a coin is never worth a scrape.
+    if (room >= skill.margin) value += skill.coinGreed * std::min(static_cast<float>(coins), 4.0f);
+    o.value = value - 0.01f * static_cast<float>(effort);
+    return o;
 }
 
 int Autopilot::Decide() {
     const Skill& skill = SkillOf(level);
-    // Follow the previous target as the road carries it sideways.
-    targetOffset -= lateralSpeed_ * Time::deltaTime();
+    const float dt = std::max(1e-3f, Time::deltaTime());
     const WorldGenerator* g = generator.get();
     const float speed = std::max(1.0f, g ? g->globalSpeed : 20.0f);
-    const int steps = std::clamp(static_cast<int>(std::ceil((skill.lookahead / speed + 0.5f) / kStep)), 2, kMaxSteps);
-    auto stepOf = [&](float seconds) { return std::clamp(static_cast<int>(seconds / kStep), 0, steps - 1); };
-    float bestScore = -Mathf::Infinity, best = 0.0f;
-    for (int k = -kCandidates; k <= kCandidates; ++k) {
-        const float o = static_cast<float>(k) * kCandidateStep;
-        Simulate(o, steps);
-        float clearUntil = skill.lookahead + 10.0f;
-        float closest = 1.0f;  // the least room beside any hazard, up to a metre
-        for (int i = 0; i < hazardCount_; ++i) {
-            const Hazard& h = hazards_[static_cast<size_t>(i)];
-            // From when its near end meets the car's nose until its far end leaves the tail.
-            const int k1 = stepOf((h.nearZ - kCarHalfLength) / h.closing);
-            const int k2 = stepOf((h.farZ + kCarHalfLength) / h.closing);
-            const float room = h.halfWidth + skill.margin;
-            for (int j = k1; j <= k2; ++j) {
-                const float gap = std::fabs(path_[static_cast<size_t>(j)] - h.offset) - room - width_[static_cast<size_t>(j)];
-                if (gap < 0.0f) {
-                    clearUntil = std::min(clearUntil, std::max(0.0f, h.nearZ));
-                    break;
+    const int steps = std::clamp(static_cast<int>(std::ceil((skill.lookahead / speed + 0.3f) / dt)), 4, kMaxSteps);
+    const int size = static_cast<int>(decisions_.size());
+    planDelay_ = std::clamp(static_cast<int>(std::lround(skill.reactionSeconds / dt)), 0, size - 1);
+    planU0_ = std::clamp(lateralSpeed_ / MaxLateralSpeed(), -1.0f, 1.0f);
+    const Car* c = car.get();
+    steeringLocked_ = c && c->SteeringLocked;
+    // The frames in which each hazard is beside the car: from its near end meeting the nose
+    // until its far end has passed the tail.
+    for (int h = 0; h < hazardCount_; ++h) {
+        const Hazard& hz = hazards_[static_cast<size_t>(h)];
+        const float t1 = (hz.nearZ - kCarHalfLength) / hz.closing, t2 = (hz.farZ + kCarHalfLength) / hz.closing;
+        first_[static_cast<size_t>(h)] = static_cast<int16_t>(std::clamp(static_cast<int>(std::ceil(t1 / dt)), 1, steps + 1));
+        last_[static_cast<size_t>(h)] = static_cast<int16_t>(std::clamp(static_cast<int>(std::floor(t2 / dt)), 0, steps));
+    }
+    Plan best{};
+    Outcome bestOut = Evaluate(best, steps, dt);
+    // The top three one-move plans, for the second move.
+    std::array<Plan, 3> top{};
+    std::array<float, 3> topValue{-1e30f, -1e30f, -1e30f};
+    auto consider = [&](const Plan& p, float bonus, bool keepTop) {
+        Outcome o = Evaluate(p, steps, dt);
+        o.value += bonus;
+        if (o.value > bestOut.value) {
+            bestOut = o;
+            best = p;
+        }
+        if (!keepTop) return;
+        for (size_t k = 0; k < top.size(); ++k) {
+            if (o.value > topValue[k]) {
+                for (size_t j = top.size() - 1; j > k; --j) {
+                    top[j] = top[j - 1];
+                    topValue[j] = topValue[j - 1];
                 }
-                closest = std::min(closest, gap);
+                top[k] = p;
+                topValue[k] = o.value;
+                break;
             }
         }
-        // More room beside what it passes is worth a little.
-        float score = clearUntil + 2.0f * std::max(0.0f, closest);
-        for (int i = 0; i < coinCount_; ++i) {
-            const Hazard& coin = coinsAhead_[static_cast<size_t>(i)];
-            if (coin.nearZ > clearUntil) continue;
-            if (std::fabs(path_[static_cast<size_t>(stepOf(coin.nearZ / coin.closing))] - coin.offset) < coin.halfWidth)
-                score += skill.coinGreed;
+    };
+    top[0] = best;
+    topValue[0] = bestOut.value;
+    static constexpr int kHolds[] = {1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 18, 22, 26, 30, 36, 42};
+    for (int side : {-1, 1})
+        for (int n : kHolds) consider(Plan{side, n, 0, 0, 0}, 0.0f, true);
+    // The plan it follows, one frame on, is worth a little more than a new one as good.
+    plan_.Advance();
+    if (!(plan_ == Plan{})) consider(plan_, 0.6f, true);
+    // Two moves only where one does not stay clear, and not for a beginner.
+    if (level > 0 && bestOut.clearFrames <= steps) {
+        static constexpr int kGaps[] = {0, 3, 6, 10, 15, 22, 30, 40};
+        static constexpr int kSecond[] = {2, 4, 6, 8, 11, 14, 18, 22, 27, 33, 40};
+        const int bases = level >= 3 ? 3 : level >= 2 ? 2 : 1;
+        const std::array<Plan, 3> basePlans = top;
+        for (int k = 0; k < bases; ++k) {
+            const Plan base = basePlans[static_cast<size_t>(k)];
+            if (base.n2 > 0) continue;
+            for (int gap : kGaps)
+                for (int side : {-1, 1})
+                    for (int n : kSecond) consider(Plan{base.a, base.n1, gap, side, n}, 0.0f, false);
         }
-        // Steering costs a little, and changing one's mind a little more.
-        score -= 0.08f * std::fabs(o) + 0.5f * std::fabs(o - targetOffset);
-        if (score > bestScore) {
-            bestScore = score;
-            best = o;
+    }
+    plan_ = best;
+    lastClear_ = bestOut.clearFrames > steps ? -1 : bestOut.clearFrames;
+    UseAbilities(bestOut, dt);
+    return best.At(0);
+}
+
+float Autopilot::MaxLateralSpeed() const {
+    // The road turns at its movers' rate, spread over the lanes, at full lock; the learned
+    // top speed stands in when the road has no mover yet.
+    const WorldGenerator* g = generator.get();
+    if (g && g->dimensions.x > 0.0f && maxRadius_ > 0.0f) {
+        for (const Ref<GameObject>& pieceRef : g->pieces) {
+            const GameObject* piece = pieceRef.get();
+            const BasicMovement* mover = piece ? piece->GetComponent<BasicMovement>() : nullptr;
+            if (mover && mover->rotateSpeed > 0.0f)
+                return mover->rotateSpeed * (36.0f / g->dimensions.x) * Mathf::Deg2Rad * maxRadius_;
         }
     }
-    targetOffset = best;
-    // Play out the touches already on their way (the last reaction time of decisions, then
-    // the frames a touch takes to reach the road), and decide from where that leaves the car.
-    const float vmax = MaxLateralSpeed(), dt = std::max(1e-4f, Time::deltaTime());
-    const float step = dt / YawRampSeconds();
-    float yaw = std::clamp(lateralSpeed_ / vmax, -1.0f, 1.0f), p = 0.0f;
-    const int latency = static_cast<int>(std::lround(kInputLatency / dt));
-    for (int i = 0; i < latency; ++i) {
-        yaw = Mathf::MoveTowards(yaw, static_cast<float>(steering), step);
-        p += vmax * yaw * dt;
-    }
-    const int size = static_cast<int>(decisions_.size());
-    const int delay = std::clamp(static_cast<int>(std::lround(skill.reactionSeconds / dt)), 0, size - 1);
-    for (int i = delay; i >= 1; --i) {
-        const int k = (decisionHead_ - i + size) % size;
-        yaw = Mathf::MoveTowards(yaw, static_cast<float>(decisions_[static_cast<size_t>(k)]), step);
-        p += vmax * yaw * dt;
-    }
-    return Law(targetOffset - p, vmax * yaw);
+    return std::max(8.0f, maxLateralSpeed_);
 }
 
 float Autopilot::YawRampSeconds() const {
@@ -372,14 +514,80 @@ void Autopilot::Steer(int side) {
     steering = side;
 }
 
+// A finger on an ability button for as long as `hold` is true: down on its middle, up when
+// let go (a lifted finger lingers for a frame, so the next touch is another finger).
+void Autopilot::HoldButton(NitroButton* button, bool hold, int& finger, bool& down) {
+    if (hold && button && !down) {
+        const RectTransform* rt = button->GetComponent<RectTransform>();
+        if (!rt) return;
+        const Rect r = rt->screenRect();
+        finger = finger % 2 == 1 ? finger + 1 : finger - 1;
+        Input::QueuePointer(finger, PointerEvent::Down, Vector2(r.x + 0.5f * r.width, r.y + 0.5f * r.height));
+        down = true;
+    } else if (!hold && down) {
+        Input::QueuePointer(finger, PointerEvent::Up, Vector2(0.0f));
+        down = false;
+    }
+}
+
+// Nitro while the road ahead is clear with room to spare; fly when a crash is coming that
+// steering cannot avoid, held until the road below is clear again or the gas is gone.
+void Autopilot::UseAbilities(const Outcome& best, float dt) {
+    CarAbilities* ab = abilities.get();
+    AbilityHud* h = hud.get();
+    if (!ab || !h || !ab->enabled()) return;
+    const WorldGenerator* g = generator.get();
+    const float speed = std::max(1.0f, g ? g->globalSpeed : 20.0f);
+    const float horizon = SkillOf(level).lookahead / speed;
+    const float clearSeconds = static_cast<float>(best.clearFrames - 1) * dt;
+    if (ab->hasNitro) {
+        const bool open = clearSeconds >= horizon && best.room >= 0.35f && !ab->Flying();
+        HoldButton(h->Nitro(), open, nitroFinger_, nitroDown_);
+    }
+    if (ab->hasFly) {
+        NitroButton* fly = h->Fly();
+        if (flyDown_) {
+            flyHold_ += dt;
+            // Let go once the road under the landing is clear, or when the gas is out.
+            const bool keep = ab->flyThrust && (flyHold_ < 0.5f || clearSeconds < 2.0f);
+            if (!keep) HoldButton(fly, false, flyFinger_, flyDown_);
+        } else if (clearSeconds < 1.2f && !ab->flyEmpty && ab->flyGas >= ab->flyMinGasToTakeOff && fly && fly->Usable) {
+            flyHold_ = 0.0f;
+            HoldButton(fly, true, flyFinger_, flyDown_);
+        }
+    }
+}
+
+void Autopilot::Tap(Button* button) {
+    if (!button) return;
+    const RectTransform* rt = button->GetComponent<RectTransform>();
+    if (!rt) return;
+    const Rect r = rt->screenRect();
+    const Vector2 at(r.x + 0.5f * r.width, r.y + 0.5f * r.height);
+    Input::QueuePointer(kTapFinger, PointerEvent::Down, at);
+    tapAt_ = at;
+    tapFrames_ = 2;
+}
+
 void Autopilot::AfterGameOver() {
     GameManager* gm = manager.get();
     if (!gm) return;
     ++gameOverFrames_;
-    if (!gm->gameOverPanelShown || gameOverFrames_ % 45 != 0) return;
-    // A player who does not watch the advertisement closes the offer, then taps on.
+    if (tapFrames_ > 0 && --tapFrames_ == 0) Input::QueuePointer(kTapFinger, PointerEvent::Up, tapAt_);
+    if (!gm->gameOverPanelShown || gameOverFrames_ % 45 != 0 || tapFrames_ > 0) return;
     if (!gm->runFinished) {
-        gm->CloseRevivePanel();
+        if (gm->adReviveShowing) return;
+        // The offer: watch the advertisement when one is ready, as a player keen to go on
+        // would; else close the offer.
+        ButtonController* bc = buttons.get();
+        Button* watch = bc ? bc->AdReviveButton.get() : nullptr;
+        if (watch && watch->interactable() && gm->CanOfferAdRevive() && watch->gameObject()->activeInHierarchy()) {
+            Tap(watch);
+            return;
+        }
+        Button* close = bc ? bc->CloseRevivePanelButton.get() : nullptr;
+        if (close && close->gameObject()->activeInHierarchy()) Tap(close);
+        else gm->CloseRevivePanel();
         return;
     }
     Input::QueueKey(KeyCode::Return, true);

@@ -2,13 +2,19 @@
 // The autopilot: drives the player's car like a player, through the same touches a player
 // makes (a finger on the left or right half of the screen), so it plays by the game's rules.
 // Each frame it looks ahead through the traffic grids of the road pieces (the boxes of the
-// traffic cars and obstacles), works out where the car will be when each of them arrives,
-// picks the sideways offset that stays clear longest (and passes coins on the way), and
-// steers towards it. Lower levels see less far, react later, misjudge where things are and
-// now and then look away, so the levels span a beginner to an expert.
+// traffic cars and obstacles), and tries out finger plans: hold one side for a while and let
+// go, and then perhaps the other side after a pause. It plays each plan out frame by frame
+// with the car's own steering response (the touches already on their way first), and keeps
+// the plan that stays clear longest with the most room, passing coins on the way; the plan
+// it follows keeps a small advantage, so it does not change its mind over nothing. Lower
+// levels see less far, react later, misjudge where things are, think one move ahead only
+// and now and then look away, so the levels span a beginner to an expert.
 //
-// After a game over it declines the revive offer and taps on to the next run; in the menu it
-// presses Return to start one.
+// It uses its car's abilities as a player does: it holds the nitro button with a second
+// finger while the road ahead is clear, and the fly button when a crash is coming that it
+// cannot steer out of; shield and revive work by themselves. After a game over it takes the
+// revive offer when an advertisement is ready (tapping its button), else closes the offer,
+// and taps on to the next run; in the menu it presses Return to start one.
 #include <array>
 #include <cstdint>
 
@@ -19,7 +25,13 @@
 namespace rl {
 
 class Car;
+class AbilityHud;
+class AICar;
+class Button;
+class ButtonController;
+class CarAbilities;
 class CoinPool;
+class NitroButton;
 class GameManager;
 class WorldGenerator;
 
@@ -51,9 +63,10 @@ public:
     Ref<WorldGenerator> generator;
     Ref<CoinPool> coins;
     Ref<GameManager> manager;
+    Ref<CarAbilities> abilities;
+    Ref<AbilityHud> hud;
+    Ref<ButtonController> buttons;
 
-    // Sideways offset it is heading for, metres along the road's curve (+: the right touch).
-    float targetOffset = 0.0f;
     // -1 left, 0 none, +1 right: what the finger does now.
     int steering = 0;
 
@@ -69,32 +82,69 @@ public:
         float offset;          // sideways, metres along the curve
         float halfWidth;
         float closing;         // metres per second it comes towards the car
+        float drift;           // metres per second it moves sideways (a car changing lanes)
+        float driftSeconds;    // for how long more
     };
     static constexpr int kMaxHazards = 256;
     static constexpr int kMaxCoins = 128;
-    static constexpr float kStep = 1.0f / 30.0f;   // the plan's time step, seconds
-    static constexpr int kMaxSteps = 160;
+    static constexpr int kMaxSteps = 300;   // frames a plan looks ahead
+
+    // A finger plan, in frames from the first frame it decides: side `a` for `n1` frames,
+    // nothing for `gap`, side `b` for `n2`, then nothing.
+    struct Plan {
+        int a = 0, n1 = 0, gap = 0, b = 0, n2 = 0;
+        int At(int frame) const;
+        void Advance();
+        bool operator==(const Plan& o) const = default;
+    };
+    struct Outcome {
+        int clearFrames = 0;     // frames until the first touch with a hazard (steps + 1: none)
+        float room = 0.0f;       // least room beside anything passed before that, metres
+        float value = -1e30f;
+    };
 
 private:
     void Perceive();
     int Decide();
-    int Law(float error, float speed) const;
+    Outcome Evaluate(const Plan& plan, int steps, float dt);
     float MaxLateralSpeed() const;
-    void Simulate(float offset, int steps);
     float YawRampSeconds() const;
     void Steer(int side);
+    void UseAbilities(const Outcome& best, float dt);
+    void HoldButton(NitroButton* button, bool hold, int& finger, bool& down);
     void AfterGameOver();
+    void Tap(Button* button);
 
     std::array<Hazard, kMaxHazards> hazards_{};
     int hazardCount_ = 0;
     std::array<Hazard, kMaxCoins> coinsAhead_{};
     int coinCount_ = 0;
-    std::array<float, kMaxSteps> path_{};
-    std::array<float, kMaxSteps> width_{};
+    std::array<float, kMaxSteps + 1> path_{};
+    std::array<float, kMaxSteps + 1> width_{};
+    // Per hazard: the frames in which it is beside the car.
+    std::array<int16_t, kMaxHazards> first_{}, last_{};
     // Decisions waiting out the reaction time.
     std::array<int8_t, 64> decisions_{};
     int decisionHead_ = 0;
-    float lateralSpeed_ = 0.0f;    // metres per second, sign as targetOffset
+    int previousFinger_ = 0;    // what the finger did two frames ago (a lifted one still steers a frame)
+    Plan plan_{};
+    int planDelay_ = 0;         // frames before a decision made now reaches the finger
+    float planU0_ = 0.0f;
+    bool steeringLocked_ = false;
+    int nitroFinger_ = 11, flyFinger_ = 13;
+    bool nitroDown_ = false, flyDown_ = false;
+    float flyHold_ = 0.0f;
+    float maxRadius_ = 0.0f;       // the car's distance from the road's axis
+    static constexpr int kTapFinger = 15;
+    int tapFrames_ = 0;
+    Vector2 tapAt_{0.0f};
+    bool trace_ = false;
+    int lastClear_ = -1;
+    // Traffic changing lanes, and its angle on its piece, this frame and last.
+    std::array<const AICar*, 64> cars_{}, lastCars_{};
+    std::array<float, 64> carAngles_{}, lastCarAngles_{};
+    int lastCarCount_ = 0;
+    float lateralSpeed_ = 0.0f;    // metres per second along the road's curve (+: the right touch)
     float maxLateralSpeed_ = 0.0f;
     const void* lastPiece_ = nullptr;
     float lastAngle_ = 0.0f;

@@ -46,12 +46,13 @@ TEST(Autopilot, DrivesARunThroughTouchesThatReplayWithoutIt) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path rec = dir / "run.txt";
-    // Ten game minutes at most; the run ends at its first game over.
-    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot expert "
+    // Ten game minutes at most; the run ends at its first game over (a beginner crashes
+    // well before that; an expert may not).
+    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot beginner "
                              "--runs 1 --stats --data-dir " + Quoted((dir / "data").string()) + " --record " +
                              Quoted(rec.string()));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("autopilot: expert, 1 runs completed; profile: 1 runs in total"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("autopilot: beginner, 1 runs completed; profile: 1 runs in total"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("run: crashed into "), std::string::npos) << r.out;
 
     std::ifstream f(rec);
