@@ -19,10 +19,14 @@ public:
     // A built-in shape (unit cube, cylinder 2 tall and 1 wide...) placed by `m`.
     void Add(PrimitiveType type, const Matrix4& m, const Color& c);
     void Box(const Vector3& center, const Vector3& size, const Color& c, const Vector3& eulerDegrees = Vector3(0.0f));
-    // A cylinder between two points.
-    void Cylinder(const Vector3& a, const Vector3& b, float radius, const Color& c);
-    // An upright cone on its base centre (along +y of the model frame).
-    void Cone(const Vector3& base, float radius, float height, const Color& c, int segments = 12);
+    // A cylinder between two points. Small items need few sides: every triangle costs a
+    // software rasteriser about as much as a patch of pixels, however small it is on screen.
+    void Cylinder(const Vector3& a, const Vector3& b, float radius, const Color& c, int segments = 12, bool caps = true);
+    // A flat disc facing along `normal` (a wheel's hub seen from outside).
+    void Disc(const Vector3& center, const Vector3& normal, float radius, const Color& c, int segments = 12);
+    // An upright cone on its base centre (along +y of the model frame); the base is left
+    // out where it stands on something.
+    void Cone(const Vector3& base, float radius, float height, const Color& c, int segments = 12, bool closed = true);
     bool empty() const { return v_.empty(); }
     std::shared_ptr<Mesh> Build(const std::string& name) const;
 

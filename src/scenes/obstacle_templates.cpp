@@ -56,7 +56,7 @@ GameObject* ConeRow() {
     const Color orange(1.0f, 0.42f, 0.05f, 1.0f), white(0.98f, 0.98f, 0.96f, 1.0f), base(0.08f, 0.08f, 0.09f, 1.0f);
     for (float x : {-0.95f, 0.0f, 0.95f}) {
         b.Box({x, 0.04f, 0}, {0.56f, 0.08f, 0.56f}, base);
-        b.Cone({x, 0.08f, 0}, 0.26f, 0.86f, orange, 14);
+        b.Cone({x, 0.08f, 0}, 0.26f, 0.86f, orange, 12, false);  // its base sits on the foot
         // A white band part way up: a short cylinder just proud of the cone's surface.
         b.Cylinder({x, 0.42f, 0}, {x, 0.54f, 0}, 0.165f, white);
     }

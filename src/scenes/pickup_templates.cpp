@@ -10,6 +10,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
+#include "scenes/model_builder.h"
 #include "world/coin_pickup.h"
 
 namespace rl {
@@ -53,6 +54,15 @@ std::shared_ptr<Mesh> HexNutMesh(float outer, float inner, float thickness) {
     return m;
 }
 
+// The coin's disc: the built-in cylinder's size (2 tall, 1 wide) with 14 sides instead of
+// 32. Dozens are on screen at once and each is small, so the sides are never seen as
+// corners, while every triangle costs a software rasteriser a patch of pixels.
+std::shared_ptr<Mesh> CoinMesh() {
+    ModelBuilder b;
+    b.Cylinder(Vector3(0, -1, 0), Vector3(0, 1, 0), 0.5f, Color::white(), 14);
+    return b.Build("Coin");
+}
+
 GameObject* PickupRoot(const char* name) {
     GameObject* root = GameObject::Create(name);
     root->AddComponent<CoinPickup>();
@@ -80,7 +90,7 @@ GameObject* PickupTemplates::BuildCoin() {
     auto gold = Material::Create(ShaderKind::Lit, "Coin gold");
     gold->SetColor("_BaseColor", Color(1.0f, 0.78f, 0.12f));
     // A disc on its edge, facing along the road, so its spin flashes.
-    AddModel(root, Primitives::GetMesh(PrimitiveType::Cylinder), gold, Vector3(0.62f, 0.05f, 0.62f),
+    AddModel(root, CoinMesh(), gold, Vector3(0.62f, 0.05f, 0.62f),
              Vector3(90.0f, 0.0f, 0.0f));
     Engine::EndTemplates();
     return root;

@@ -36,10 +36,48 @@ std::shared_ptr<Material> FakeShadowMaterial() {
     static std::shared_ptr<Material> m = [] {
         auto mat = Material::Create(ShaderKind::UnlitTransparent, "Fake shadow");
         mat->SetColor("_BaseColor", Color(0.0f, 0.0f, 0.0f, 0.42f));
+        mat->vertexColors = true;  // a blob's rim fades out by its corners' alpha
         return mat;
     }();
     return m;
 }
+
+namespace {
+
+// A soft dark patch one unit square on the ground (+y up): full strength in the middle,
+// fading to nothing at the rim through its corners' alpha. Eighteen triangles instead of
+// the two hundred of a ground plane, and no hard edge.
+std::shared_ptr<Mesh> BlobShadowMesh() {
+    static std::shared_ptr<Mesh> mesh = [] {
+        const float inner = 0.3f, outer = 0.5f;
+        std::vector<Vector3> v;
+        std::vector<Color> c;
+        for (float h : {inner, outer})
+            for (Vector2 p : {Vector2(-1, -1), Vector2(1, -1), Vector2(1, 1), Vector2(-1, 1)}) {
+                v.emplace_back(p.x * h, 0.0f, p.y * h);
+                c.emplace_back(1.0f, 1.0f, 1.0f, h == inner ? 1.0f : 0.0f);
+            }
+        std::vector<uint32_t> t;
+        auto quad = [&](uint32_t a, uint32_t b, uint32_t cc, uint32_t d) {
+            // Wound to face up, as the ground it lies on.
+            if (glm::cross(v[b] - v[a], v[cc] - v[a]).y < 0.0f) std::swap(b, d);
+            t.insert(t.end(), {a, b, cc, a, cc, d});
+        };
+        quad(0, 1, 2, 3);
+        for (uint32_t k = 0; k < 4; ++k) quad(k, 4 + k, 4 + (k + 1) % 4, (k + 1) % 4);
+        auto m = std::make_shared<Mesh>();
+        m->name = "Blob shadow";
+        m->SetVertices(v);
+        m->SetNormals(std::vector<Vector3>(v.size(), Vector3(0, 1, 0)));
+        m->SetColors(c);
+        m->SetTriangles(t);
+        m->RecalculateBounds();
+        return m;
+    }();
+    return mesh;
+}
+
+}  // namespace
 
 namespace {
 
@@ -52,12 +90,15 @@ const Color kTrim(0.16f, 0.16f, 0.18f, 1.0f);
 
 Color Darker(const Color& c, float f) { return Color(c.r * f, c.g * f, c.b * f, 1.0f); }
 
+// A tyre open on its inner side (no one sees it) with the hub as a disc just proud of
+// its outer face: a tenth of the triangles of two full cylinders, the same from the road.
 void Wheels(ModelBuilder& b, float halfTrack, float radius, std::initializer_list<float> axles) {
     for (float z : axles)
         for (float side : {-1.0f, 1.0f}) {
-            const Vector3 c(side * halfTrack, radius, z);
-            b.Cylinder(c - Vector3(0.13f, 0, 0), c + Vector3(0.13f, 0, 0), radius, kTyre);
-            b.Cylinder(c - Vector3(0.14f, 0, 0), c + Vector3(0.14f, 0, 0), radius * 0.55f, kRim);
+            const Vector3 c(side * halfTrack, radius, z), out(side, 0, 0);
+            b.Cylinder(c - out * 0.13f, c + out * 0.13f, radius, kTyre, 12, false);
+            b.Disc(c + out * 0.13f, out, radius, kTyre, 12);
+            b.Disc(c + out * 0.14f, out, radius * 0.55f, kRim, 8);
         }
 }
 
@@ -170,8 +211,8 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     GameObject* shadow = GameObject::Create("Fake Shadow");
     shadow->transform()->SetParent(root->transform(), false);
     shadow->transform()->SetLocalPosition(Vector3(0.0f, 0.03f, model.colliderCenter.z));
-    shadow->AddComponent<MeshFilter>()->sharedMesh = Primitives::GetMesh(PrimitiveType::Plane);
-    shadow->transform()->SetLocalScale(Vector3((model.colliderSize.x + 0.3f) / 10.0f, 1.0f, (model.colliderSize.z + 0.3f) / 10.0f));
+    shadow->AddComponent<MeshFilter>()->sharedMesh = BlobShadowMesh();
+    shadow->transform()->SetLocalScale(Vector3(model.colliderSize.x + 0.6f, 1.0f, model.colliderSize.z + 0.6f));
     auto* sr = shadow->AddComponent<MeshRenderer>();
     sr->SetSharedMaterial(FakeShadowMaterial());
     sr->shadowCastingMode = ShadowCastingMode::Off;

@@ -233,13 +233,14 @@ struct MeshProgram {
 };
 
 // The defines of one mesh program variant.
-std::string MeshDefines(ShaderKind kind, ShadowTechnique shadows, int pixelLights, bool specular) {
+std::string MeshDefines(ShaderKind kind, ShadowTechnique shadows, int pixelLights, bool specular, bool pixelSun) {
     std::string d;
     if (kind == ShaderKind::Shield) d += "#define SHIELD\n";
     else if (kind == ShaderKind::Lit) d += "#define LIT\n";
     if (kind == ShaderKind::Lit && shadows == ShadowTechnique::SingleTap) d += "#define SHADOWS_SINGLE\n";
     if (kind == ShaderKind::Lit && shadows == ShadowTechnique::Soft) d += "#define SHADOWS_SOFT\n";
-    if (kind == ShaderKind::Lit && specular) d += "#define SPECULAR\n";
+    if (kind == ShaderKind::Lit && specular && pixelSun) d += "#define SPECULAR\n";
+    if (kind == ShaderKind::Lit && !pixelSun) d += "#define VERTEX_SUN\n";
     d += "#define PIXEL_LIGHTS " + std::to_string(kind == ShaderKind::Lit ? pixelLights : 4) + "\n";
     return d;
 }
@@ -492,7 +493,7 @@ bool GlRenderer::CreatePrograms(std::string& error) {
 
 bool GlRenderer::BuildMeshProgram(MeshProgram& prog, ShaderKind kind, ShadowTechnique shadows, std::string& error) {
     if (prog.id) return true;
-    std::string defines = MeshDefines(kind, shadows, level_.pixelLightCount, level_.specular);
+    std::string defines = MeshDefines(kind, shadows, level_.pixelLightCount, level_.specular, level_.perPixelSun);
     prog.id = Link(defines.c_str(), glsl::kMeshVS, glsl::kMeshFS, true, error);
     if (!prog.id) return false;
     prog.Locate();
@@ -514,7 +515,9 @@ bool GlRenderer::PrepareLevel(std::string& error) {
     SDL_GL_MakeCurrent(window_, context_);
     levelVersion_ = QualitySettings::version();
     QualityLevel next = QualitySettings::Clamped(QualitySettings::current());
-    if (next.pixelLightCount != level_.pixelLightCount || next.specular != level_.specular || levelFailed_) DeleteMeshPrograms();
+    if (next.pixelLightCount != level_.pixelLightCount || next.specular != level_.specular ||
+        next.perPixelSun != level_.perPixelSun || levelFailed_)
+        DeleteMeshPrograms();
     level_ = next;
     g_totals.level = level_.name;
     // What the level draws with: lit without shadows (no sun, no casters), lit with its
@@ -1273,7 +1276,7 @@ void GlRenderer::DrawMeshRange(const DrawItem* items, uint32_t count, bool trans
     glUniform4f(prog.mainTexST, m->mainTextureScale.x, m->mainTextureScale.y, m->mainTextureOffset.x, m->mainTextureOffset.y);
     Color e = m->GetColor(Shader::EmissionColorId());
     glUniform4f(prog.emission, e.r, e.g, e.b, 0.0f);
-    glUniform4f(prog.material, m->GetFloat(Shader::SmoothnessId()), m->vertexColors ? 1.0f : 0.0f, hasTex ? 1.0f : 0.0f, 0.0f);
+    glUniform4f(prog.material, m->GetFloat(Shader::SmoothnessId()), m->vertexColors ? 1.0f : 0.0f, 0.0f, 0.0f);
     GpuMesh* gm = Upload(first.mesh);
     if (gm->indexCount <= 0) return;
     glBindVertexArray(gm->vao);
@@ -1517,7 +1520,6 @@ void GlRenderer::RenderCamera(Camera* cam) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     for (const DrawGroup& g : groups_) DrawMeshRange(&opaque_[g.first], g.count, false);
-
     particleVerts_.clear();
     for (uint32_t i = 0; i < transparent_.size();) {
         const DrawItem& it = transparent_[i];
@@ -1621,9 +1623,10 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
             QualityLevel l = QualitySettings::Clamped(QualitySettings::current());
             char line[320];
             std::snprintf(line, sizeof line,
-                          "quality level: %s (MSAA %d%s, %s at %d to %.0f m, %d per-pixel lights, %s, %s, 3-D view %dx%d at render scale %.2f)",
+                          "quality level: %s (MSAA %d%s, %s at %d to %.0f m, sun per %s, %d per-pixel lights, %s, %s, 3-D view %dx%d at render scale %.2f)",
                           l.name.c_str(), l.antiAliasing,
-                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, static_cast<double>(l.shadowDistance), l.pixelLightCount,
+                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, static_cast<double>(l.shadowDistance),
+                          l.perPixelSun ? "pixel" : "vertex", l.pixelLightCount,
                           l.specular ? "highlights" : "no highlights", l.trilinear ? "trilinear" : "bilinear", g_totals.sceneW,
                           g_totals.sceneH, static_cast<double>(l.renderScale));
             return std::string(line);

@@ -6,6 +6,7 @@
 //   SHADOWS_SINGLE or SHADOWS_SOFT      the sun's shadow: one filtered tap or four; neither, none
 //   PIXEL_LIGHTS n                      point lights lit per pixel; the rest of the four per vertex
 //   SPECULAR                            the sun's highlight
+//   VERTEX_SUN                          the sun's light per vertex (flat faces look the same)
 
 namespace rl::glsl {
 
@@ -44,6 +45,9 @@ float FogFactor(float d) {
 )";
 
 inline constexpr const char* kMeshVS = R"(
+#if defined(SHIELD) || (defined(LIT) && !defined(VERTEX_SUN))
+#define PIXEL_NORMAL
+#endif
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -55,17 +59,36 @@ layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColor;
 layout(location = 9) in vec4 iParams;   // alpha, flash, receives shadows
 uniform vec4 uMainTexST;
+uniform vec4 uMaterial;   // smoothness, vertex colours
+// A software rasteriser pays for every value handed to the fragments, per triangle and
+// per pixel: everything that varies slowly (colour, alpha, fog, the shadow's strength,
+// the lights past the per-pixel ones) is worked out here, once per corner.
+out vec4 vColor;          // material colour times vertex colour, alpha times the instance's
+out vec2 vUV;
+out vec4 vLight;          // rgb: light that no shadow touches (ambient, vertex lights); a: flash
+out float vFog;
+#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
+out vec4 vShadow;         // xyz: position in the map; w: how strongly the shadow shows here
+#endif
+#if defined(LIT) && defined(VERTEX_SUN)
+out vec3 vSun;            // the sun's diffuse light, before the shadow
+#endif
+#if defined(PIXEL_NORMAL)
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-out vec4 vVertColor;
-out vec4 vParams;
-out vec4 vShadow;
-out float vDepth;
-#if defined(LIT) && PIXEL_LIGHTS < 4
-out vec3 vVertLight;
 #endif
+#if defined(SHIELD)
+out vec4 vVertColor;
+#endif
+
+vec3 PointLight(int i, vec3 p, vec3 n) {
+    vec3 L = uPointPos[i].xyz - p;
+    float d = length(L);
+    float r = max(uPointPos[i].w, 1e-4);
+    float a = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
+    return uPointColor[i].rgb * max(dot(n, L / max(d, 1e-4)), 0.0) * a * a;
+}
+
 void main() {
     mat4 M = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = M * vec4(aPos, 1.0);
@@ -75,84 +98,91 @@ void main() {
     vec3 n = m3 * (aNormal / max(s2, vec3(1e-12)));
     float nl = length(n);
     n = nl > 1e-12 ? n / nl : vec3(0.0, 1.0, 0.0);
-    vWorld = wp.xyz;
-    vNormal = n;
     vUV = aUV * uMainTexST.xy + uMainTexST.zw;
+#if defined(SHIELD)
     vColor = iColor;
     vVertColor = aColor;
-    vParams = iParams;
-#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
-    vShadow = uShadowMatrix * vec4(wp.xyz + n * uShadowExtra.x, 1.0);
 #else
-    vShadow = vec4(0.0);
+    vColor = iColor * (uMaterial.y > 0.5 ? aColor : vec4(1.0));
 #endif
-#if defined(LIT) && PIXEL_LIGHTS < 4
-    // The lights past the per-pixel ones, diffuse only, at the corners.
-    vec3 vl = vec3(0.0);
-    for (int i = PIXEL_LIGHTS; i < 4; ++i) {
-        if (uPointColor[i].w < 0.5) continue;
-        vec3 L = uPointPos[i].xyz - wp.xyz;
-        float d = length(L);
-        float r = max(uPointPos[i].w, 1e-4);
-        float a = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
-        vl += uPointColor[i].rgb * max(dot(n, L / max(d, 1e-4)), 0.0) * a * a;
-    }
-    vVertLight = vl;
+    vColor.a *= iParams.x;
+    float depth = -(uView * wp).z;
+    vFog = FogFactor(depth);
+    vec3 light = vec3(0.0);
+#if defined(LIT)
+    light = uAmbient.rgb;
+    for (int i = PIXEL_LIGHTS; i < 4; ++i)
+        if (uPointColor[i].w > 0.5) light += PointLight(i, wp.xyz, n);
 #endif
-    vDepth = -(uView * wp).z;
+    vLight = vec4(light, clamp(iParams.y, 0.0, 1.0));
+#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
+    vShadow.xyz = (uShadowMatrix * vec4(wp.xyz + n * uShadowExtra.x, 1.0)).xyz;
+    vShadow.z -= uShadowParams.w;
+    // Fade out with view depth before the map's reach ends, and towards the map's sides,
+    // so its edge never shows as a straight line across the road.
+    float edge = min(min(vShadow.x, 1.0 - vShadow.x), min(vShadow.y, 1.0 - vShadow.y));
+    float fade = clamp(edge * 12.0, 0.0, 1.0) * clamp((uShadowExtra.z - depth) / max(uShadowExtra.z - uShadowExtra.y, 1e-3), 0.0, 1.0);
+    vShadow.w = iParams.z > 0.5 ? uShadowParams.x * fade : 0.0;
+#endif
+#if defined(LIT) && defined(VERTEX_SUN)
+    vSun = uSunColor.rgb * max(dot(n, uSunDir.xyz), 0.0);
+#endif
+#if defined(PIXEL_NORMAL)
+    vWorld = wp.xyz;
+    vNormal = n;
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
 
 inline constexpr const char* kMeshFS = R"(
+#if defined(SHIELD) || (defined(LIT) && !defined(VERTEX_SUN))
+#define PIXEL_NORMAL
+#endif
 uniform sampler2D uMainTex;
 uniform highp sampler2DShadow uShadowMap;
 uniform vec4 uEmission;
-uniform vec4 uMaterial;   // smoothness, vertex colours, has texture
+uniform vec4 uMaterial;   // smoothness, vertex colours
+in vec4 vColor;
+in vec2 vUV;
+in vec4 vLight;
+in float vFog;
+#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
+in vec4 vShadow;
+#endif
+#if defined(LIT) && defined(VERTEX_SUN)
+in vec3 vSun;
+#endif
+#if defined(PIXEL_NORMAL)
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
+#endif
+#if defined(SHIELD)
 in vec4 vVertColor;
-in vec4 vParams;
-in vec4 vShadow;
-in float vDepth;
+#endif
 out vec4 fragColor;
 
-#if defined(LIT) && PIXEL_LIGHTS < 4
-in vec3 vVertLight;
-#endif
-
 float ShadowFactor() {
-#if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
-    if (vParams.z < 0.5) return 1.0;
-    vec3 p = vShadow.xyz / vShadow.w;
-    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    p.z -= uShadowParams.w;
 #if defined(SHADOWS_SOFT)
     // Four filtered taps half a texel and more apart: each is a 2x2 comparison, so
-    // together they cover a 4x4 patch with smooth weights.
+    // together they cover a 4x4 patch with smooth weights. The map has one level: an
+    // explicit level spares the sampler the derivatives.
     float t = uShadowParams.z * 1.25;
-    // The map has one level: an explicit level spares the sampler the derivatives.
+    vec3 p = vShadow.xyz;
     float s = textureLod(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t, -t), p.z), 0.0) +
               textureLod(uShadowMap, vec3(p.xy + vec2(-t, t), p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t, t), p.z), 0.0);
-    s *= 0.25;
-#else
-    float s = textureLod(uShadowMap, p, 0.0);
-#endif
-    // Fade out with view depth before the map's reach ends, and towards the map's sides,
-    // so its edge never shows as a straight line across the road.
-    float edge = min(min(p.x, 1.0 - p.x), min(p.y, 1.0 - p.y));
-    float fade = clamp(edge * 12.0, 0.0, 1.0) * clamp((uShadowExtra.z - vDepth) / max(uShadowExtra.z - uShadowExtra.y, 1e-3), 0.0, 1.0);
-    return mix(1.0, s, uShadowParams.x * fade);
+    return mix(1.0, s * 0.25, vShadow.w);
+#elif defined(SHADOWS_SINGLE)
+    // Past the map's sides the strength has faded to nothing, so the clamped edge is never seen.
+    return mix(1.0, textureLod(uShadowMap, vShadow.xyz, 0.0), vShadow.w);
 #else
     return 1.0;
 #endif
 }
 
 void main() {
-    vec4 base = vColor;
-    if (uMaterial.z > 0.5) base *= texture(uMainTex, vUV);
+    // Materials without a texture sample a white texel: cheaper than a branch per pixel.
+    vec4 base = vColor * texture(uMainTex, vUV);
     vec3 col;
     float alpha = base.a;
 #if defined(SHIELD)
@@ -166,20 +196,18 @@ void main() {
     float shimmer = 0.7 + 0.3 * sin(uCameraPos.w * 3.0 + vUV.x * 6.2831 + vUV.y * 5.0);
     col = base.rgb * (0.4 + 0.9 * fres + 1.3 * edge * shimmer) + uEmission.rgb;
     alpha = base.a * clamp(0.12 + 0.5 * fres + 0.75 * edge * shimmer, 0.0, 1.0);
-    float flash = clamp(vParams.y, 0.0, 1.0);
-    col = mix(col, vec3(1.0), flash);
-    alpha = clamp(alpha + flash * 0.5, 0.0, 1.0);
+    col = mix(col, vec3(1.0), vLight.a);
+    alpha = clamp(alpha + vLight.a * 0.5, 0.0, 1.0);
 #else
-    if (uMaterial.y > 0.5) { base *= vVertColor; alpha = base.a; }
 #if defined(LIT)
+    float sh = ShadowFactor();
+#if defined(VERTEX_SUN)
+    vec3 light = vLight.rgb + vSun * sh;
+#else
     vec3 N = normalize(vNormal);
     if (!gl_FrontFacing) N = -N;
-    float sh = ShadowFactor();
     float ndl = max(dot(N, uSunDir.xyz), 0.0);
-    vec3 light = uAmbient.rgb + uSunColor.rgb * ndl * sh;
-#if PIXEL_LIGHTS < 4
-    light += vVertLight;
-#endif
+    vec3 light = vLight.rgb + uSunColor.rgb * ndl * sh;
     for (int i = 0; i < PIXEL_LIGHTS; ++i) {
         if (uPointColor[i].w < 0.5) continue;
         vec3 L = uPointPos[i].xyz - vWorld;
@@ -188,7 +216,8 @@ void main() {
         float a = clamp(1.0 - (d * d) / (r * r), 0.0, 1.0);
         light += uPointColor[i].rgb * max(dot(N, L / max(d, 1e-4)), 0.0) * a * a;
     }
-#if defined(SPECULAR)
+#endif
+#if defined(SPECULAR) && !defined(VERTEX_SUN)
     vec3 V = normalize(uCameraPos.xyz - vWorld);
     float sm = clamp(uMaterial.x, 0.0, 1.0);
     vec3 H = normalize(uSunDir.xyz + V);
@@ -200,10 +229,10 @@ void main() {
 #else
     col = base.rgb + uEmission.rgb;
 #endif
-    col = mix(col, vec3(1.0), clamp(vParams.y, 0.0, 1.0));
+    col = mix(col, vec3(1.0), vLight.a);
 #endif
-    col = mix(uFogColor.rgb, col, FogFactor(vDepth));
-    fragColor = vec4(col, clamp(alpha * vParams.x, 0.0, 1.0));
+    col = mix(uFogColor.rgb, col, vFog);
+    fragColor = vec4(col, clamp(alpha, 0.0, 1.0));
 }
 )";
 

@@ -8,12 +8,13 @@ namespace rl {
 namespace {
 
 // Low is made for weak phones and software rasterisers: no multisampling, one filtered
-// shadow tap, point lights per vertex and the scene drawn below native size.
-// High keeps the soft shadow, highlights and per-pixel lights of a capable phone.
+// shadow tap, the sun and point lights per vertex and the scene drawn below native size.
+// High keeps the soft shadow, highlights and a per-pixel lamp of a capable phone (the
+// game has one lamp: every further per-pixel slot would be paid for on every pixel unused).
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 1024, 40.0f, 0, 0.6f, false, false},
-        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 2, 1.0f, true, true},
+        {"Low", 0, ShadowTechnique::SingleTap, 1024, 40.0f, 0, 0.6f, false, false, false},
+        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, true, true},
     };
 }
 

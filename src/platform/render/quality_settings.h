@@ -21,6 +21,7 @@ struct QualityLevel {
     float renderScale = 1.0f;    // size of the 3-D view against the screen; the interface stays native
     bool specular = true;        // the sun's highlight on smooth materials
     bool trilinear = true;       // blend between mipmap levels (otherwise the nearest level, filtered)
+    bool perPixelSun = true;     // the sun lit per pixel; per vertex it costs a fraction and flat faces look the same
 };
 
 class QualitySettings {
