@@ -22,6 +22,9 @@
 #include "platform/sdk/queued_analytics.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
+#include "profile/car_catalog.h"
+#include "profile/car_selection_service.h"
+#include "profile/player_profile.h"
 #include "run/autopilot.h"
 #include "run/run_recording.h"
 
@@ -74,6 +77,37 @@ int Fail(int status, const std::string& message) {
 constexpr int kFailedWhileRunning = 1;
 constexpr int kUsageError = 2;
 
+// --car: the catalogue must know the car; "" if it does, else the message.
+std::string CheckCar(const std::string& id) {
+    const std::shared_ptr<const CarCatalog> catalog = CarCatalog::Load();
+    if (catalog && catalog->Find(id)) return {};
+    std::string ids;
+    if (catalog)
+        for (const CarDefinition& c : catalog->cars) ids += (ids.empty() ? "" : ", ") + c.id;
+    return "--car \"" + id + "\": the car catalogue has no such car" + (ids.empty() ? std::string() : "; its cars: " + ids);
+}
+
+// Before the first scene's first frame, as the garage would leave it: the car owned, whole
+// and selected. The scene's car reads the selection before its first frame.
+void ApplyCar(const std::string& id) {
+    static std::string wanted;
+    wanted = id;
+    SceneManager::sceneLoaded().Subscribe([](Scene&) {
+        if (wanted.empty()) return;
+        const std::string car = wanted;
+        wanted.clear();
+        const CarCatalog* catalog = CarSelectionService::Catalog();
+        const CarDefinition* def = catalog ? catalog->Find(car) : nullptr;
+        if (!def) return;
+        PlayerProfile::UnlockCar(car);
+        if (!def->infiniteHealth) PlayerProfile::SetCarHealth(car, def->maxHealth);
+        if (CarSelectionService::Select(def) != CarPurchaseResult::Selected)
+            Log::Warning("--car: \"" + car + "\" could not be selected; the run drives the profile's own car");
+        else
+            PlayerProfile::Save();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +155,9 @@ int main(int argc, char** argv) {
         if (ScriptedInput check(false); !check.LoadFile(opt.inputScript, error)) return Fail(kUsageError, error);
     }
     if (opt.safeArea) Screen::SetSafeArea(*opt.safeArea);
+    if (!opt.car.empty()) {
+        if (std::string error = CheckCar(opt.car); !error.empty()) return Fail(kUsageError, error);
+    }
 
     const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
@@ -128,6 +165,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<InputRecorder> recorder;
     if (!opt.record.empty() || (!opt.headless && !replay))
         recorder = std::make_unique<InputRecorder>(seed, opt.fixedDt, opt.scene, opt.width, opt.height);
+    // Selected before the recording notes the run's car.
+    if (!opt.car.empty()) ApplyCar(opt.car);
     RunRecording::Attach();
     if (opt.autopilot >= 0) Autopilot::Configure(opt.autopilot, opt.runs);
     if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);

@@ -141,6 +141,7 @@ void Autopilot::Start() {
     nitroDown_ = flyDown_ = false;
     flyHold_ = 0.0f;
     tapFrames_ = 0;
+    framesInRun_ = 0;
     trace_ = std::getenv("ROADLOOM_AUTOPILOT_TRACE") != nullptr;
 }
 
@@ -165,6 +166,7 @@ void Autopilot::AfterRoutines() {
         return;
     }
     gameOverFrames_ = 0;
+    ++framesInRun_;
     const Skill& skill = SkillOf(level);
     const float dt = Time::deltaTime();
     if (dt <= 0.0f) return;
@@ -193,8 +195,8 @@ void Autopilot::AfterRoutines() {
     previousFinger_ = steering;
     Steer(decisions_[static_cast<size_t>(late)]);
     if (trace_) {
-        std::printf("ap %d steer %d dec %d plan %d/%d/%d/%d/%d lat %.2f vmax %.2f coins %d clear %d haz", Time::frameCount(), steering, decision,
-                    plan_.a, plan_.n1, plan_.gap, plan_.b, plan_.n2, lateralSpeed_, MaxLateralSpeed(), coinCount_, lastClear_);
+        std::printf("ap %d steer %d dec %d plan %d/%d/%d/%d/%d lat %.2f vmax %.2f coins %d clear %d nitro %d fly %d hud %d ab %d owned %d touches %d haz", Time::frameCount(), steering, decision,
+                    plan_.a, plan_.n1, plan_.gap, plan_.b, plan_.n2, lateralSpeed_, MaxLateralSpeed(), coinCount_, lastClear_, nitroDown_, flyDown_, hud ? 1 : 0, abilities ? 1 : 0, hud && hud->Nitro() ? hud->Nitro()->OwnedFingerCount() : -1, Input::touchCount());
         for (int i = 0; i < hazardCount_; ++i) {
             const Hazard& h = hazards_[static_cast<size_t>(i)];
             if (h.nearZ < 40.0f && std::fabs(h.offset) < 8.0f)
@@ -514,17 +516,40 @@ void Autopilot::Steer(int side) {
     steering = side;
 }
 
+// A point the button takes as its own: the middle of its rectangle on the screen, else the
+// first point of a coarse search (a finger that misses the button would steer instead).
+bool Autopilot::PointOn(const NitroButton* button, Vector2& at) {
+    const RectTransform* rt = button->GetComponent<RectTransform>();
+    if (!rt || !button->gameObject()->activeInHierarchy()) return false;
+    const Rect r = rt->screenRect();
+    at = Vector2(r.x + 0.5f * r.width, r.y + 0.5f * r.height);
+    if (button->Contains(at)) return true;
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    for (float y = 4.0f; y < h; y += 8.0f)
+        for (float x = 4.0f; x < w; x += 8.0f)
+            if (button->Contains(Vector2(x, y))) {
+                at = Vector2(x + 8.0f, y + 8.0f);
+                if (!button->Contains(at)) at = Vector2(x, y);
+                return true;
+            }
+    return false;
+}
+
 // A finger on an ability button for as long as `hold` is true: down on its middle, up when
 // let go (a lifted finger lingers for a frame, so the next touch is another finger).
 void Autopilot::HoldButton(NitroButton* button, bool hold, int& finger, bool& down) {
-    if (hold && button && !down) {
-        const RectTransform* rt = button->GetComponent<RectTransform>();
-        if (!rt) return;
-        const Rect r = rt->screenRect();
+    // Until the HUD has settled a press could land beside the button.
+    if (hold && button && !down && framesInRun_ > 30) {
+        Vector2 at;
+        if (!PointOn(button, at)) return;
         finger = finger % 2 == 1 ? finger + 1 : finger - 1;
-        Input::QueuePointer(finger, PointerEvent::Down, Vector2(r.x + 0.5f * r.width, r.y + 0.5f * r.height));
+        Input::QueuePointer(finger, PointerEvent::Down, at);
         down = true;
-    } else if (!hold && down) {
+        return;
+    }
+    // A finger the button did not take steers the car: lift it at once.
+    if (down && button && Input::IsPointerDown(finger) && !button->OwnsFinger(finger)) hold = false;
+    if (!hold && down) {
         Input::QueuePointer(finger, PointerEvent::Up, Vector2(0.0f));
         down = false;
     }
@@ -549,7 +574,7 @@ void Autopilot::UseAbilities(const Outcome& best, float dt) {
         if (flyDown_) {
             flyHold_ += dt;
             // Let go once the road under the landing is clear, or when the gas is out.
-            const bool keep = ab->flyThrust && (flyHold_ < 0.5f || clearSeconds < 2.0f);
+            const bool keep = ab->flyThrust && (flyHold_ < 0.5f || clearSeconds < 1.3f);
             if (!keep) HoldButton(fly, false, flyFinger_, flyDown_);
         } else if (clearSeconds < 1.2f && !ab->flyEmpty && ab->flyGas >= ab->flyMinGasToTakeOff && fly && fly->Usable) {
             flyHold_ = 0.0f;

@@ -112,6 +112,7 @@ private:
     void Steer(int side);
     void UseAbilities(const Outcome& best, float dt);
     void HoldButton(NitroButton* button, bool hold, int& finger, bool& down);
+    static bool PointOn(const NitroButton* button, Vector2& at);
     void AfterGameOver();
     void Tap(Button* button);
 
@@ -137,6 +138,7 @@ private:
     float maxRadius_ = 0.0f;       // the car's distance from the road's axis
     static constexpr int kTapFinger = 15;
     int tapFrames_ = 0;
+    int framesInRun_ = 0;
     Vector2 tapAt_{0.0f};
     bool trace_ = false;
     int lastClear_ = -1;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,31 @@ TEST(Autopilot, DrivesARunThroughTouchesThatReplayWithoutIt) {
     fs::remove_all(dir);
 }
 
+std::string ReadFile(const fs::path& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// --car gives a fresh profile the car and selects it; the autopilot holds that car's nitro
+// button with a second finger (the button takes it, so it never steers).
+TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
+    const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-car-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 3600 --autopilot beginner "
+                             "--runs 1 --car city_hatch --data-dir " + Quoted(dir.string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string events = ReadFile(dir / "analytics-queue.jsonl");
+    EXPECT_NE(events.find("\"Race:Car:city_hatch\""), std::string::npos) << events;
+    // Sent at the end of the run, or at quitting: a count of presses, never zero.
+    const std::string key = "\"Ability:Nitro:UsesPerRace\",\"value\":";
+    const size_t at = events.find(key);
+    ASSERT_NE(at, std::string::npos) << events;
+    EXPECT_GE(std::atoi(events.c_str() + at + key.size()), 1) << events.substr(at, 60);
+    fs::remove_all(dir);
+}
+
 TEST(Autopilot, CommandLineFaults) {
     struct Case {
         const char* args;
@@ -81,7 +107,9 @@ TEST(Autopilot, CommandLineFaults) {
     };
     for (Case c : {Case{"--autopilot wizard", "--autopilot \"wizard\": the level is beginner, intermediate, advanced or expert"},
                    {"--runs 3", "--runs counts the autopilot's runs; give --autopilot too"},
-                   {"--autopilot --runs 0", "--runs needs a whole number of runs, 1 or more"}}) {
+                   {"--autopilot --runs 0", "--runs needs a whole number of runs, 1 or more"},
+                   {"--car", "--car needs a car id of the catalogue, such as default"},
+                   {"--car wizard", "--car \"wizard\": the car catalogue has no such car; its cars: default, taxi"}}) {
         SCOPED_TRACE(c.args);
         const Result r = RunGame(std::string("--headless ") + c.args);
         EXPECT_EQ(r.status, 2) << r.out;

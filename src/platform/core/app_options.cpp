@@ -80,6 +80,8 @@ const char* AppUsage() {
            "  --autopilot [LEVEL] let the game drive: beginner, intermediate, advanced or expert\n"
            "                      (default advanced); it restarts after each game over\n"
            "  --runs N            with --autopilot: quit after N completed runs\n"
+           "  --car ID            drive the catalogue's car ID: the profile in the data folder gets it\n"
+           "                      and selects it (a broken one is repaired); use a scratch --data-dir\n"
            "  --analytics-url URL upload analytics events to this http(s) collector\n"
            "  --analytics-log PATH write the analytics event queue to PATH\n"
            "  --device \"NAME,MEMORY_MB[,CORES]\"\n"
@@ -166,6 +168,9 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
             }
         } else if (a == "--runs") {
             if (!value(v) || !ParseNumber(v, o.runs) || o.runs < 1) return fail("--runs needs a whole number of runs, 1 or more");
+        } else if (a == "--car") {
+            if (!value(v) || v.empty() || v.rfind("--", 0) == 0) return fail("--car needs a car id of the catalogue, such as default");
+            o.car = v;
         } else if (a == "--analytics-url") {
             if (!value(v) || !AnalyticsOptions::ValidUrl(v))
                 return fail("--analytics-url needs an http:// or https:// URL without spaces");
@@ -195,7 +200,8 @@ ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& o)
     if (!o.replay.empty()) {
         const char* clash = o.seed ? "--seed" : o.fixedDt > 0.0f ? "--fixed-dt" : !o.scene.empty() ? "--scene"
                           : !o.inputScript.empty() ? "--input-script" : !o.record.empty() ? "--record"
-                          : o.autopilot >= 0 ? "--autopilot" : o.frames >= 0 ? "--frames" : hasSize ? "--size" : nullptr;
+                          : o.autopilot >= 0 ? "--autopilot" : o.frames >= 0 ? "--frames" : hasSize ? "--size"
+                          : !o.car.empty() ? "--car" : nullptr;
         if (clash) return fail(std::string("--replay plays the recording as it was; leave out ") + clash);
     }
     if (o.runs > 0 && o.autopilot < 0) return fail("--runs counts the autopilot's runs; give --autopilot too");

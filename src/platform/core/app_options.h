@@ -30,6 +30,7 @@ struct AppOptions {
     std::string replay;          // play a recording back and compare its runs
     int autopilot = -1;          // -1: off; else the level, 0 (beginner) to 3 (expert)
     int runs = 0;                // with --autopilot: quit after this many completed runs (0: never)
+    std::string car;             // drive this car of the catalogue (owned and selected in the profile)
     int width = 540;
     int height = 960;
 };
