@@ -13,6 +13,8 @@
 #include <ctime>
 #include <thread>
 
+#include <unistd.h>
+
 // The one definition of the PNG writer in the program (tests use it too).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -65,12 +67,46 @@ struct StatTotals {
     // Wall and whole-process CPU time from the end of the first frame to the end of the last.
     double firstWall = -1.0, firstCpu = 0.0, lastWall = 0.0, lastCpu = 0.0;
     long timedFrames = 0;
+    double firstFrameAfter = -1.0;  // seconds from process start to the end of the first frame
 } g_totals;
 
 double WallSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds since the process started (the kernel counts in clock ticks, 10 ms here).
+double SecondsSinceProcessStart() {
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1.0;
+    char buf[1024];
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // The name in parentheses may hold spaces; the fields after it are plain numbers.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1.0;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q && field < 22; ++q)
+        if (*q == ' ' && ++field == 22) start = std::strtoull(q + 1, nullptr, 10);
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    const double now = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return now - static_cast<double>(start) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The most memory the process has had resident, in megabytes (0 if unknown).
+double PeakResidentMb() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0.0;
+    char line[256];
+    double mb = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) mb = std::strtod(line + 6, nullptr) / 1024.0;
+    std::fclose(f);
+    return mb;
 }
 
 // Every thread of the process, the driver's rasteriser threads included.
@@ -305,6 +341,7 @@ private:
     bool vsync_ = false;
     int refreshRate_ = 0;
     FramePacer pacer_;
+    GLsync inFlight_ = nullptr;  // the last frame's fence, when frames are not waited for one by one
     PerformanceOverlay perfOverlay_;
     double lastRenderStart_ = -1.0, lastRenderEnd_ = -1.0, lastPhysicsMs_ = 0.0;  // --stats: a frame's time includes the rasteriser's work
     bool pace_ = false;           // real-time play in a window: frames no faster than the target
@@ -676,6 +713,8 @@ void GlRenderer::Destroy() {
         }
         textures_.clear();
         DeleteTargets();
+        if (inFlight_) glDeleteSync(inFlight_);
+        inFlight_ = nullptr;
         glDeleteFramebuffers(1, &shadowFbo_);
         glDeleteTextures(1, &shadowTex_);
         GLuint bufs[7] = {frameUbo_, instanceVbo_, particleVbo_, quadIbo_, overlayVbo_, overlayIbo_, 0};
@@ -964,8 +1003,21 @@ void GlRenderer::Render() {
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     // Without this an offscreen frame "ends" when its commands are queued, long before
     // the rasteriser has drawn it, and the frame times in --stats would mean nothing.
-    if (waitForFrames_) glFinish();
+    if (waitForFrames_) {
+        glFinish();
+    } else {
+        // Otherwise at most one frame waits to be drawn while the next is made. Offscreen
+        // nothing else holds the game back (no swap to wait for), and a software
+        // rasteriser keeps every queued frame's commands: a few hundred megabytes.
+        if (inFlight_) {
+            glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, 2000000000ull);
+            glDeleteSync(inFlight_);
+        }
+        inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+    }
     ++framesDrawn_;
+    if (framesDrawn_ == 1 && waitForFrames_) g_totals.firstFrameAfter = SecondsSinceProcessStart();
     g_lastStats = stats_;
     ++g_totals.frames;
     g_totals.drawCalls += stats_.drawCalls;
@@ -1092,32 +1144,53 @@ void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
     if (dir == Vector3(0.0f)) dir = Vector3(0, -1, 0);
     Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
     Matrix4 lightRot = glm::lookAt(Vector3(0.0f), dir, up);
-    const float texel = 2.0f * radius / static_cast<float>(res);
-    Vector3 lc = Vector3(lightRot * Vector4(center, 1.0f));
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
+    const Vector3 lc = Vector3(lightRot * Vector4(center, 1.0f));
     const float back = 80.0f;  // casters behind the view (towards the sun) still throw shadows in
-    Matrix4 proj = glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, -lc.z - radius - back, -lc.z + radius);
+    const float zNear = -lc.z - radius - back, zFar = -lc.z + radius;
+
+    // Casters outside the light's box around the view cannot reach the view.
+    Plane planes[6];
+    GeometryUtility::CalculateFrustumPlanes(glm::ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, zNear, zFar) * lightRot,
+                                            planes);
+    size_t kept = 0;
+    Vector2 lo(lc.x + radius, lc.y + radius), hi(lc.x - radius, lc.y - radius);
+    for (size_t i = 0; i < casters_.size(); ++i) {
+        const Bounds b = casters_[i].renderer->bounds();
+        if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
+        casters_[kept++] = casters_[i];
+        for (int c = 0; c < 8; ++c) {
+            const Vector3 corner = b.center + b.extents * Vector3(c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f);
+            const Vector3 l = Vector3(lightRot * Vector4(corner, 1.0f));
+            lo = glm::min(lo, Vector2(l));
+            hi = glm::max(hi, Vector2(l));
+        }
+    }
+    casters_.resize(kept);
+    if (casters_.empty()) return;
+
+    // Nothing is shadowed outside the casters' outline seen from the sun, so the map covers
+    // only that (within the view's reach): a car alone gets the whole map, sharp at any
+    // resolution. The size goes in steps and the centre snaps to texels, so the edges stay put.
+    lo = glm::max(lo, Vector2(lc.x - radius, lc.y - radius));
+    hi = glm::min(hi, Vector2(lc.x + radius, lc.y + radius));
+    const Vector2 mid = (lo + hi) * 0.5f;
+    float half = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f * 1.25f + 0.25f;  // the fade at the map's sides stays clear of them
+    half = std::min(radius, std::ceil(half * 2.0f) * 0.5f);
+    const float texel = 2.0f * half / static_cast<float>(res);
+    const float cx = std::floor(mid.x / texel) * texel, cy = std::floor(mid.y / texel) * texel;
+    Matrix4 proj = glm::ortho(cx - half, cx + half, cy - half, cy + half, zNear, zFar);
     lightViewProj_ = proj * lightRot;
     Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
     ToFloats(bias * lightViewProj_, frame_.shadowMatrix);
-    const float depthRange = 2.0f * radius + back;
+    const float depthRange = zFar - zNear;
     frame_.shadowParams[0] = Mathf::Clamp01(sun->shadowStrength);
     frame_.shadowParams[1] = sun->shadows == LightShadows::Soft ? 2.0f : 1.0f;
     frame_.shadowParams[2] = 1.0f / static_cast<float>(res);
     frame_.shadowParams[3] = std::max(0.0f, sun->shadowBias) / depthRange;
     frame_.shadowExtra[0] = std::max(0.0f, sun->shadowNormalBias) * texel;
-    // Every point of the view nearer than f lies inside the map, so fading out by f hides its edge.
+    // Every point of the view nearer than f lies inside the light's box, so fading out by f hides its end.
     frame_.shadowExtra[1] = n + (f - n) * 0.8f;
     frame_.shadowExtra[2] = f;
-
-    // Casters outside the light's box cannot reach the view.
-    Plane planes[6];
-    GeometryUtility::CalculateFrustumPlanes(lightViewProj_, planes);
-    size_t kept = 0;
-    for (size_t i = 0; i < casters_.size(); ++i)
-        if (GeometryUtility::TestPlanesAABB(planes, casters_[i].renderer->bounds())) casters_[kept++] = casters_[i];
-    casters_.resize(kept);
     std::sort(casters_.begin(), casters_.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     shadowsOn_ = !casters_.empty();
 }
@@ -1640,6 +1713,12 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
                           "frame rate: %.1f fps, %.2f wall ms and %.2f process CPU ms per frame (after the first frame, "
                           "each frame waited for)",
                           wall > 0.0 ? n / wall : 0.0, wall * 1000.0 / n, cpu * 1000.0 / n);
+            return std::string(line);
+        });
+        Application::AddStatsReporter([] {
+            char line[200];
+            std::snprintf(line, sizeof line, "start-up and memory: first frame drawn %.0f ms after the process started, %.0f MB resident at most",
+                          g_totals.firstFrameAfter * 1000.0, PeakResidentMb());
             return std::string(line);
         });
     }

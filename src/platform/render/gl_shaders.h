@@ -118,10 +118,10 @@ void main() {
 #if defined(SHADOWS_SINGLE) || defined(SHADOWS_SOFT)
     vShadow.xyz = (uShadowMatrix * vec4(wp.xyz + n * uShadowExtra.x, 1.0)).xyz;
     vShadow.z -= uShadowParams.w;
-    // Fade out with view depth before the map's reach ends, and towards the map's sides,
-    // so its edge never shows as a straight line across the road.
-    float edge = min(min(vShadow.x, 1.0 - vShadow.x), min(vShadow.y, 1.0 - vShadow.y));
-    float fade = clamp(edge * 12.0, 0.0, 1.0) * clamp((uShadowExtra.z - depth) / max(uShadowExtra.z - uShadowExtra.y, 1e-3), 0.0, 1.0);
+    // Fade out with view depth before the light's box ends, so its end never shows as a
+    // straight line across the road. Its sides need no fade: the map reaches past every
+    // caster's outline, so what lies beyond them reads as lit.
+    float fade = clamp((uShadowExtra.z - depth) / max(uShadowExtra.z - uShadowExtra.y, 1e-3), 0.0, 1.0);
     vShadow.w = iParams.z > 0.5 ? uShadowParams.x * fade : 0.0;
 #endif
 #if defined(LIT) && defined(VERTEX_SUN)
@@ -173,7 +173,6 @@ float ShadowFactor() {
               textureLod(uShadowMap, vec3(p.xy + vec2(-t, t), p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t, t), p.z), 0.0);
     return mix(1.0, s * 0.25, vShadow.w);
 #elif defined(SHADOWS_SINGLE)
-    // Past the map's sides the strength has faded to nothing, so the clamped edge is never seen.
     return mix(1.0, textureLod(uShadowMap, vShadow.xyz, 0.0), vShadow.w);
 #else
     return 1.0;

@@ -13,7 +13,7 @@ namespace {
 // game has one lamp: every further per-pixel slot would be paid for on every pixel unused).
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 1024, 40.0f, 0, 0.6f, false, false, false},
+        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.6f, false, false, false},
         {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, true, true},
     };
 }
