@@ -39,6 +39,9 @@ private:
     std::vector<uint32_t> t_;
 };
 
+// How far along the view a road item switches to its far form (fewer sides, no small parts).
+inline constexpr float RoadItemLodDistance = 30.0f;
+
 // Model frame (x across, y up, z along the road) to the frame of a road item, whose local
 // z points away from the surface and whose x runs along the road.
 Matrix4 RoadItemFrame();

@@ -20,7 +20,7 @@ namespace {
 Vector3 ToItem(const Vector3& m) { return Vector3(m.z, m.x, m.y); }
 
 GameObject* MakeObstacle(const std::string& name, const ModelBuilder& b, const Vector3& colliderCenter,
-                         const Vector3& colliderSize) {
+                         const Vector3& colliderSize, const ModelBuilder* far = nullptr) {
     GameObject* root = GameObject::Create(name);
     root->layer = RoadLayers::Obstacle;
     auto* box = root->AddComponent<BoxCollider>();
@@ -31,7 +31,12 @@ GameObject* MakeObstacle(const std::string& name, const ModelBuilder& b, const V
     model->layer = RoadLayers::Obstacle;
     model->transform()->SetParent(root->transform(), false);
     model->AddComponent<MeshFilter>()->sharedMesh = b.Build(name);
-    model->AddComponent<MeshRenderer>()->SetSharedMaterial(RoadItemMaterial());
+    auto* r = model->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(RoadItemMaterial());
+    if (far) {
+        r->lodMesh = far->Build(name + " far");
+        r->lodDistance = RoadItemLodDistance;
+    }
     return root;
 }
 
@@ -69,8 +74,9 @@ GameObject* ConeRow() {
 }
 
 GameObject* CrateStack() {
-    ModelBuilder b;
+    ModelBuilder b, far;
     b.SetFrame(RoadItemFrame());
+    far.SetFrame(RoadItemFrame());
     const Color wood(0.66f, 0.45f, 0.22f, 1.0f), edge(0.38f, 0.24f, 0.1f, 1.0f), stencil(0.95f, 0.8f, 0.2f, 1.0f);
     auto crate = [&](const Vector3& c, float s) {
         b.Box(c, Vector3(s), wood);
@@ -79,11 +85,12 @@ GameObject* CrateStack() {
         for (float dx : {-1.0f, 1.0f})
             for (float dz : {-1.0f, 1.0f}) b.Box(c + Vector3(dx, 0, dz) * (s * 0.46f), {0.09f, s + 0.02f, 0.09f}, edge);
         b.Box(c + Vector3(0, 0, -s * 0.5f - 0.005f), {s * 0.45f, s * 0.2f, 0.02f}, stencil);
+        far.Box(c, Vector3(s), wood);  // far away the battens are under a pixel wide
     };
     crate({-0.5f, 0.45f, 0}, 0.9f);
     crate({0.5f, 0.45f, 0}, 0.9f);
     crate({0.0f, 1.3f, 0}, 0.8f);
-    return MakeObstacle("Crate stack", b, {0, 0.85f, 0}, {1.92f, 1.7f, 0.92f});
+    return MakeObstacle("Crate stack", b, {0, 0.85f, 0}, {1.92f, 1.7f, 0.92f}, &far);
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ std::shared_ptr<Mesh> HexNutMesh(float outer, float inner, float thickness) {
 // The coin's disc: the built-in cylinder's size (2 tall, 1 wide) with 14 sides instead of
 // 32. Dozens are on screen at once and each is small, so the sides are never seen as
 // corners, while every triangle costs a software rasteriser a patch of pixels.
-std::shared_ptr<Mesh> CoinMesh() {
+std::shared_ptr<Mesh> CoinMesh(int sides) {
     ModelBuilder b;
-    b.Cylinder(Vector3(0, -1, 0), Vector3(0, 1, 0), 0.5f, Color::white(), 14);
-    return b.Build("Coin");
+    b.Cylinder(Vector3(0, -1, 0), Vector3(0, 1, 0), 0.5f, Color::white(), sides);
+    return b.Build(sides < 14 ? "Coin far" : "Coin");
 }
 
 GameObject* PickupRoot(const char* name) {
@@ -70,7 +70,7 @@ GameObject* PickupRoot(const char* name) {
 }
 
 void AddModel(GameObject* root, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat,
-              const Vector3& scale, const Vector3& euler) {
+              const Vector3& scale, const Vector3& euler, const std::shared_ptr<Mesh>& far = nullptr) {
     GameObject* model = GameObject::Create("Model");
     model->transform()->SetParent(root->transform(), false);
     model->transform()->SetLocalScale(scale);
@@ -79,6 +79,10 @@ void AddModel(GameObject* root, const std::shared_ptr<Mesh>& mesh, const std::sh
     auto* r = model->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(mat);
     r->shadowCastingMode = ShadowCastingMode::Off;
+    if (far) {
+        r->lodMesh = far;
+        r->lodDistance = RoadItemLodDistance;
+    }
 }
 
 }  // namespace
@@ -90,8 +94,7 @@ GameObject* PickupTemplates::BuildCoin() {
     auto gold = Material::Create(ShaderKind::Lit, "Coin gold");
     gold->SetColor("_BaseColor", Color(1.0f, 0.78f, 0.12f));
     // A disc on its edge, facing along the road, so its spin flashes.
-    AddModel(root, CoinMesh(), gold, Vector3(0.62f, 0.05f, 0.62f),
-             Vector3(90.0f, 0.0f, 0.0f));
+    AddModel(root, CoinMesh(14), gold, Vector3(0.62f, 0.05f, 0.62f), Vector3(90.0f, 0.0f, 0.0f), CoinMesh(7));
     Engine::EndTemplates();
     return root;
 }

@@ -92,17 +92,19 @@ Color Darker(const Color& c, float f) { return Color(c.r * f, c.g * f, c.b * f, 
 
 // A tyre open on its inner side (no one sees it) with the hub as a disc just proud of
 // its outer face: a tenth of the triangles of two full cylinders, the same from the road.
-void Wheels(ModelBuilder& b, float halfTrack, float radius, std::initializer_list<float> axles) {
+// Far away (`far`) a wheel is a six-sided drum and the hub is left out.
+void Wheels(ModelBuilder& b, float halfTrack, float radius, std::initializer_list<float> axles, bool far) {
     for (float z : axles)
         for (float side : {-1.0f, 1.0f}) {
             const Vector3 c(side * halfTrack, radius, z), out(side, 0, 0);
-            b.Cylinder(c - out * 0.13f, c + out * 0.13f, radius, kTyre, 12, false);
-            b.Disc(c + out * 0.13f, out, radius, kTyre, 12);
-            b.Disc(c + out * 0.14f, out, radius * 0.55f, kRim, 8);
+            b.Cylinder(c - out * 0.13f, c + out * 0.13f, radius, kTyre, far ? 6 : 12, false);
+            b.Disc(c + out * 0.13f, out, radius, kTyre, far ? 6 : 12);
+            if (!far) b.Disc(c + out * 0.14f, out, radius * 0.55f, kRim, 8);
         }
 }
 
-void Lamps(ModelBuilder& b, float halfWidth, float y, float front, float back) {
+void Lamps(ModelBuilder& b, float halfWidth, float y, float front, float back, bool far) {
+    if (far) return;  // a few pixels at most
     for (float side : {-1.0f, 1.0f}) {
         b.Box({side * (halfWidth - 0.22f), y, back - 0.01f}, {0.3f, 0.14f, 0.06f}, kTail);
         b.Box({side * (halfWidth - 0.22f), y, front + 0.01f}, {0.28f, 0.14f, 0.06f}, kHead);
@@ -111,41 +113,38 @@ void Lamps(ModelBuilder& b, float halfWidth, float y, float front, float back) {
 
 struct CarModel {
     std::string name;
-    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Mesh> mesh, far;  // near and far (past RoadItemLodDistance) forms
     Vector3 colliderCenter, colliderSize;
 };
 
-CarModel Hatchback(const Color& paint, const std::string& name) {
-    ModelBuilder b;
+void Hatchback(ModelBuilder& b, const Color& paint, bool far) {
     const float hw = 0.82f;
     b.Box({0, 0.58f, 0}, {hw * 2, 0.5f, 3.7f}, paint);                        // body
     b.Box({0, 0.36f, 0}, {hw * 2 + 0.04f, 0.16f, 3.72f}, kTrim);              // sill
     b.Box({0, 1.04f, -0.35f}, {hw * 2 - 0.14f, 0.46f, 1.9f}, paint);          // cabin
-    b.Box({0, 1.05f, 0.66f}, {hw * 2 - 0.2f, 0.42f, 0.06f}, kGlass, {-32, 0, 0});
-    b.Box({0, 1.06f, -1.28f}, {hw * 2 - 0.2f, 0.4f, 0.06f}, kGlass, {20, 0, 0});
     b.Box({0, 1.07f, -0.35f}, {hw * 2 - 0.12f, 0.3f, 1.6f}, kGlass);          // side windows
-    b.Box({0, 0.5f, 1.86f}, {hw * 2 - 0.1f, 0.22f, 0.06f}, kTrim);            // bumper
-    Lamps(b, hw, 0.7f, 1.85f, -1.85f);
-    Wheels(b, hw - 0.04f, 0.33f, {1.15f, -1.15f});
-    return {name, b.Build(name), {0, 0.75f, 0}, {hw * 2, 1.0f, 3.7f}};
+    if (!far) {
+        b.Box({0, 1.05f, 0.66f}, {hw * 2 - 0.2f, 0.42f, 0.06f}, kGlass, {-32, 0, 0});
+        b.Box({0, 1.06f, -1.28f}, {hw * 2 - 0.2f, 0.4f, 0.06f}, kGlass, {20, 0, 0});
+        b.Box({0, 0.5f, 1.86f}, {hw * 2 - 0.1f, 0.22f, 0.06f}, kTrim);        // bumper
+    }
+    Lamps(b, hw, 0.7f, 1.85f, -1.85f, far);
+    Wheels(b, hw - 0.04f, 0.33f, {1.15f, -1.15f}, far);
 }
 
-CarModel Van(const Color& paint, const std::string& name) {
-    ModelBuilder b;
+void Van(ModelBuilder& b, const Color& paint, bool far) {
     const float hw = 0.92f;
     b.Box({0, 1.22f, -0.35f}, {hw * 2, 1.6f, 3.9f}, paint);                   // box body
     b.Box({0, 0.74f, 1.95f}, {hw * 2, 0.64f, 0.75f}, paint);                  // short nose
     b.Box({0, 1.45f, 1.55f}, {hw * 2 - 0.16f, 0.62f, 0.06f}, kGlass, {-24, 0, 0});
     b.Box({0, 1.55f, 0.6f}, {hw * 2 + 0.02f, 0.45f, 1.2f}, kGlass);           // cab side windows
     b.Box({0, 0.42f, 0}, {hw * 2 + 0.04f, 0.2f, 4.9f}, kTrim);
-    b.Box({0, 1.7f, -2.31f}, {hw * 2 - 0.3f, 0.5f, 0.04f}, kGlass);           // rear windows
-    Lamps(b, hw, 0.75f, 2.33f, -2.31f);
-    Wheels(b, hw - 0.06f, 0.36f, {1.6f, -1.55f});
-    return {name, b.Build(name), {0, 1.1f, 0}, {hw * 2, 2.0f, 4.7f}};
+    if (!far) b.Box({0, 1.7f, -2.31f}, {hw * 2 - 0.3f, 0.5f, 0.04f}, kGlass);  // rear windows
+    Lamps(b, hw, 0.75f, 2.33f, -2.31f, far);
+    Wheels(b, hw - 0.06f, 0.36f, {1.6f, -1.55f}, far);
 }
 
-CarModel Truck(const Color& cab, const Color& cargo, const std::string& name) {
-    ModelBuilder b;
+void Truck(ModelBuilder& b, const Color& cab, const Color& cargo, bool far) {
     const float hw = 0.92f;  // narrow enough to pass a bus in the next lane, which leans towards it
     b.Box({0, 1.3f, 2.35f}, {hw * 2, 1.7f, 1.7f}, cab);                       // cab
     b.Box({0, 1.62f, 3.21f}, {hw * 2 - 0.2f, 0.7f, 0.05f}, kGlass);
@@ -153,26 +152,33 @@ CarModel Truck(const Color& cab, const Color& cargo, const std::string& name) {
     b.Box({0, 0.62f, 3.22f}, {hw * 2, 0.3f, 0.06f}, kTrim);                   // grille
     b.Box({0, 1.75f, -1.1f}, {hw * 2 + 0.1f, 2.5f, 4.9f}, cargo);             // cargo box
     b.Box({0, 3.02f, -1.1f}, {hw * 2 + 0.12f, 0.06f, 4.92f}, Darker(cargo, 0.7f));
-    for (float z : {-3.0f, -2.0f, -1.0f, 0.0f, 0.8f})
-        for (float side : {-1.0f, 1.0f}) b.Box({side * (hw + 0.06f), 1.75f, z}, {0.03f, 2.4f, 0.08f}, Darker(cargo, 0.8f));
+    if (!far)
+        for (float z : {-3.0f, -2.0f, -1.0f, 0.0f, 0.8f})
+            for (float side : {-1.0f, 1.0f}) b.Box({side * (hw + 0.06f), 1.75f, z}, {0.03f, 2.4f, 0.08f}, Darker(cargo, 0.8f));
     b.Box({0, 0.5f, 0}, {hw * 2 - 0.3f, 0.3f, 6.6f}, kTrim);                  // chassis
-    Lamps(b, hw + 0.05f, 0.62f, 3.23f, -3.56f);
-    Wheels(b, hw - 0.1f, 0.45f, {2.3f, -2.2f, -3.1f});
-    return {name, b.Build(name), {0, 1.6f, -0.15f}, {hw * 2 + 0.1f, 2.9f, 6.8f}};
+    Lamps(b, hw + 0.05f, 0.62f, 3.23f, -3.56f, far);
+    Wheels(b, hw - 0.1f, 0.45f, {2.3f, -2.2f, -3.1f}, far);
 }
 
-CarModel Bus(const Color& paint, const Color& band, const std::string& name) {
-    ModelBuilder b;
+void Bus(ModelBuilder& b, const Color& paint, const Color& band, bool far) {
     const float hw = 0.95f;
     b.Box({0, 1.65f, 0}, {hw * 2, 2.5f, 8.4f}, paint);
     b.Box({0, 1.95f, 0}, {hw * 2 + 0.03f, 0.8f, 7.6f}, kGlass);               // window band
     b.Box({0, 0.95f, 0}, {hw * 2 + 0.03f, 0.22f, 8.42f}, band);               // stripe
     b.Box({0, 1.7f, 4.2f}, {hw * 2 - 0.15f, 1.6f, 0.06f}, kGlass);            // windscreen
     b.Box({0, 2.98f, 0}, {hw * 2 - 0.5f, 0.16f, 6.0f}, Darker(paint, 0.8f));  // roof unit
-    b.Box({0, 2.7f, 4.22f}, {hw * 2 - 0.4f, 0.28f, 0.05f}, Color(1.0f, 0.6f, 0.1f, 1.0f));  // route sign
-    Lamps(b, hw, 0.65f, 4.21f, -4.21f);
-    Wheels(b, hw - 0.1f, 0.48f, {2.9f, -2.7f});
-    return {name, b.Build(name), {0, 1.55f, 0}, {hw * 2, 2.7f, 8.4f}};
+    if (!far) b.Box({0, 2.7f, 4.22f}, {hw * 2 - 0.4f, 0.28f, 0.05f}, Color(1.0f, 0.6f, 0.1f, 1.0f));  // route sign
+    Lamps(b, hw, 0.65f, 4.21f, -4.21f, far);
+    Wheels(b, hw - 0.1f, 0.48f, {2.9f, -2.7f}, far);
+}
+
+// Builds a model's near and far forms with the same shapes function.
+template <typename Shapes>
+CarModel Model(const std::string& name, Shapes shapes, const Vector3& colliderCenter, const Vector3& colliderSize) {
+    ModelBuilder nearForm, farForm;
+    shapes(nearForm, false);
+    shapes(farForm, true);
+    return {name, nearForm.Build(name), farForm.Build(name + " far"), colliderCenter, colliderSize};
 }
 
 GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) {
@@ -205,7 +211,10 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     body->layer = RoadLayers::Traffic;
     body->transform()->SetParent(root->transform(), false);
     body->AddComponent<MeshFilter>()->sharedMesh = model.mesh;
-    body->AddComponent<MeshRenderer>()->SetSharedMaterial(RoadItemMaterial());
+    auto* bodyRenderer = body->AddComponent<MeshRenderer>();
+    bodyRenderer->SetSharedMaterial(RoadItemMaterial());
+    bodyRenderer->lodMesh = model.far;
+    bodyRenderer->lodDistance = RoadItemLodDistance;
 
     // A soft dark patch under the car for the low graphics tier.
     GameObject* shadow = GameObject::Create("Fake Shadow");
@@ -224,15 +233,23 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
 
 std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning) {
     TemplateScope scope;
+    using B = ModelBuilder;
+    auto hatch = [](const Color& paint) { return [paint](B& b, bool far) { Hatchback(b, paint, far); }; };
+    auto van = [](const Color& paint) { return [paint](B& b, bool far) { Van(b, paint, far); }; };
+    auto truck = [](const Color& cab, const Color& cargo) { return [cab, cargo](B& b, bool far) { Truck(b, cab, cargo, far); }; };
+    auto bus = [](const Color& paint, const Color& band) { return [paint, band](B& b, bool far) { Bus(b, paint, band, far); }; };
+    const float hwCar = 0.82f, hwVan = 0.92f, hwTruck = 0.92f, hwBus = 0.95f;
     const CarModel models[] = {
-        Hatchback(Color(0.98f, 0.78f, 0.12f, 1.0f), "Hatchback yellow"),
-        Hatchback(Color(0.1f, 0.62f, 0.66f, 1.0f), "Hatchback teal"),
-        Van(Color(0.93f, 0.93f, 0.9f, 1.0f), "Van white"),
-        Van(Color(0.32f, 0.52f, 0.86f, 1.0f), "Van blue"),
-        Truck(Color(0.82f, 0.16f, 0.14f, 1.0f), Color(0.78f, 0.78f, 0.74f, 1.0f), "Truck red"),
-        Truck(Color(0.15f, 0.3f, 0.6f, 1.0f), Color(0.95f, 0.55f, 0.12f, 1.0f), "Truck blue"),
-        Bus(Color(0.96f, 0.6f, 0.1f, 1.0f), Color(0.95f, 0.95f, 0.9f, 1.0f), "Bus orange"),
-        Bus(Color(0.2f, 0.6f, 0.3f, 1.0f), Color(0.98f, 0.85f, 0.2f, 1.0f), "Bus green"),
+        Model("Hatchback yellow", hatch(Color(0.98f, 0.78f, 0.12f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),
+        Model("Hatchback teal", hatch(Color(0.1f, 0.62f, 0.66f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),
+        Model("Van white", van(Color(0.93f, 0.93f, 0.9f, 1.0f)), {0, 1.1f, 0}, {hwVan * 2, 2.0f, 4.7f}),
+        Model("Van blue", van(Color(0.32f, 0.52f, 0.86f, 1.0f)), {0, 1.1f, 0}, {hwVan * 2, 2.0f, 4.7f}),
+        Model("Truck red", truck(Color(0.82f, 0.16f, 0.14f, 1.0f), Color(0.78f, 0.78f, 0.74f, 1.0f)), {0, 1.6f, -0.15f},
+              {hwTruck * 2 + 0.1f, 2.9f, 6.8f}),
+        Model("Truck blue", truck(Color(0.15f, 0.3f, 0.6f, 1.0f), Color(0.95f, 0.55f, 0.12f, 1.0f)), {0, 1.6f, -0.15f},
+              {hwTruck * 2 + 0.1f, 2.9f, 6.8f}),
+        Model("Bus orange", bus(Color(0.96f, 0.6f, 0.1f, 1.0f), Color(0.95f, 0.95f, 0.9f, 1.0f)), {0, 1.55f, 0}, {hwBus * 2, 2.7f, 8.4f}),
+        Model("Bus green", bus(Color(0.2f, 0.6f, 0.3f, 1.0f), Color(0.98f, 0.85f, 0.2f, 1.0f)), {0, 1.55f, 0}, {hwBus * 2, 2.7f, 8.4f}),
     };
     std::vector<GameObject*> out;
     for (const CarModel& m : models) out.push_back(MakeCarTemplate(m, tuning));

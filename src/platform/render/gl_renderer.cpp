@@ -1063,13 +1063,16 @@ void GlRenderer::CollectItems(Camera* cam, const Plane planes[6], const Vector3&
         if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             Mesh* mesh = mr->mesh();
             if (!mesh || mesh->vertexCount() == 0 || mesh->triangles().size() < 3) continue;
+            const Bounds b = mr->bounds();
+            const float depth = glm::dot(b.center - camPos, camFwd);
+            if (mr->lodMesh && mr->lodDistance > 0.0f && depth > mr->lodDistance && mr->lodMesh->vertexCount() > 0 &&
+                mr->lodMesh->triangles().size() >= 3)
+                mesh = mr->lodMesh.get();
             if (mr->shadowCastingMode != ShadowCastingMode::Off)
                 casters_.push_back({r, mesh, nullptr, 0.0f, 0, 0, ItemKind::Mesh, true, 0});
             if (mr->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
-            Bounds b = mr->bounds();
             if (!GeometryUtility::TestPlanesAABB(planes, b)) continue;
             ++stats_.visibleRenderers;
-            float depth = glm::dot(b.center - camPos, camFwd);
             const auto& mats = mr->sharedMaterials();
             size_t slots = std::max<size_t>(1, mats.size());
             for (size_t i = 0; i < slots; ++i) {

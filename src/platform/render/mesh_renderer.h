@@ -13,6 +13,12 @@ public:
     Mesh* mesh() const;
     MeshFilter* filter() const;
 
+    // A simpler mesh drawn instead of the filter's once the object is farther along the
+    // view than lodDistance (0: never). Far items are a few pixels each, yet a software
+    // rasteriser pays for every triangle.
+    std::shared_ptr<Mesh> lodMesh;
+    float lodDistance = 0.0f;
+
 private:
     mutable Ref<MeshFilter> filter_;
 };
