@@ -310,7 +310,9 @@ private:
     void EnsureTargets(int w, int h);
     void DeleteTargets();
     GLuint SceneFbo() const;
+    GLuint FinalFbo() const { return direct_ ? 0 : resolveFbo_; }  // where the interface is drawn
     void OnEvent(const SDL_Event& ev);
+    void SaveRequestedScreenshot();
 
     GpuMesh* Upload(Mesh* mesh);
     GLuint Upload(const Texture2D* tex);
@@ -334,6 +336,7 @@ private:
     SDL_GLContext context_ = nullptr;
     bool videoInit_ = false;
     bool present_ = true;
+    bool direct_ = false;  // the window's buffer is the frame's final target (no copy to it)
     bool shutDown_ = false;
     bool screenshotRequested_ = false;
     bool waitForFrames_ = false;
@@ -358,6 +361,7 @@ private:
     GLint shadowLightVP_ = -1, particleTint_ = -1, particleMaterial_ = -1, overlayScreen_ = -1;
 
     int targetW_ = 0, targetH_ = 0, samples_ = 0;
+    bool targetsMade_ = false;
     int sceneW_ = 0, sceneH_ = 0;  // the 3-D view, below the screen's size when the level scales it
     float sceneScale_ = 1.0f;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
@@ -422,11 +426,15 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
         return false;
     }
     present_ = !offscreen;
+    // In a window the frame is drawn straight into the window's own buffer (with a depth
+    // buffer of its own when the 3-D view is drawn there too): a copy of the whole screen
+    // less each frame. A picture asked for at exit needs a frame that outlives the swap.
+    direct_ = present_ && options.screenshot.empty();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, direct_ ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     int w = std::max(16, options.width), h = std::max(16, options.height);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -446,6 +454,8 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
         error = "the graphics driver offers no OpenGL ES 3.0";
         return false;
     }
+    int depthBits = 0;
+    if (direct_ && (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) != 0 || depthBits < 16)) direct_ = false;
     if (present_) {
         // vsync; offscreen there is nothing to wait for
         vsync_ = SDL_GL_SetSwapInterval(1) == 0;
@@ -598,6 +608,7 @@ void GlRenderer::DeleteTargets() {
     msFbo_ = resolveFbo_ = msColor_ = msDepth_ = resolveDepth_ = resolveColor_ = 0;
     scaledFbo_ = scaledColor_ = scaledDepth_ = 0;
     targetW_ = targetH_ = sceneW_ = sceneH_ = 0;
+    targetsMade_ = false;
 }
 
 namespace {
@@ -637,7 +648,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     float scale = std::clamp(level_.renderScale, 0.25f, 1.0f);
     int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
     int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
-    if (w == targetW_ && h == targetH_ && samples == samples_ && sw == sceneW_ && sh == sceneH_ && resolveFbo_) return;
+    if (w == targetW_ && h == targetH_ && samples == samples_ && sw == sceneW_ && sh == sceneH_ && targetsMade_) return;
     DeleteTargets();
     targetW_ = w;
     targetH_ = h;
@@ -650,13 +661,16 @@ void GlRenderer::EnsureTargets(int w, int h) {
     g_totals.sceneW = sw;
     g_totals.sceneH = sh;
 
-    resolveColor_ = MakeColorTexture(w, h, GL_NEAREST);
-    glGenFramebuffers(1, &resolveFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
-    if (!scaled && samples_ == 0) {
-        resolveDepth_ = MakeRenderbuffer(GL_DEPTH_COMPONENT24, 0, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+    targetsMade_ = true;
+    if (!direct_) {
+        resolveColor_ = MakeColorTexture(w, h, GL_NEAREST);
+        glGenFramebuffers(1, &resolveFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+        if (!scaled && samples_ == 0) {
+            resolveDepth_ = MakeRenderbuffer(GL_DEPTH_COMPONENT24, 0, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth_);
+        }
     }
     if (scaled) {
         scaledColor_ = MakeColorTexture(sw, sh, GL_LINEAR);
@@ -684,7 +698,7 @@ void GlRenderer::EnsureTargets(int w, int h) {
     }
 }
 
-GLuint GlRenderer::SceneFbo() const { return msFbo_ ? msFbo_ : scaledFbo_ ? scaledFbo_ : resolveFbo_; }
+GLuint GlRenderer::SceneFbo() const { return msFbo_ ? msFbo_ : scaledFbo_ ? scaledFbo_ : FinalFbo(); }
 
 void GlRenderer::Destroy() {
     if (!context_ && !window_ && !videoInit_) return;
@@ -976,31 +990,35 @@ void GlRenderer::Render() {
 
     if (msFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaledFbo_ ? scaledFbo_ : resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaledFbo_ ? scaledFbo_ : FinalFbo());
         glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     if (scaledFbo_) {
         // Up to the screen's size; the interface is then drawn sharp on top.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FinalFbo());
         glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, FinalFbo());
     glViewport(0, 0, w, h);
     if (PerformanceOverlay::visible) perfOverlay_.Draw(OverlayDrawList::Current(), w, h, level_.name, sceneScale_);
     DrawOverlay();
     OverlayDrawList::Current().Clear();
 
+    // A picture asked for by key is taken before the swap, while the frame is still there.
+    if (screenshotRequested_) SaveRequestedScreenshot();
     if (present_) {
-        int dw = w, dh = h;
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        if (!direct_) {
+            int dw = w, dh = h;
+            SDL_GL_GetDrawableSize(window_, &dw, &dh);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
         Pace();
         SDL_GL_SwapWindow(window_);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, FinalFbo());
     // Without this an offscreen frame "ends" when its commands are queued, long before
     // the rasteriser has drawn it, and the frame times in --stats would mean nothing.
     if (waitForFrames_) {
@@ -1039,16 +1057,17 @@ void GlRenderer::Render() {
         }
     }
 
-    if (screenshotRequested_) {
-        screenshotRequested_ = false;
-        char name[64];
-        std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &tm);
-        std::string path = Files::InData(name);
-        if (Graphics::SaveScreenshot(path)) Log::Info("Screenshot written to " + path);
-    }
+}
+
+void GlRenderer::SaveRequestedScreenshot() {
+    screenshotRequested_ = false;
+    char name[64];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(name, sizeof name, "screenshot-%Y%m%d-%H%M%S.png", &tm);
+    std::string path = Files::InData(name);
+    if (Graphics::SaveScreenshot(path)) Log::Info("Screenshot written to " + path);
 }
 
 void GlRenderer::CollectItems(Camera* cam, const Plane planes[6], const Vector3& camPos, const Vector3& camFwd) {
@@ -1660,12 +1679,12 @@ void GlRenderer::DrawOverlay() {
 }
 
 bool GlRenderer::Capture(std::vector<uint8_t>& rgba, int& w, int& h) {
-    if (!context_ || !resolveFbo_ || framesDrawn_ == 0) return false;
+    if (!context_ || !targetsMade_ || framesDrawn_ == 0) return false;
     SDL_GL_MakeCurrent(window_, context_);
     w = targetW_;
     h = targetH_;
     rgba.resize(static_cast<size_t>(w) * h * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, FinalFbo());  // the window's back buffer when drawn straight there
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     // GL rows run bottom to top; images run top to bottom. Blending leaves alpha
