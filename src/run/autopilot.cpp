@@ -135,7 +135,10 @@ void Autopilot::Start() {
     abilities = GameObject::FindFirstObjectByType<CarAbilities>();
     hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
     buttons = GameObject::FindFirstObjectByType<ButtonController>();
-    rng_.InitState(0x5eedu + static_cast<uint32_t>(level));
+    // Its moments of looking away differ from run to run: a copy of the game's generator is
+    // read, so the game's own numbers stay as they were.
+    Rng peek = Random::global();
+    rng_.InitState(peek.NextUInt() ^ (0x5eedu + 0x9e3779b9u * static_cast<uint32_t>(level)));
     decisions_.fill(0);
     plan_ = Plan{};
     nitroDown_ = flyDown_ = false;
@@ -194,16 +197,26 @@ void Autopilot::AfterRoutines() {
     decisionHead_ = (decisionHead_ + 1) % static_cast<int>(decisions_.size());
     previousFinger_ = steering;
     Steer(decisions_[static_cast<size_t>(late)]);
-    if (trace_) {
-        std::printf("ap %d steer %d dec %d plan %d/%d/%d/%d/%d lat %.2f vmax %.2f coins %d clear %d nitro %d fly %d hud %d ab %d owned %d touches %d haz", Time::frameCount(), steering, decision,
-                    plan_.a, plan_.n1, plan_.gap, plan_.b, plan_.n2, lateralSpeed_, MaxLateralSpeed(), coinCount_, lastClear_, nitroDown_, flyDown_, hud ? 1 : 0, abilities ? 1 : 0, hud && hud->Nitro() ? hud->Nitro()->OwnedFingerCount() : -1, Input::touchCount());
-        for (int i = 0; i < hazardCount_; ++i) {
-            const Hazard& h = hazards_[static_cast<size_t>(i)];
-            if (h.nearZ < 40.0f && std::fabs(h.offset) < 8.0f)
-                std::printf(" [z %.1f..%.1f o %.2f w %.2f c %.1f]", h.nearZ, h.farZ, h.offset, h.halfWidth, h.closing);
-        }
-        std::printf("\n");
+    if (trace_) Trace(decision);
+}
+
+// ROADLOOM_AUTOPILOT_TRACE=1: a line a frame of what it saw and decided, for finding out
+// why a run ended (the last lines before the crash frame that --stats names).
+void Autopilot::Trace(int decision) const {
+    const Car* c = car.get();
+    float road = 0.0f;
+    const float ride = c && c->TryGetRoadHeight(road) ? c->transform()->position().y - road : -99.0f;
+    std::printf("autopilot %d: finger %d decided %d plan %d/%d/%d/%d/%d sideways %.2f of %.2f m/s clear %d frames, "
+                "%d coins, nitro %d fly %d, ride %.2f m; hazards", Time::frameCount(), steering, decision, plan_.a, plan_.n1,
+                plan_.gap, plan_.b, plan_.n2, lateralSpeed_, MaxLateralSpeed(), lastClear_, coinCount_, nitroDown_,
+                flyDown_, ride);
+    for (int i = 0; i < hazardCount_; ++i) {
+        const Hazard& h = hazards_[static_cast<size_t>(i)];
+        if (h.nearZ < 40.0f && std::fabs(h.offset) < 8.0f)
+            std::printf(" [z %.1f..%.1f at %.2f half %.2f closing %.1f drift %.1f]", h.nearZ, h.farZ, h.offset, h.halfWidth,
+                        h.closing, h.drift);
     }
+    std::printf("\n");
 }
 
 void Autopilot::Perceive() {

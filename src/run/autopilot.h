@@ -115,6 +115,7 @@ private:
     static bool PointOn(const NitroButton* button, Vector2& at);
     void AfterGameOver();
     void Tap(Button* button);
+    void Trace(int decision) const;
 
     std::array<Hazard, kMaxHazards> hazards_{};
     int hazardCount_ = 0;
