@@ -5,6 +5,8 @@
 #   tools/measure-render.sh [build-dir] [frames]
 # Needs Xvfb for the window rows (apt-get install xvfb); without it they are skipped.
 # The tier is chosen the game's own way, from --device: a weak phone gets Low, a strong one High.
+# Beside the frame rate: milliseconds from the process's start to its first frame (a warm
+# shader cache after the first row) and the most memory it had resident.
 set -eu
 
 build=${1:-build}
@@ -31,7 +33,7 @@ else
     echo "measure-render: no Xvfb; window rows skipped" >&2
 fi
 
-# One run: prints "fps wall-ms cpu-ms level" from the game's --stats report.
+# One run: prints "fps wall-ms cpu-ms level first-ms peak-mb" from the game's --stats report.
 run() { # mode device size threads
     mode=$1 device=$2 size=$3 threads=$4
     if [ "$mode" = window ]; then
@@ -44,17 +46,18 @@ run() { # mode device size threads
     echo "$out" | awk '
         /^frame rate:/ { fps = $3; wall = $5; cpu = $9 }
         /^quality level:/ { level = $3 }
-        END { if (fps == "") print "failed - - -"; else printf "%s %s %s %s\n", fps, wall, cpu, level }'
+        /^start-up and memory:/ { first = $7; peak = $13 }
+        END { if (fps == "") print "failed - - - - -"; else printf "%s %s %s %s %s %s\n", fps, wall, cpu, level, first, peak }'
 }
 
-printf '%-9s %-5s %-9s %-7s %7s %9s %8s\n' mode level size threads fps wall-ms cpu-ms
+printf '%-9s %-5s %-9s %-7s %7s %9s %8s %9s %8s\n' mode level size threads fps wall-ms cpu-ms first-ms peak-MB
 for mode in window offscreen; do
     [ "$mode" = window ] && [ -z "$display" ] && continue
     for device in "Mali-G57 MC2,4000,8" "Adreno (TM) 740,8000,8"; do
         for size in 1280x720 720x1280; do
             for threads in 2 "$cores"; do
                 set -- $(run "$mode" "$device" "$size" "$threads")
-                printf '%-9s %-5s %-9s %-7s %7s %9s %8s\n' "$mode" "$4" "$size" "$threads" "$1" "$2" "$3"
+                printf '%-9s %-5s %-9s %-7s %7s %9s %8s %9s %8s\n' "$mode" "$4" "$size" "$threads" "$1" "$2" "$3" "$5" "$6"
             done
         done
     done
