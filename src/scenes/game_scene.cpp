@@ -39,6 +39,7 @@
 #include "scenes/car_models.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_tuning.h"
+#include "scenes/model_builder.h"
 #include "scenes/pickup_templates.h"
 #include "scenes/road_templates.h"
 #include "world/basic_movement.h"
@@ -149,6 +150,13 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
                                  {0.82f, t.car.wheelCenterY, -1.3f},
                                  {-0.82f, t.car.wheelCenterY, -1.3f}};
     const char* wheelNames[4] = {"Wheel FR", "Wheel FL", "Wheel RR", "Wheel RL"};
+    // The built-in cylinder has 32 sides; the wheels are small on screen and drawn again
+    // for the shadow, so 16 do (its size: 2 tall and 1 wide, white, the materials colour it).
+    std::shared_ptr<Mesh> wheelCylinder = [] {
+        ModelBuilder b;
+        b.Cylinder(Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), 0.5f, Color(1, 1, 1, 1), 16);
+        return b.Build("Wheel cylinder");
+    }();
     const float restY = t.car.wheelCenterY - t.car.suspensionDistance * (1.0f - t.car.targetPosition);
     for (int i = 0; i < 4; ++i) {
         GameObject* w = GameObject::Create(wheelNames[i]);
@@ -208,10 +216,13 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
             Transform* wt = wheel->transform();
             const float d = t.car.wheelRadius * 2.0f;
             const float out = wheelPos[i].x > 0 ? 1.0f : -1.0f;
-            Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " tyre", wt, Vector3(0.0f), {d, 0.14f, d}, dark,
-                 {0.0f, 0.0f, 90.0f});
-            Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " rim", wt, Vector3(0.02f * out, 0.0f, 0.0f),
-                 {d * 0.6f, 0.145f, d * 0.6f}, chrome, {0.0f, 0.0f, 90.0f});
+            GameObject* tyre = Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " tyre", wt, Vector3(0.0f),
+                                    {d, 0.14f, d}, dark, {0.0f, 0.0f, 90.0f});
+            GameObject* rim = Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " rim", wt,
+                                   Vector3(0.02f * out, 0.0f, 0.0f), {d * 0.6f, 0.145f, d * 0.6f}, chrome,
+                                   {0.0f, 0.0f, 90.0f});
+            tyre->GetComponent<MeshFilter>()->sharedMesh = wheelCylinder;
+            rim->GetComponent<MeshFilter>()->sharedMesh = wheelCylinder;
             // Two crossed spokes, so the turning reads.
             for (int k = 0; k < 2; ++k)
                 Part(PrimitiveType::Cube, std::string(wheelNames[i]) + " spoke", wt, Vector3(0.08f * out, 0.0f, 0.0f),
