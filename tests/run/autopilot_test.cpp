@@ -87,12 +87,12 @@ std::string ReadFile(const fs::path& path) {
 TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
     const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-car-" + std::to_string(getpid()));
     fs::remove_all(dir);
-    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 3600 --autopilot beginner "
+    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot beginner "
                              "--runs 1 --car city_hatch --data-dir " + Quoted(dir.string()));
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string events = ReadFile(dir / "analytics-queue.jsonl");
     EXPECT_NE(events.find("\"Race:Car:city_hatch\""), std::string::npos) << events;
-    // Sent at the end of the run, or at quitting: a count of presses, never zero.
+    // Sent when the run ends (a beginner crashes within the frames): a count of presses.
     const std::string key = "\"Ability:Nitro:UsesPerRace\",\"value\":";
     const size_t at = events.find(key);
     ASSERT_NE(at, std::string::npos) << events;

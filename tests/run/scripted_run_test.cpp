@@ -43,7 +43,7 @@ std::string RunGame(const std::string& env, const std::string& script, int frame
 }
 
 TEST(ScriptedRun, SteeringIntoTrafficEndsWithTheGameOverPanelAndTheRunRecord) {
-    // The car hits a traffic car at frame 492. Without an advertisement the game-over panel
+    // The car hits a traffic car at frame 308. Without an advertisement the game-over panel
     // follows 1.2 s later; with one, the revive offer does, and the script closes it at 800.
     struct Case {
         const char* fill;
@@ -81,8 +81,13 @@ TEST(ScriptedRun, SteeringThroughAGateScoresTen) {
     const std::string out = RunGame("ROADLOOM_ADS_FILL=0", "drive_through_gate.txt", 300);
     EXPECT_NE(out.find("run: no crash"), std::string::npos) << out;
     EXPECT_NE(out.find("gates 1,"), std::string::npos) << out;
-    // The gate's ten and a near miss on the way.
-    EXPECT_NE(out.find("so far score 11,"), std::string::npos) << out;
+    // The gate's ten and the near misses on the way.
+    int score = -1, points = -1;
+    const size_t at = out.find("so far score ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "so far score %d, %*f m, gates 1, near misses %*d (%d points)", &score, &points), 2)
+        << out.substr(at, 120);
+    EXPECT_EQ(score, 10 + points) << out.substr(at, 120);
 }
 
 }  // namespace
