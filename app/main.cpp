@@ -87,22 +87,21 @@ std::string CheckCar(const std::string& id) {
     return "--car \"" + id + "\": the car catalogue has no such car" + (ids.empty() ? std::string() : "; its cars: " + ids);
 }
 
-// Before the first scene's first frame, as the garage would leave it: the car owned, whole
-// and selected. The scene's car reads the selection before its first frame.
+// Before the first scene is built, as the garage would leave it: the car owned, whole and
+// selected. A start-up hook registered now runs after the game's own (the profile is loaded
+// by then), and the scene's road reads the car's speed as it is built.
+std::string g_car;
 void ApplyCar(const std::string& id) {
-    static std::string wanted;
-    wanted = id;
-    SceneManager::sceneLoaded().Subscribe([](Scene&) {
-        if (wanted.empty()) return;
-        const std::string car = wanted;
-        wanted.clear();
+    g_car = id;
+    RegisterStartupHook(StartupWave::BeforeSceneLoad, [] {
+        PlayerProfile::EnsureLoaded();
         const CarCatalog* catalog = CarSelectionService::Catalog();
-        const CarDefinition* def = catalog ? catalog->Find(car) : nullptr;
+        const CarDefinition* def = catalog ? catalog->Find(g_car) : nullptr;
         if (!def) return;
-        PlayerProfile::UnlockCar(car);
-        if (!def->infiniteHealth) PlayerProfile::SetCarHealth(car, def->maxHealth);
+        PlayerProfile::UnlockCar(g_car);
+        if (!def->infiniteHealth) PlayerProfile::SetCarHealth(g_car, def->maxHealth);
         if (CarSelectionService::Select(def) != CarPurchaseResult::Selected)
-            Log::Warning("--car: \"" + car + "\" could not be selected; the run drives the profile's own car");
+            Log::Warning("--car: \"" + g_car + "\" could not be selected; the run drives the profile's own car");
         else
             PlayerProfile::Save();
     });
@@ -138,6 +137,9 @@ int main(int argc, char** argv) {
         opt.height = recording.height;
         opt.frames = recording.endFrame;
         recording.ApplyEnvironment();
+        // The recorded car, given to the scratch profile as --car would: a run with a bought
+        // car replays with it.
+        if (!recording.car.empty() && CheckCar(recording.car).empty()) opt.car = recording.car;
         // A fresh profile unless told otherwise: every replay starts alike and none touches
         // the player's own saves.
         if (opt.dataDir.empty()) {
@@ -165,7 +167,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<InputRecorder> recorder;
     if (!opt.record.empty() || (!opt.headless && !replay))
         recorder = std::make_unique<InputRecorder>(seed, opt.fixedDt, opt.scene, opt.width, opt.height);
-    // Selected before the recording notes the run's car.
     if (!opt.car.empty()) ApplyCar(opt.car);
     RunRecording::Attach();
     if (opt.autopilot >= 0) Autopilot::Configure(opt.autopilot, opt.runs);

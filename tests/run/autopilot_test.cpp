@@ -83,14 +83,22 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // --car gives a fresh profile the car and selects it; the autopilot holds that car's nitro
-// button with a second finger (the button takes it, so it never steers).
+// button with a second finger (the button takes it, so it never steers). A replay of the run
+// drives the recorded car in its own scratch profile and ends the same.
 TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
     const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-car-" + std::to_string(getpid()));
     fs::remove_all(dir);
+    const fs::path rec = dir / "run.txt";
     const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot beginner "
-                             "--runs 1 --car city_hatch --data-dir " + Quoted(dir.string()));
+                             "--runs 1 --car city_hatch --data-dir " + Quoted((dir / "data").string()) + " --record " +
+                             Quoted(rec.string()));
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string events = ReadFile(dir / "analytics-queue.jsonl");
+    EXPECT_NE(ReadFile(rec).find("\ncar city_hatch\n"), std::string::npos);
+    const Result replay = RunGame("--headless --replay " + Quoted(rec.string()));
+    EXPECT_EQ(replay.status, 0) << replay.out;
+    EXPECT_NE(replay.out.find("replay: the run summary matches the recording (1 completed run"), std::string::npos)
+        << replay.out;
+    const std::string events = ReadFile(dir / "data" / "analytics-queue.jsonl");
     EXPECT_NE(events.find("\"Race:Car:city_hatch\""), std::string::npos) << events;
     // Sent when the run ends (a beginner crashes within the frames): a count of presses.
     const std::string key = "\"Ability:Nitro:UsesPerRace\",\"value\":";
