@@ -1,7 +1,11 @@
 #include "platform/audio/audio_clip.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <thread>
 #include <unordered_map>
 
 #include <vorbis/vorbisfile.h>
@@ -62,76 +66,257 @@ std::unordered_map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
     return cache;
 }
 
-}  // namespace
-
-AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency)
-    : name_(std::move(name)), samples_(std::move(samples)), channels_(channels < 1 ? 1 : channels),
-      frequency_(frequency < 1 ? 1 : frequency) {
-    // Decoded once, handed to the sound device at once: a first play allocates nothing.
-    AudioModule::ClipCreated(*this);
-}
-
-AudioClip::~AudioClip() { AudioModule::ClipDestroyed(this); }
-
-std::shared_ptr<const AudioClip> AudioClip::DecodeOgg(const std::string& name, const uint8_t* bytes, size_t size,
-                                                      std::string& error) {
-    MemoryStream stream{bytes, size, 0};
-    ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
-    OggVorbis_File vf;
-    if (int rc = ov_open_callbacks(&stream, &vf, nullptr, 0, callbacks); rc < 0) {
-        error = OvError(rc);
-        return nullptr;
+struct OggFile {
+    MemoryStream stream;
+    OggVorbis_File vf{};
+    bool open = false;
+    OggFile(const uint8_t* bytes, size_t size) : stream{bytes, size, 0} {}
+    ~OggFile() {
+        if (open) ov_clear(&vf);
     }
-    vorbis_info* info = ov_info(&vf, -1);
+    OggFile(const OggFile&) = delete;
+    OggFile& operator=(const OggFile&) = delete;
+};
+
+// Ten minutes is far longer than any clip of the game; more is a broken file.
+size_t MaxFrames(long rate) { return static_cast<size_t>(rate) * 600u; }
+
+// Opens the stream and checks its format; the frame count comes from its last page.
+bool ReadHeaders(OggFile& f, int& channels, long& rate, size_t& frames, std::string& error) {
+    ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
+    if (int rc = ov_open_callbacks(&f.stream, &f.vf, nullptr, 0, callbacks); rc < 0) {
+        error = OvError(rc);
+        return false;
+    }
+    f.open = true;
+    vorbis_info* info = ov_info(&f.vf, -1);
     if (!info || info->channels < 1 || info->channels > 2 || info->rate < 4000 || info->rate > 192000) {
         error = info ? "unsupported format (" + std::to_string(info->channels) + " channels at " +
                            std::to_string(info->rate) + " Hz)"
                      : "no stream information";
-        ov_clear(&vf);
-        return nullptr;
+        return false;
     }
-    const int channels = info->channels;
-    const long rate = info->rate;
-    // Ten minutes is far longer than any clip of the game; more is a broken file.
-    const size_t maxSamples = static_cast<size_t>(rate) * 600u * static_cast<size_t>(channels);
-    std::vector<int16_t> pcm;
-    ogg_int64_t total = ov_pcm_total(&vf, -1);
-    if (total > 0 && static_cast<size_t>(total) * channels <= maxSamples)
-        pcm.reserve(static_cast<size_t>(total) * static_cast<size_t>(channels));
+    channels = info->channels;
+    rate = info->rate;
+    ogg_int64_t total = ov_pcm_total(&f.vf, -1);
+    if (total == OV_EINVAL || total < 0) total = 0;  // unknown: counted while decoding
+    if (static_cast<size_t>(total) > MaxFrames(rate)) {
+        error = "longer than ten minutes";
+        return false;
+    }
+    frames = static_cast<size_t>(total);
+    return true;
+}
+
+// Decodes the whole stream after ReadHeaders.
+bool DecodeAll(OggFile& f, int channels, long rate, size_t expectFrames, std::vector<int16_t>& pcm,
+               std::string& error) {
+    const size_t maxSamples = MaxFrames(rate) * static_cast<size_t>(channels);
+    pcm.clear();
+    if (expectFrames > 0) pcm.reserve(expectFrames * static_cast<size_t>(channels));
     char buffer[8192];
     int section = 0;
     for (;;) {
-        long n = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section);
+        long n = ov_read(&f.vf, buffer, sizeof buffer, 0, 2, 1, &section);
         if (n == 0) break;
         if (n == OV_HOLE) continue;  // a gap in the data: keep what follows
         if (n < 0) {
             error = OvError(static_cast<int>(n));
-            ov_clear(&vf);
-            return nullptr;
+            return false;
         }
         // Chained streams may change format mid-file; the game's clips never do.
-        vorbis_info* now = ov_info(&vf, section);
+        vorbis_info* now = ov_info(&f.vf, section);
         if (!now || now->channels != channels || now->rate != rate) {
             error = "stream changes format";
-            ov_clear(&vf);
-            return nullptr;
+            return false;
         }
         size_t count = static_cast<size_t>(n) / 2;
         if (pcm.size() + count > maxSamples) {
             error = "longer than ten minutes";
-            ov_clear(&vf);
-            return nullptr;
+            return false;
         }
         size_t at = pcm.size();
         pcm.resize(at + count);
         std::memcpy(pcm.data() + at, buffer, count * 2);
     }
-    ov_clear(&vf);
     pcm.resize(pcm.size() - pcm.size() % static_cast<size_t>(channels));
     if (pcm.empty()) {
         error = "no audio in the stream";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+// The worker thread and its hand-off. Clips are queued shortest first (the cues a run
+// plays at once before the music); a finished clip waits on `done_` until the main thread
+// gives it to the device. A clip going away leaves both lists and waits out its decode.
+class ClipDecoder {
+public:
+    static ClipDecoder& Instance() {
+        // Never destroyed: clips released at process exit still find it.
+        static ClipDecoder* d = new ClipDecoder();
+        return *d;
+    }
+
+    void SetOn(bool on) {
+        std::lock_guard lock(mutex_);
+        on_ = on;
+        if (!on) queue_.clear();
+    }
+    bool On() {
+        std::lock_guard lock(mutex_);
+        return on_;
+    }
+    void Enqueue(const AudioClip* clip) {
+        std::lock_guard lock(mutex_);
+        if (!on_ || std::find(queue_.begin(), queue_.end(), clip) != queue_.end()) return;
+        auto at = std::find_if(queue_.begin(), queue_.end(),
+                               [&](const AudioClip* c) { return c->encoded_.size() > clip->encoded_.size(); });
+        queue_.insert(at, clip);
+        if (!started_) {
+            std::thread([this] { Run(); }).detach();
+            started_ = true;
+        }
+        wake_.notify_all();
+    }
+    // The device has the clip already: no decode of it is left to do.
+    void Dequeue(const AudioClip* clip) {
+        std::lock_guard lock(mutex_);
+        std::erase(queue_, clip);
+    }
+    void Forget(const AudioClip* clip) {
+        std::unique_lock lock(mutex_);
+        std::erase(queue_, clip);
+        // A decode under way ends on `done_`: wait for it before clearing that.
+        idle_.wait(lock, [&] { return current_ != clip; });
+        std::erase(done_, clip);
+    }
+    const AudioClip* NextDone() {
+        std::lock_guard lock(mutex_);
+        if (done_.empty()) return nullptr;
+        const AudioClip* c = done_.front();
+        done_.pop_front();
+        return c;
+    }
+    void Finish() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return queue_.empty() && current_ == nullptr; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !queue_.empty(); });
+            const AudioClip* clip = queue_.front();
+            queue_.pop_front();
+            current_ = clip;
+            lock.unlock();
+            bool decodedHere = false;
+            {
+                std::lock_guard clipLock(clip->mutex_);
+                if (!clip->decoded_) {
+                    std::string error;
+                    clip->DecodeHeld(error);
+                    decodedHere = true;
+                }
+            }
+            lock.lock();
+            current_ = nullptr;
+            if (decodedHere) done_.push_back(clip);
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<const AudioClip*> queue_, done_;
+    const AudioClip* current_ = nullptr;
+    bool on_ = false;
+    bool started_ = false;
+};
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency)
+    : name_(std::move(name)), channels_(channels < 1 ? 1 : channels), frequency_(frequency < 1 ? 1 : frequency),
+      frames_(samples.size() / static_cast<size_t>(channels_)), samples_(std::move(samples)), decoded_(true) {
+    // In memory already: handed to the sound device at once, so a first play allocates nothing.
+    AudioModule::ClipCreated(*this);
+}
+
+AudioClip::AudioClip(FromFile, std::string name, std::string encoded, int channels, int frequency, size_t frames)
+    : name_(std::move(name)), channels_(channels), frequency_(frequency), frames_(frames),
+      encoded_(std::move(encoded)) {}
+
+AudioClip::~AudioClip() {
+    if (!encoded_.empty()) ClipDecoder::Instance().Forget(this);
+    AudioModule::ClipDestroyed(this);
+}
+
+bool AudioClip::DecodeHeld(std::string& error) const {
+    OggFile f(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size());
+    int channels = 0;
+    long rate = 0;
+    size_t frames = 0;
+    std::vector<int16_t> pcm;
+    bool ok = ReadHeaders(f, channels, rate, frames, error) && DecodeAll(f, channels, rate, frames, pcm, error);
+    if (ok && (channels != channels_ || rate != frequency_)) {
+        error = "stream changes format";
+        ok = false;
+    }
+    decoded_ = true;
+    if (!ok) {
+        error_ = error;
+        // Silent from now on; the length the game already saw stays.
+        failed_ = true;
+        samples_.clear();
+        samples_.shrink_to_fit();
+        return false;
+    }
+    // The length read from the headers is the one the game has been timing with: the
+    // samples match it (a short stream ends in silence).
+    pcm.resize(frames_ * static_cast<size_t>(channels_), 0);
+    samples_ = std::move(pcm);
+    return true;
+}
+
+const std::vector<int16_t>& AudioClip::data() const {
+    std::string error;
+    bool failedHere = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!decoded_) failedHere = !DecodeHeld(error);
+    }
+    if (failedHere)
+        Log::Warning("Audio: cannot decode clip " + name_ + " (" + error + "); it stays silent");
+    return samples_;
+}
+
+bool AudioClip::Decoded() const {
+    std::lock_guard lock(mutex_);
+    return decoded_ && !failed_;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (encoded_.empty()) return;
+    ClipDecoder::Instance().Dequeue(this);
+    std::lock_guard lock(mutex_);
+    if (failed_ || !decoded_) return;
+    samples_.clear();
+    samples_.shrink_to_fit();
+    decoded_ = false;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::DecodeOgg(const std::string& name, const uint8_t* bytes, size_t size,
+                                                      std::string& error) {
+    OggFile f(bytes, size);
+    int channels = 0;
+    long rate = 0;
+    size_t frames = 0;
+    std::vector<int16_t> pcm;
+    if (!ReadHeaders(f, channels, rate, frames, error) || !DecodeAll(f, channels, rate, frames, pcm, error))
+        return nullptr;
     return std::make_shared<AudioClip>(name, std::move(pcm), channels, static_cast<int>(rate));
 }
 
@@ -144,25 +329,58 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     std::string bytes, error;
     std::shared_ptr<const AudioClip> clip;
     // Through SDL's streams, so clips inside an Android package load like files on a desktop.
-    if (!Files::ReadAsset(path.string(), bytes))
+    int channels = 0;
+    long rate = 0;
+    size_t frames = 0;
+    bool headers = false;
+    std::vector<int16_t> pcm;
+    if (!Files::ReadAsset(path.string(), bytes)) {
         error = "file not found";
-    else
-        clip = DecodeOgg(resourcePath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+    } else {
+        OggFile f(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        headers = ReadHeaders(f, channels, rate, frames, error);
+        // No length in the headers: decode now to know it.
+        if (headers && frames == 0 && DecodeAll(f, channels, rate, 0, pcm, error))
+            clip = std::make_shared<AudioClip>(resourcePath, std::move(pcm), channels, static_cast<int>(rate));
+    }
+    if (headers && frames > 0)
+        clip.reset(new AudioClip(FromFile{}, resourcePath, std::move(bytes), channels, static_cast<int>(rate), frames));
     if (!clip) Log::Warning("Audio: cannot load clip " + path.string() + " (" + error + "); it stays silent");
     cache.emplace(resourcePath, clip);
+    if (clip && !clip->Decoded()) ClipDecoder::Instance().Enqueue(clip.get());
     return clip;
 }
 
-void AudioClip::CacheStats(int& clips, size_t& bytes) {
+void AudioClip::CacheStats(int& clips, int& decoded, size_t& bytes) {
     clips = 0;
+    decoded = 0;
     bytes = 0;
     for (const auto& [path, clip] : Cache())
         if (clip) {
             ++clips;
-            bytes += clip->data().size() * sizeof(int16_t);
+            std::lock_guard lock(clip->mutex_);
+            if (clip->decoded_ && !clip->failed_) ++decoded;
+            bytes += clip->samples_.size() * sizeof(int16_t);
         }
 }
 
 void AudioClip::ClearCache() { Cache().clear(); }
+
+void AudioClip::DecodeInBackground(bool on) {
+    ClipDecoder& d = ClipDecoder::Instance();
+    d.SetOn(on);
+    if (!on) return;
+    for (const auto& [path, clip] : Cache())
+        if (clip && !clip->Decoded() && !clip->encoded_.empty()) d.Enqueue(clip.get());
+}
+
+const AudioClip* AudioClip::NextDecoded() {
+    const AudioClip* c = ClipDecoder::Instance().NextDone();
+    if (c && c->failed_)
+        Log::Warning("Audio: cannot decode clip " + c->name_ + " (" + c->error_ + "); it stays silent");
+    return c;
+}
+
+void AudioClip::FinishBackgroundDecoding() { ClipDecoder::Instance().Finish(); }
 
 }  // namespace rl

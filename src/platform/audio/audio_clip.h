@@ -1,9 +1,16 @@
 #pragma once
-// Decoded sound: 16-bit PCM, mono or stereo, decoded once from an Ogg Vorbis file and
-// shared by every source that plays it.
+// Sound: 16-bit PCM, mono or stereo, shared by every source that plays it.
+//
+// A clip loaded from a file knows its format and length from the file's headers at once
+// and decodes its samples only when a sound device needs them: on a worker thread once a
+// device that mixes samples is open (short clips first), or at once on the thread that
+// asks for them first. The silent device never needs them, so headless runs decode
+// nothing. A device that takes its own copy (OpenAL) lets the clip drop the game's; the
+// clip keeps the file's bytes and decodes again if another device asks.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +18,7 @@ namespace rl {
 
 class AudioClip {
 public:
+    // Samples made in memory (tests, tools): kept for the clip's life, handed to the device at once.
     AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -19,29 +27,57 @@ public:
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
-    // Sample frames (one sample per channel).
-    size_t samples() const { return samples_.size() / static_cast<size_t>(channels_); }
-    float length() const { return static_cast<float>(samples()) / static_cast<float>(frequency_); }
-    const std::vector<int16_t>& data() const { return samples_; }
+    // Sample frames (one sample per channel), known before the samples are decoded.
+    size_t samples() const { return frames_; }
+    float length() const { return static_cast<float>(frames_) / static_cast<float>(frequency_); }
+    // The samples, decoded now if they are not in memory (waits while the worker decodes
+    // this clip). Empty when the file turned out undecodable: the clip stays silent.
+    const std::vector<int16_t>& data() const;
+    // Whether the samples are in memory now.
+    bool Decoded() const;
+    // The device holds its own copy: the game's goes, when it can be decoded again.
+    void ReleaseSamples() const;
 
     // Loads assets/<resourcePath> (".ogg" added when it has no extension) once per process;
-    // later calls share the clip. A missing or undecodable file gives one warning naming
-    // it and nullptr, here and on every later call.
+    // later calls share the clip. A missing file, or one whose headers do not read, gives
+    // one warning naming it and nullptr, here and on every later call.
     static std::shared_ptr<const AudioClip> Load(const std::string& resourcePath);
-    // Decodes an Ogg Vorbis stream held in memory; nullptr with `error` set when it is
-    // not one (or not mono or stereo, or longer than ten minutes).
+    // Decodes an Ogg Vorbis stream held in memory, all of it now; nullptr with `error` set
+    // when it is not one (or not mono or stereo, or longer than ten minutes).
     static std::shared_ptr<const AudioClip> DecodeOgg(const std::string& name, const uint8_t* bytes, size_t size,
                                                       std::string& error);
-    // The shared clips decoded so far and their memory, for --stats.
-    static void CacheStats(int& clips, size_t& bytes);
+    // For --stats: the shared clips loaded, how many have their samples in memory, and the
+    // memory those samples take.
+    static void CacheStats(int& clips, int& decoded, size_t& bytes);
     // Forgets the shared clips (tests that rewrite files).
     static void ClearCache();
 
+    // The open device needs samples (true): every loaded clip not yet decoded, and every
+    // clip loaded later, is decoded on the worker thread. False: nothing more is queued.
+    static void DecodeInBackground(bool on);
+    // Main thread, once a frame: a clip the worker finished since the last call (each
+    // once), or nullptr. Warns here for a clip whose data did not decode.
+    static const AudioClip* NextDecoded();
+    // Waits until the worker has nothing left to decode (tests, benchmarks).
+    static void FinishBackgroundDecoding();
+
 private:
+    struct FromFile {};
+    AudioClip(FromFile, std::string name, std::string encoded, int channels, int frequency, size_t frames);
+    // With mutex_ held: decodes encoded_ into samples_; false (and error) when it fails.
+    bool DecodeHeld(std::string& error) const;
+    friend class ClipDecoder;
+
     std::string name_;
-    std::vector<int16_t> samples_;
     int channels_;
     int frequency_;
+    size_t frames_;
+    std::string encoded_;  // the file's bytes; empty for samples made in memory
+    mutable std::mutex mutex_;
+    mutable std::vector<int16_t> samples_;
+    mutable bool decoded_ = false;
+    mutable bool failed_ = false;
+    mutable std::string error_;
 };
 
 }  // namespace rl

@@ -45,6 +45,8 @@ public:
     virtual void SetDevicePaused(bool paused) = 0;
     // Real time passed; the silent device moves its voices on by it.
     virtual void Advance(float /*unscaledDt*/) {}
+    // Whether the device mixes the clips' samples (the silent one only needs their lengths).
+    virtual bool NeedsSamples() const { return false; }
     // A clip was decoded: the device may take its copy now rather than at its first play.
     virtual void PrepareClip(const AudioClip& /*clip*/) {}
     // A clip is going away: drop whatever the device made of it.

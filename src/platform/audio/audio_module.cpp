@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -41,6 +44,9 @@ void AudioModule::SwitchDevice(std::unique_ptr<AudioDevice> device) {
     device_ = std::move(device);
     ++generation_;
     if (appPaused_) device_->SetDevicePaused(true);
+    // A device that mixes samples gets them decoded off the main thread; the silent one
+    // needs the clips' lengths only.
+    AudioClip::DecodeInBackground(device_->NeedsSamples());
 }
 
 bool AudioModule::HasVoice(const AudioSource& s) const { return s.voice_ >= 0 && s.generation_ == generation_; }
@@ -225,6 +231,19 @@ void AudioModule::Render() {
     lastFrame_ = Time::frameCount();
     float dt = Time::unscaledDeltaTime();
     device_->Advance(dt);
+    // Clips the worker decoded since the last frame reach the device now, not at their first play.
+    bool handedOff = false;
+    while (const AudioClip* clip = AudioClip::NextDecoded()) {
+        device_->PrepareClip(*clip);
+        handedOff = true;
+    }
+#if defined(__GLIBC__)
+    // The samples the device copied were freed, but glibc keeps freed pages resident in
+    // the worker's arena; give them back (only in the frames of the start-up hand-off).
+    if (handedOff && device_->NeedsSamples()) malloc_trim(0);
+#else
+    (void)handedOff;
+#endif
 
     for (int v : fadingNext_) {
         device_->Stop(v);
@@ -351,12 +370,13 @@ std::unique_ptr<EngineModule> CreateAudio(const AppOptions& options, std::string
         Log::Warning("Audio: " + error + "; the game runs without sound");
     Application::AddStatsReporter([] {
         AudioModule& a = AudioModule::Instance();
-        int clips = 0;
+        int clips = 0, decoded = 0;
         size_t bytes = 0;
-        AudioClip::CacheStats(clips, bytes);
+        AudioClip::CacheStats(clips, decoded, bytes);
         char line[256];
-        std::snprintf(line, sizeof line, "audio: backend %s, %d voices in use, %d at most; %d clips decoded (%.1f MB)",
-                      a.BackendName().c_str(), a.VoicesInUse(), a.PeakVoicesInUse(), clips,
+        std::snprintf(line, sizeof line,
+                      "audio: backend %s, %d voices in use, %d at most; %d clips, %d decoded in the game's memory (%.1f MB)",
+                      a.BackendName().c_str(), a.VoicesInUse(), a.PeakVoicesInUse(), clips, decoded,
                       static_cast<double>(bytes) / (1024.0 * 1024.0));
         return std::string(line);
     });

@@ -33,17 +33,21 @@ public:
         buffers_.reserve(64);
     }
     ~OpenAlDevice() override {
+        // A device that replaces this one (a reopened device) is made before this one goes
+        // and its context must stay current.
+        ALCcontext* current = alcGetCurrentContext();
         alcMakeContextCurrent(context_);
         for (Voice& v : voices_)
             if (v.used) alDeleteSources(1, &v.source);
         for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer);
-        alcMakeContextCurrent(nullptr);
+        alcMakeContextCurrent(current == context_ ? nullptr : current);
         alcDestroyContext(context_);
         alcCloseDevice(device_);
     }
 
     std::string Name() const override { return name_; }
     bool Audible() const override { return true; }
+    bool NeedsSamples() const override { return true; }
 
     int CreateVoice() override {
         ALuint source = 0;
@@ -144,7 +148,11 @@ public:
             }
         }
     }
-    void PrepareClip(const AudioClip& clip) override { BufferOf(clip); }
+    void PrepareClip(const AudioClip& clip) override {
+        BufferOf(clip);
+        // Decoded again by the worker after a first play had already given it to us.
+        clip.ReleaseSamples();
+    }
     void ForgetClip(const AudioClip* clip) override {
         auto it = buffers_.find(clip);
         if (it == buffers_.end()) return;
@@ -171,15 +179,19 @@ private:
         bool heldByDevice = false;
     };
     bool Valid(int v) const { return v >= 0 && static_cast<size_t>(v) < voices_.size() && voices_[v].used; }
-    // Clips reach the device once: when they are decoded, or at their first play on a device
-    // opened after that.
+    // Clips reach the device once: when they are decoded, or at their first play (decoded
+    // then if they were not yet). OpenAL keeps its own copy, so the clip drops the game's.
     ALuint BufferOf(const AudioClip& clip) {
         if (auto it = buffers_.find(&clip); it != buffers_.end()) return it->second;
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
-        alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip.data().data(),
-                     static_cast<ALsizei>(clip.data().size() * sizeof(int16_t)), clip.frequency());
+        const std::vector<int16_t>& pcm = clip.data();
+        // An undecodable file leaves an empty buffer: the voice ends at once, silently.
+        if (!pcm.empty())
+            alBufferData(buffer, clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                         static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip.frequency());
         buffers_.emplace(&clip, buffer);
+        clip.ReleaseSamples();
         return buffer;
     }
 
