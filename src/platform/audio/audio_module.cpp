@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -232,18 +229,7 @@ void AudioModule::Render() {
     float dt = Time::unscaledDeltaTime();
     device_->Advance(dt);
     // Clips the worker decoded since the last frame reach the device now, not at their first play.
-    bool handedOff = false;
-    while (const AudioClip* clip = AudioClip::NextDecoded()) {
-        device_->PrepareClip(*clip);
-        handedOff = true;
-    }
-#if defined(__GLIBC__)
-    // The samples the device copied were freed, but glibc keeps freed pages resident in
-    // the worker's arena; give them back (only in the frames of the start-up hand-off).
-    if (handedOff && device_->NeedsSamples()) malloc_trim(0);
-#else
-    (void)handedOff;
-#endif
+    while (const AudioClip* clip = AudioClip::NextDecoded()) device_->PrepareClip(*clip);
 
     for (int v : fadingNext_) {
         device_->Stop(v);
