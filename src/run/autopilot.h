@@ -7,8 +7,9 @@
 // with the car's own steering response (the touches already on their way first), and keeps
 // the plan that stays clear longest with the most room, passing coins on the way; the plan
 // it follows keeps a small advantage, so it does not change its mind over nothing. Lower
-// levels see less far, react later, misjudge where things are, think one move ahead only
-// and now and then look away, so the levels span a beginner to an expert.
+// levels see less far, react later, misjudge where things are, weigh fewer second moves (a
+// beginner none) and now and then look away, so the levels span a beginner to an expert.
+// ROADLOOM_AUTOPILOT_TRACE=1 prints what it saw and decided, a line a frame.
 //
 // It uses its car's abilities as a player does: it holds the nitro button with a second
 // finger while the road ahead is clear, and the fly button when a crash is coming that it
