@@ -579,7 +579,11 @@ void Autopilot::UseAbilities(const Outcome& best, float dt) {
     const float horizon = SkillOf(level).lookahead / speed;
     const float clearSeconds = static_cast<float>(best.clearFrames - 1) * dt;
     if (ab->hasNitro) {
-        const bool open = clearSeconds >= horizon && best.room >= 0.35f && !ab->Flying();
+        // Only a driver who would still see far enough ahead at the boosted speed (1.2 s)
+        // boosts; a beginner would outrun their own eyes.
+        const float boosted = std::max(1.0f, (g && g->baseSpeed > 0.0f ? g->baseSpeed : speed) * (1.0f + ab->nitroSpeedBoost));
+        const bool sees = SkillOf(level).lookahead / boosted >= 1.2f;
+        const bool open = sees && clearSeconds >= horizon && best.room >= 0.35f && !ab->Flying();
         HoldButton(h->Nitro(), open, nitroFinger_, nitroDown_);
     }
     if (ab->hasFly) {

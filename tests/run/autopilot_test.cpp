@@ -82,14 +82,15 @@ std::string ReadFile(const fs::path& path) {
     return ss.str();
 }
 
-// --car gives a fresh profile the car and selects it; the autopilot holds that car's nitro
-// button with a second finger (the button takes it, so it never steers). A replay of the run
+// --car gives a fresh profile the car and selects it; the autopilot (advanced: a beginner
+// leaves nitro alone) holds that car's nitro button with a second finger (the button takes
+// it, so it never steers). A replay of the run
 // drives the recorded car in its own scratch profile and ends the same.
 TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
     const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-car-" + std::to_string(getpid()));
     fs::remove_all(dir);
     const fs::path rec = dir / "run.txt";
-    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot beginner "
+    const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 36000 --autopilot advanced "
                              "--runs 1 --car city_hatch --data-dir " + Quoted((dir / "data").string()) + " --record " +
                              Quoted(rec.string()));
     ASSERT_EQ(r.status, 0) << r.out;
@@ -100,7 +101,7 @@ TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
         << replay.out;
     const std::string events = ReadFile(dir / "data" / "analytics-queue.jsonl");
     EXPECT_NE(events.find("\"Race:Car:city_hatch\""), std::string::npos) << events;
-    // Sent when the run ends (a beginner crashes within the frames): a count of presses.
+    // Sent when the run ends (it crashes well within the frames): a count of presses.
     const std::string key = "\"Ability:Nitro:UsesPerRace\",\"value\":";
     const size_t at = events.find(key);
     ASSERT_NE(at, std::string::npos) << events;
