@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "audio/sound_random.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/core/random.h"
 #include "platform/storage/asset_reader.h"
 
 namespace rl {
@@ -16,7 +16,7 @@ bool MusicPlaylist::HasTracks() const {
 AudioClipRef CueSound::PickClip() const {
     if (clips.empty()) return nullptr;
     if (clips.size() == 1) return clips[0];
-    const AudioClipRef& c = clips[static_cast<size_t>(Random::Range(0, static_cast<int>(clips.size())))];
+    const AudioClipRef& c = clips[static_cast<size_t>(SoundRandom().Range(0, static_cast<int>(clips.size())))];
     return c ? c : clips[0];
 }
 
@@ -25,7 +25,7 @@ bool CarSoundProfile::HasVoiceLines() const {
 }
 
 AudioClipRef CarSoundProfile::PickOne(const AudioClipRef& first, const AudioClipRef& second) {
-    if (first && (!second || Random::value() < 0.5f)) return first;
+    if (first && (!second || SoundRandom().value() < 0.5f)) return first;
     return second;
 }
 

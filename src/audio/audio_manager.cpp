@@ -5,12 +5,12 @@
 
 #include "audio/button_sound.h"
 #include "audio/gameplay_audio.h"
+#include "audio/sound_random.h"
 #include "car/car.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/storage/player_prefs.h"
@@ -174,7 +174,7 @@ void AudioManager::PlayCue(SoundCue cue, float pitch, float volume) {
     float& last = lastCueTimes[static_cast<size_t>(slot)];
     if (last >= 0.0f && now - last < c->cooldown) return;
     last = now;
-    float j = c->pitchJitter > 0.0f ? 1.0f + Random::Range(-c->pitchJitter, c->pitchJitter) : 1.0f;
+    float j = c->pitchJitter > 0.0f ? 1.0f + SoundRandom().Range(-c->pitchJitter, c->pitchJitter) : 1.0f;
     PlayOneShot(c->PickClip(), c->volume * volume, j * pitch, c->ignorePause);
 }
 
@@ -220,7 +220,7 @@ AudioClipRef AudioManager::PickTrack() {
         for (size_t k = 0; k < tracks.size(); ++k)
             if (const auto& t = tracks[(start + k) % tracks.size()]) return t;
     }
-    int k = n > 1 ? Random::Range(0, n - 1) : 0;
+    int k = n > 1 ? SoundRandom().Range(0, n - 1) : 0;
     for (const auto& t : tracks) {
         if (!t || (n > 1 && t == lastTrack)) continue;
         if (k-- == 0) return t;

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "audio/audio_manager.h"
+#include "audio/sound_random.h"
 #include "audio/traffic_car_sound.h"
 #include "car/car.h"
 #include "platform/core/engine.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
@@ -215,7 +215,7 @@ void GameplayAudio::AssignTrafficVoices() {
         free->target = t;
         free->fade = 0.0f;
         free->lastPosition = t->transform()->position();
-        free->basePitch = profile.enginePitch * Random::Range(0.94f, 1.06f);
+        free->basePitch = profile.enginePitch * SoundRandom().Range(0.94f, 1.06f);
         free->baseVolume = profile.engineVolume * library->trafficEngineVolume;
         AudioSource* s = free->source.get();
         s->clip = profile.engineLoop;
@@ -223,7 +223,7 @@ void GameplayAudio::AssignTrafficVoices() {
         s->volume = 0.0f;
         s->transform()->SetPosition(free->lastPosition);
         s->Play();
-        s->SetTime(Random::Range(0.0f, 0.9f * profile.engineLoop->length()));
+        s->SetTime(SoundRandom().Range(0.0f, 0.9f * profile.engineLoop->length()));
     }
 }
 
@@ -256,12 +256,12 @@ void GameplayAudio::NotifyNearMiss(GameObject* target, float closeness) {
 
 void GameplayAudio::TryDriverReaction(TrafficCarSound* traffic, float closeness) {
     if (!library || crashed || traffic->HasReacted || Time::time() < nextReactionTime) return;
-    if (Random::value() > library->reactionChance + Mathf::Clamp01(closeness) * library->closePassBonus) return;
+    if (SoundRandom().value() > library->reactionChance + Mathf::Clamp01(closeness) * library->closePassBonus) return;
     const CarSoundProfile& profile = library->GetCar(traffic->CarId);
     AudioClipRef clip;
-    if (profile.HasVoiceLines() && Random::value() < library->voiceLineChance) {
+    if (profile.HasVoiceLines() && SoundRandom().value() < library->voiceLineChance) {
         for (int i = 0; i < 4 && !clip; ++i)
-            clip = profile.driverVoiceLines[static_cast<size_t>(Random::Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
+            clip = profile.driverVoiceLines[static_cast<size_t>(SoundRandom().Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
     }
     if (!clip) clip = profile.PickHornAngry();
     AudioSource* r = reaction.get();
@@ -272,8 +272,8 @@ void GameplayAudio::TryDriverReaction(TrafficCarSound* traffic, float closeness)
     r->transform()->SetPosition(traffic->transform()->position());
     r->clip = clip;
     r->volume = library->reactionVolume * EffectsVolume();
-    r->pitch = Random::Range(0.97f, 1.03f);
-    r->PlayDelayed(Random::Range(0.12f, 0.35f));
+    r->pitch = SoundRandom().Range(0.97f, 1.03f);
+    r->PlayDelayed(SoundRandom().Range(0.12f, 0.35f));
 }
 
 void GameplayAudio::NotifyCrash() {

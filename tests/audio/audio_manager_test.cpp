@@ -5,6 +5,7 @@
 #include "audio/button_sound.h"
 #include "platform/audio/audio_fixture.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/storage/player_prefs.h"
 
@@ -140,6 +141,23 @@ TEST_F(AudioManagerTest, PitchAndVolumeAreClampedOnTheVoice) {
         s->Stop();
         Listen(1);
     }
+}
+
+// Sound takes its own random numbers (jittered pitch, one clip of a set): it runs
+// differently with and without an audio device, and the road, traffic and items that the
+// game's generator draws must come out the same in a window and headless.
+TEST_F(AudioManagerTest, SoundLeavesTheGamesRandomNumbersAlone) {
+    CueSound jittered = Cue(SoundCue::Gate, Tone(0.3f, 440.0f));
+    jittered.clips.push_back(Tone(0.3f, 550.0f));
+    jittered.pitchJitter = 0.1f;
+    library->cues.push_back(jittered);
+    Random::InitState(11);
+    const float expected = Rng(11).value();
+    for (int i = 0; i < 6; ++i) {
+        AudioManager::Play(SoundCue::Gate);
+        Listen(30);
+    }
+    EXPECT_EQ(Random::value(), expected);
 }
 
 TEST_F(AudioManagerTest, APausedListenerSilencesAllButTheCuesThatIgnoreThePause) {
