@@ -215,7 +215,7 @@ using TrafficInTheGameTest = EngineTest;
 // each later run starts after the earlier runs' thousands of objects and a few more, so every
 // object id differs, and twenty seconds in, the traffic must still be exactly where it was.
 TEST_F(TrafficInTheGameTest, ASeededRunDoesNotDependOnObjectIds) {
-    auto play = [this](int extraObjects) {
+    auto play = [](int extraObjects) {
         Engine::ResetForTests();
         PlayerProfile::ResetForTests();
         for (int i = 0; i < extraObjects; ++i) GameObject::Create("Unrelated");
