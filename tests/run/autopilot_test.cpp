@@ -3,6 +3,8 @@
 // the same way. Its level and run count are checked on the command line.
 #include <gtest/gtest.h>
 
+#include "run/game_process.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,29 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct Result {
-    int status = -1;
-    std::string out;
-};
-
-Result RunGame(const std::string& args) {
-    const std::string cmd = "ROADLOOM_ADS_FILL=0 ROADLOOM_TUTORIAL=0 ALSOFT_DRIVERS=null SDL_VIDEODRIVER=offscreen " +
-                            Quoted(ROADLOOM_EXE) + " " + args + " 2>&1";
-    Result r;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return r;
-}
+Result RunGame(const std::string& args) { return RunGameWith("ROADLOOM_ADS_FILL=0 ROADLOOM_TUTORIAL=0", args); }
 
 TEST(Autopilot, DrivesARunThroughTouchesThatReplayWithoutIt) {
     const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-" + std::to_string(getpid()));
