@@ -121,7 +121,7 @@ QualityLevel Varied(QualityLevel l, int v) {
     if (v & NoShadows) l.shadows = ShadowTechnique::None;
     if (v & NoPixelLights) l.pixelLightCount = 0;
     if (v & NoHighlights) l.specular = false;
-    if (v & Bilinear) l.trilinear = false;
+    if (v & Bilinear) l.textureFilter = TextureFilter::Bilinear;
     if (v & HalfScale) l.renderScale = 0.5f;
     if (v & NativeScale) l.renderScale = 1.0f;
     if (v & SmallShadowMap) l.shadowResolution = 1024;

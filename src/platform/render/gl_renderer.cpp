@@ -169,9 +169,8 @@ struct GpuTexture {
     GLuint tex = 0;
     uint64_t version = 0;
     int width = 0, height = 0;
-    FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;
-    bool trilinear = true;
+    TextureFilter applied = TextureFilter::Trilinear;
     bool paramsSet = false;
     Texture2D* owner = nullptr;
     int slot = -1;
@@ -315,7 +314,8 @@ private:
     void SaveRequestedScreenshot();
 
     GpuMesh* Upload(Mesh* mesh);
-    GLuint Upload(const Texture2D* tex);
+    // A mesh's texture is filtered no more than the level allows; the interface's always is.
+    GLuint Upload(const Texture2D* tex, bool meshTexture = false);
 
     void RenderCamera(Camera* cam);
     void CollectItems(Camera* cam, const Plane planes[6], const Vector3& camPos, const Vector3& camFwd);
@@ -341,6 +341,7 @@ private:
     bool screenshotRequested_ = false;
     bool waitForFrames_ = false;
     bool softwareRasteriser_ = false;
+    static constexpr int flushTriangles_ = 1500;  // about a tenth of a frame
     bool vsync_ = false;
     int refreshRate_ = 0;
     FramePacer pacer_;
@@ -369,6 +370,7 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+    GLint shadowFilter_ = 0;  // the map's filter: the nearest texel for hard shadows, four blended for soft
 
     GLuint frameUbo_ = 0, instanceVbo_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0, quadIbo_ = 0;
@@ -876,7 +878,7 @@ GpuMesh* GlRenderer::Upload(Mesh* mesh) {
     return gm;
 }
 
-GLuint GlRenderer::Upload(const Texture2D* ctex) {
+GLuint GlRenderer::Upload(const Texture2D* ctex, bool meshTexture) {
     auto* tex = const_cast<Texture2D*>(ctex);
     auto* gt = static_cast<GpuTexture*>(tex->gpuData);
     if (!gt) {
@@ -922,19 +924,23 @@ GLuint GlRenderer::Upload(const Texture2D* ctex) {
         gt->version = tex->version();
         if (tex->mipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
     }
-    if (!gt->paramsSet || gt->filter != tex->filterMode || gt->wrap != tex->wrapMode || gt->trilinear != level_.trilinear || changed) {
-        bool point = tex->filterMode == FilterMode::Point;
-        // Blending two mipmap levels doubles the texel reads of every pixel; the level decides.
-        GLint mipF = point ? GL_NEAREST_MIPMAP_NEAREST : level_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
-        GLint minF = tex->mipmaps() ? mipF : (point ? GL_NEAREST : GL_LINEAR);
+    // Blending two mipmap levels doubles the texel reads of every pixel, and any filtering
+    // costs a software rasteriser dearly: the level decides how far a mesh's texture goes.
+    TextureFilter filter = tex->filterMode == FilterMode::Point ? TextureFilter::Point
+                           : meshTexture                        ? level_.textureFilter
+                                                                : TextureFilter::Trilinear;
+    if (!gt->paramsSet || gt->applied != filter || gt->wrap != tex->wrapMode || changed) {
+        const bool point = filter == TextureFilter::Point;
+        GLint minF = !tex->mipmaps() || point            ? (point ? GL_NEAREST : GL_LINEAR)
+                     : filter == TextureFilter::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                                                          : GL_LINEAR_MIPMAP_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         GLint wrap = tex->wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        gt->filter = tex->filterMode;
+        gt->applied = filter;
         gt->wrap = tex->wrapMode;
-        gt->trilinear = level_.trilinear;
         gt->paramsSet = true;
     }
     return gt->tex;
@@ -1129,8 +1135,7 @@ void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, res, res);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        shadowFilter_ = 0;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -1141,6 +1146,15 @@ void GlRenderer::BuildShadow(Camera* cam, Light* sun) {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         shadowSize_ = res;
+    }
+    // A hard shadow compares one texel: filtering it would read and blend four, which on a
+    // software rasteriser costs more than the rest of the road's shading.
+    const GLint filter = frameShadows_ == ShadowTechnique::SingleTap ? GL_NEAREST : GL_LINEAR;
+    if (filter != shadowFilter_) {
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        shadowFilter_ = filter;
     }
 
     // A sphere around the part of the view the shadows reach keeps the map's size
@@ -1364,7 +1378,7 @@ void GlRenderer::DrawMeshRange(const DrawItem* items, uint32_t count, bool trans
     else glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     bool hasTex = m->mainTexture != nullptr;
-    glBindTexture(GL_TEXTURE_2D, hasTex ? Upload(m->mainTexture.get()) : whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, hasTex ? Upload(m->mainTexture.get(), true) : whiteTex_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -1614,7 +1628,19 @@ void GlRenderer::RenderCamera(Camera* cam) {
     // viewer sees them) stay clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    for (const DrawGroup& g : groups_) DrawMeshRange(&opaque_[g.first], g.count, false);
+    // A software rasteriser's threads start on a view only when its commands are flushed,
+    // and would idle while this thread shades and bins the rest of the vertices: they get the
+    // view in parts, nearest first. (A phone's tiler wants the whole pass at once: no flushes.)
+    int sinceFlush = 0;
+    for (const DrawGroup& g : groups_) {
+        const int before = stats_.triangles;
+        DrawMeshRange(&opaque_[g.first], g.count, false);
+        sinceFlush += stats_.triangles - before;
+        if (softwareRasteriser_ && sinceFlush >= flushTriangles_) {
+            glFlush();
+            sinceFlush = 0;
+        }
+    }
     particleVerts_.clear();
     for (uint32_t i = 0; i < transparent_.size();) {
         const DrawItem& it = transparent_[i];
@@ -1718,11 +1744,11 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
             QualityLevel l = QualitySettings::Clamped(QualitySettings::current());
             char line[320];
             std::snprintf(line, sizeof line,
-                          "quality level: %s (MSAA %d%s, %s at %d to %.0f m, sun per %s, %d per-pixel lights, %s, %s, 3-D view %dx%d at render scale %.2f)",
+                          "quality level: %s (MSAA %d%s, %s at %d to %.0f m, sun per %s, %d per-pixel lights, %s, %s textures, 3-D view %dx%d at render scale %.2f)",
                           l.name.c_str(), l.antiAliasing,
                           l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, static_cast<double>(l.shadowDistance),
                           l.perPixelSun ? "pixel" : "vertex", l.pixelLightCount,
-                          l.specular ? "highlights" : "no highlights", l.trilinear ? "trilinear" : "bilinear", g_totals.sceneW,
+                          l.specular ? "highlights" : "no highlights", TextureFilterName(l.textureFilter), g_totals.sceneW,
                           g_totals.sceneH, static_cast<double>(l.renderScale));
             return std::string(line);
         });

@@ -3,7 +3,7 @@
 // Internal to the GL renderer. The mesh programs come in variants set by defines,
 // so a quality level pays only for what it draws:
 //   LIT / SHIELD / neither (unlit)      the material's shading
-//   SHADOWS_SINGLE or SHADOWS_SOFT      the sun's shadow: one filtered tap or four; neither, none
+//   SHADOWS_SINGLE or SHADOWS_SOFT      the sun's shadow: one hard tap or four filtered; neither, none
 //   PIXEL_LIGHTS n                      point lights lit per pixel; the rest of the four per vertex
 //   SPECULAR                            the sun's highlight
 //   VERTEX_SUN                          the sun's light per vertex (flat faces look the same)
@@ -173,6 +173,7 @@ float ShadowFactor() {
               textureLod(uShadowMap, vec3(p.xy + vec2(-t, t), p.z), 0.0) + textureLod(uShadowMap, vec3(p.xy + vec2(t, t), p.z), 0.0);
     return mix(1.0, s * 0.25, vShadow.w);
 #elif defined(SHADOWS_SINGLE)
+    // Hard: the map is sampled at its nearest texel.
     return mix(1.0, textureLod(uShadowMap, vShadow.xyz, 0.0), vShadow.w);
 #else
     return 1.0;

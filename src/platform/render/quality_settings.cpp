@@ -7,14 +7,16 @@ namespace rl {
 
 namespace {
 
-// Low is made for weak phones and software rasterisers: no multisampling, one filtered
-// shadow tap, the sun and point lights per vertex and the scene drawn below native size.
+// Low is made for weak phones and software rasterisers: no multisampling, one hard
+// shadow tap, the sun and point lights per vertex, textures at their nearest texel and the
+// scene drawn below native size. (Filtering the road's texture cost a software rasteriser
+// about a sixth of the frame; at the lower resolution its texels are a few pixels wide.)
 // High keeps the soft shadow, highlights and a per-pixel lamp of a capable phone (the
 // game has one lamp: every further per-pixel slot would be paid for on every pixel unused).
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.6f, false, false, false},
-        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, true, true},
+        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.6f, false, TextureFilter::Point, false},
+        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, TextureFilter::Trilinear, true},
     };
 }
 
@@ -30,6 +32,15 @@ const char* ShadowTechniqueName(ShadowTechnique t) {
         case ShadowTechnique::None: return "no shadows";
         case ShadowTechnique::SingleTap: return "single-tap shadows";
         case ShadowTechnique::Soft: return "soft shadows";
+    }
+    return "?";
+}
+
+const char* TextureFilterName(TextureFilter f) {
+    switch (f) {
+        case TextureFilter::Point: return "point-sampled";
+        case TextureFilter::Bilinear: return "bilinear";
+        case TextureFilter::Trilinear: return "trilinear";
     }
     return "?";
 }
@@ -70,6 +81,7 @@ QualityLevel QualitySettings::Clamped(const QualityLevel& in) {
     l.shadowResolution = std::clamp(l.shadowResolution, 256, 4096);
     l.shadowDistance = std::isfinite(l.shadowDistance) ? std::clamp(l.shadowDistance, 1.0f, 1000.0f) : 60.0f;
     if (l.shadows < ShadowTechnique::None || l.shadows > ShadowTechnique::Soft) l.shadows = ShadowTechnique::SingleTap;
+    if (l.textureFilter < TextureFilter::Point || l.textureFilter > TextureFilter::Trilinear) l.textureFilter = TextureFilter::Bilinear;
     return l;
 }
 

@@ -11,6 +11,11 @@ namespace rl {
 // How the sun's shadow is sampled. A light's own shadow mode can lower this, never raise it.
 enum class ShadowTechnique { None = 0, SingleTap = 1, Soft = 2 };
 
+// The most a mesh's texture is filtered: its nearest texel without mipmaps, one mipmap level
+// filtered, or two levels blended. A texture asking for point sampling always gets it; the
+// interface and particles are always filtered.
+enum class TextureFilter { Point = 0, Bilinear = 1, Trilinear = 2 };
+
 struct QualityLevel {
     std::string name;
     int antiAliasing = 4;        // multisamples of the 3-D view: 0, 2 or 4 (none on a software rasteriser)
@@ -20,7 +25,7 @@ struct QualityLevel {
     int pixelLightCount = 4;     // point lights lit per pixel (0..4); the rest are lit per vertex
     float renderScale = 1.0f;    // size of the 3-D view against the screen; the interface stays native
     bool specular = true;        // the sun's highlight on smooth materials
-    bool trilinear = true;       // blend between mipmap levels (otherwise the nearest level, filtered)
+    TextureFilter textureFilter = TextureFilter::Trilinear;
     bool perPixelSun = true;     // the sun lit per pixel; per vertex it costs a fraction and flat faces look the same
 };
 
@@ -50,5 +55,6 @@ private:
 };
 
 const char* ShadowTechniqueName(ShadowTechnique t);
+const char* TextureFilterName(TextureFilter f);
 
 }  // namespace rl

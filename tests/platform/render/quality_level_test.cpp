@@ -9,6 +9,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/quality_settings.h"
+#include "platform/render/texture.h"
 #include "render_test_support.h"
 
 namespace rl::test {
@@ -83,6 +84,42 @@ TEST_F(QualityLevels, ASunAskingForHardShadowsGetsOneTapOnALevelWithSoftOnes) {
     ASSERT_EQ(QualitySettings::current().shadows, ShadowTechnique::Soft);
     Frame();  // compiles the single-tap variant on demand
     EXPECT_LT(AtScreen(Camera::main()->WorldToScreenPoint(Vector3(0.3f, 0.0f, -0.3f))).r, 120);
+}
+
+// A black and white checker of 4 x 4 texels across the view: filtered, the texels blend
+// into grey across most of each; at the nearest texel they stay black or white (apart from
+// the upscaled view's one-pixel seams).
+TEST_F(QualityLevels, AMeshTextureIsFilteredOnlyAsFarAsTheLevelAllows) {
+    MakeCamera(Vector3(0, 10, 0), Euler(90, 0, 0));
+    auto tex = std::make_shared<Texture2D>(4, 4, TextureFormat::RGBA8, true);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex->SetPixel(x, y, (x + y) % 2 ? Color::white() : Color::black());
+    tex->Apply();
+    GameObject* plane = Primitives::Create(PrimitiveType::Plane);
+    plane->transform()->SetLocalScale(Vector3(3.0f));
+    auto m = Material::Create(ShaderKind::Unlit);
+    m->mainTexture = tex;
+    plane->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+    struct Case {
+        const char* level;
+        TextureFilter expected;
+        bool grey;
+    } cases[] = {{"Low", TextureFilter::Point, false}, {"High", TextureFilter::Trilinear, true}};
+    for (const Case& c : cases) {
+        int index = -1;
+        for (size_t i = 0; i < QualitySettings::levels().size(); ++i)
+            if (QualitySettings::levels()[i].name == c.level) index = static_cast<int>(i);
+        ASSERT_GE(index, 0) << c.level;
+        QualitySettings::SetQualityLevel(index);
+        EXPECT_EQ(QualitySettings::current().textureFilter, c.expected) << c.level;
+        Frame();
+        int grey = 0, count = 0;
+        for (int y = kH / 4; y < kH * 3 / 4; y += 3)
+            for (int x = kW / 4; x < kW * 3 / 4; ++x, ++count)
+                if (At(x, y).r > 40 && At(x, y).r < 215) ++grey;
+        if (c.grey) EXPECT_GT(grey, count / 3) << c.level;
+        else EXPECT_LT(grey, count / 8) << c.level;
+    }
 }
 
 TEST(FramePacer, HoldsThirtyAndSixtyFramesASecondAndStartsAgainWhenFarBehind) {
