@@ -9,13 +9,14 @@ namespace {
 
 // Low is made for weak phones and software rasterisers: no multisampling, one hard
 // shadow tap, the sun and point lights per vertex, textures at their nearest texel and the
-// scene drawn below native size. (Filtering the road's texture cost a software rasteriser
-// about a sixth of the frame; at the lower resolution its texels are a few pixels wide.)
+// scene drawn at half the screen's size. (Filtering the road's texture cost a software
+// rasteriser about a sixth of the frame; at the lower resolution its texels are a few pixels
+// wide. Half size against 0.6 of it saves a tenth of the frame there and still reads well.)
 // High keeps the soft shadow, highlights and a per-pixel lamp of a capable phone (the
 // game has one lamp: every further per-pixel slot would be paid for on every pixel unused).
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.6f, false, TextureFilter::Point, false},
+        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.5f, false, TextureFilter::Point, false},
         {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, TextureFilter::Trilinear, true},
     };
 }
