@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -106,6 +107,26 @@ bool ReadHeaders(OggFile& f, int& channels, long& rate, size_t& frames, std::str
     }
     frames = static_cast<size_t>(total);
     return true;
+}
+
+// Whether the file's last whole page (checksum and all) ends the stream: a file cut off
+// short has some other page last. The game's clips all end properly.
+bool EndsProperly(const uint8_t* bytes, size_t size) {
+    const size_t tail = std::min<size_t>(size, 128 * 1024);  // the longest page is under 64 kB
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(tail));
+    std::memcpy(buffer, bytes + (size - tail), tail);
+    ogg_sync_wrote(&sync, static_cast<long>(tail));
+    ogg_page page;
+    bool found = false, eos = false;
+    for (int rc; (rc = ogg_sync_pageout(&sync, &page)) != 0;)
+        if (rc > 0) {
+            found = true;
+            eos = ogg_page_eos(&page) != 0;
+        }
+    ogg_sync_clear(&sync);
+    return found && eos;
 }
 
 // Decodes the whole stream after ReadHeaders.
@@ -281,6 +302,10 @@ bool AudioClip::DecodeHeld(std::string& error) const {
     return true;
 }
 
+bool AudioClip::Streamed() const {
+    return !encoded_.empty() && static_cast<float>(frames_) > StreamedFromSeconds * static_cast<float>(frequency_);
+}
+
 const std::vector<int16_t>& AudioClip::data() const {
     std::string error;
     bool failedHere = false;
@@ -339,6 +364,10 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
     } else {
         OggFile f(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         headers = ReadHeaders(f, channels, rate, frames, error);
+        if (headers && !EndsProperly(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+            error = "the file ends early, cut off";
+            headers = false;
+        }
         // No length in the headers: decode now to know it.
         if (headers && frames == 0 && DecodeAll(f, channels, rate, 0, pcm, error))
             clip = std::make_shared<AudioClip>(resourcePath, std::move(pcm), channels, static_cast<int>(rate));
@@ -347,7 +376,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& resourcePath
         clip.reset(new AudioClip(FromFile{}, resourcePath, std::move(bytes), channels, static_cast<int>(rate), frames));
     if (!clip) Log::Warning("Audio: cannot load clip " + path.string() + " (" + error + "); it stays silent");
     cache.emplace(resourcePath, clip);
-    if (clip && !clip->Decoded()) ClipDecoder::Instance().Enqueue(clip.get());
+    // Long clips are streamed while they play: nothing decodes them ahead.
+    if (clip && !clip->Decoded() && !clip->Streamed()) ClipDecoder::Instance().Enqueue(clip.get());
     return clip;
 }
 
@@ -371,7 +401,7 @@ void AudioClip::DecodeInBackground(bool on) {
     d.SetOn(on);
     if (!on) return;
     for (const auto& [path, clip] : Cache())
-        if (clip && !clip->Decoded() && !clip->encoded_.empty()) d.Enqueue(clip.get());
+        if (clip && !clip->Decoded() && !clip->encoded_.empty() && !clip->Streamed()) d.Enqueue(clip.get());
 }
 
 const AudioClip* AudioClip::NextDecoded() {
@@ -382,5 +412,143 @@ const AudioClip* AudioClip::NextDecoded() {
 }
 
 void AudioClip::FinishBackgroundDecoding() { ClipDecoder::Instance().Finish(); }
+
+// ---- AudioClipStream ----
+
+struct AudioClipStream::Decoder {
+    OggFile file;
+    int channels = 0;
+    long rate = 0;
+    size_t frames = 0;
+    size_t next = 0;  // the frame ov_read gives next
+    Decoder(const uint8_t* bytes, size_t size) : file(bytes, size) {}
+};
+
+AudioClipStream::AudioClipStream() = default;
+AudioClipStream::~AudioClipStream() = default;
+
+void AudioClipStream::Close() {
+    decoder_.reset();
+    clip_ = nullptr;
+    pos_ = 0;
+    live_ = false;
+    failed_ = false;
+}
+
+void AudioClipStream::Open(const AudioClip& clip, size_t frame) {
+    Close();
+    clip_ = &clip;
+    if (!clip.encoded_.empty()) {
+        decoder_ = std::make_unique<Decoder>(reinterpret_cast<const uint8_t*>(clip.encoded_.data()),
+                                             clip.encoded_.size());
+        std::string error;
+        Decoder& d = *decoder_;
+        if (!ReadHeaders(d.file, d.channels, d.rate, d.frames, error)) {
+            Fail(error);
+        } else if (d.channels != clip.channels_ || d.rate != clip.frequency_) {
+            Fail("stream changes format");
+        }
+    }
+    Seek(std::min(frame, clip.frames_));
+}
+
+void AudioClipStream::Fail(const std::string& error) {
+    failed_ = true;
+    live_ = false;
+    if (clip_ && !clip_->streamWarned_) {
+        clip_->streamWarned_ = true;
+        Log::Warning("Audio: cannot decode clip " + clip_->name_ + " (" + error + "); it stays silent");
+    }
+}
+
+void AudioClipStream::Seek(size_t frame) {
+    pos_ = frame;
+    if (failed_) return;
+    if (!decoder_) {  // samples made in memory
+        live_ = true;
+        return;
+    }
+    Decoder& d = *decoder_;
+    if (frame == d.next && (live_ || frame == 0)) {
+        live_ = true;
+        return;
+    }
+    // Past the stream's real end the clip's length is made up with silence.
+    if (frame >= d.frames) {
+        live_ = false;
+        return;
+    }
+    if (int rc = ov_pcm_seek(&d.file.vf, static_cast<ogg_int64_t>(frame)); rc != 0) {
+        Fail(OvError(rc));
+        return;
+    }
+    d.next = frame;
+    live_ = true;
+}
+
+size_t AudioClipStream::Read(int16_t* out, size_t frames, bool loop) {
+    if (!clip_) return 0;
+    const size_t total = clip_->frames_;
+    const size_t channels = static_cast<size_t>(clip_->channels_);
+    size_t written = 0;
+    while (written < frames) {
+        if (pos_ >= total) {
+            if (!loop || total == 0) break;
+            Seek(0);
+        }
+        size_t want = std::min(frames - written, total - pos_);
+        int16_t* at = out + written * channels;
+        if (!live_) {
+            std::fill(at, at + want * channels, int16_t{0});
+            pos_ += want;
+            written += want;
+            continue;
+        }
+        if (!decoder_) {
+            const std::vector<int16_t>& pcm = clip_->samples_;
+            size_t have = pcm.size() / channels;
+            size_t n = pos_ < have ? std::min(want, have - pos_) : 0;
+            std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(pos_ * channels),
+                      pcm.begin() + static_cast<std::ptrdiff_t>((pos_ + n) * channels), at);
+            std::fill(at + n * channels, at + want * channels, int16_t{0});
+            pos_ += want;
+            written += want;
+            continue;
+        }
+        Decoder& d = *decoder_;
+        int section = 0;
+        long n = ov_read(&d.file.vf, reinterpret_cast<char*>(at), static_cast<int>(want * channels * 2), 0, 2, 1,
+                         &section);
+        if (n == OV_HOLE) {
+            // A gap in the data: skipped, as a whole decode skips it (the clip ends in
+            // silence instead); said once.
+            if (!clip_->streamWarned_) {
+                clip_->streamWarned_ = true;
+                char at[32];
+                std::snprintf(at, sizeof at, "%.1f", static_cast<double>(pos_) / clip_->frequency_);
+                Log::Warning("Audio: clip " + clip_->name_ + " is damaged after " + at + " s; the damaged part is skipped");
+            }
+            continue;
+        }
+        if (n == 0) {
+            live_ = false;  // the stream ended before its stated length: silence makes it up
+            continue;
+        }
+        if (n < 0) {
+            Fail(OvError(static_cast<int>(n)));
+            continue;
+        }
+        vorbis_info* now = ov_info(&d.file.vf, section);
+        if (!now || now->channels != clip_->channels_ || now->rate != clip_->frequency_) {
+            Fail("stream changes format");
+            continue;
+        }
+        size_t got = static_cast<size_t>(n) / (2 * channels);
+        pos_ += got;
+        d.next += got;
+        written += got;
+    }
+    return written;
+}
 
 }  // namespace rl

@@ -7,6 +7,10 @@
 // asks for them first. The silent device never needs them, so headless runs decode
 // nothing. A device that takes its own copy (OpenAL) lets the clip drop the game's; the
 // clip keeps the file's bytes and decodes again if another device asks.
+//
+// Long clips (the music) are streamed instead: a device that mixes samples decodes them a
+// piece at a time through an AudioClipStream while they play, so neither the game nor
+// the device ever holds one whole, and nothing decodes them before they play.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +41,9 @@ public:
     bool Decoded() const;
     // The device holds its own copy: the game's goes, when it can be decoded again.
     void ReleaseSamples() const;
+    // Long enough to be played from a stream rather than held whole (file clips only).
+    bool Streamed() const;
+    static constexpr float StreamedFromSeconds = 10.0f;
 
     // Loads assets/<resourcePath> (".ogg" added when it has no extension) once per process;
     // later calls share the clip. A missing file, or one whose headers do not read, gives
@@ -67,6 +74,7 @@ private:
     // With mutex_ held: decodes encoded_ into samples_; false (and error) when it fails.
     bool DecodeHeld(std::string& error) const;
     friend class ClipDecoder;
+    friend class AudioClipStream;
 
     std::string name_;
     int channels_;
@@ -78,6 +86,42 @@ private:
     mutable bool decoded_ = false;
     mutable bool failed_ = false;
     mutable std::string error_;
+    mutable bool streamWarned_ = false;  // a stream of it failed and said so (main thread)
+};
+
+// Decodes a clip from its file's bytes a piece at a time, in the calling thread. It gives
+// exactly the samples data() would: the clip's length as read from the headers, silence
+// after a stream that ends early. Where the data turns out undecodable it goes silent (and
+// warns once for the clip) from there on, where a whole decode drops all of it.
+class AudioClipStream {
+public:
+    AudioClipStream();
+    ~AudioClipStream();
+    AudioClipStream(const AudioClipStream&) = delete;
+    AudioClipStream& operator=(const AudioClipStream&) = delete;
+
+    // Starts `clip` at sample frame `frame` (clamped to its length). The clip must outlive
+    // the stream or be closed first.
+    void Open(const AudioClip& clip, size_t frame);
+    void Close();
+    const AudioClip* clip() const { return clip_; }
+    // Writes up to `frames` sample frames (channels interleaved) to `out`, going on from
+    // the start when `loop` is set; fewer only at the end of a clip that does not loop.
+    size_t Read(int16_t* out, size_t frames, bool loop);
+    // The next frame Read gives.
+    size_t Position() const { return pos_; }
+    bool AtEnd() const { return clip_ == nullptr || pos_ >= clip_->frames_; }
+
+private:
+    struct Decoder;
+    void Seek(size_t frame);
+    void Fail(const std::string& error);
+
+    const AudioClip* clip_ = nullptr;
+    std::unique_ptr<Decoder> decoder_;
+    size_t pos_ = 0;
+    bool live_ = false;    // false: the decoder gives nothing more here, silence follows
+    bool failed_ = false;  // the data did not decode: silent until the stream reopens
 };
 
 }  // namespace rl

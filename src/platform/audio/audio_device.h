@@ -1,6 +1,7 @@
 #pragma once
 // What the audio module asks of a sound device: voices that play clips, one listener
-// and a pause for the whole device. Two forms: OpenAL Soft (a sound card or, for
+// and a pause for the whole device. Voices play long clips (AudioClip::Streamed) from a
+// stream rather than whole; the module does not see the difference. Two forms: OpenAL Soft (a sound card or, for
 // tests, its loopback device) and a silent one that only keeps time.
 #include <memory>
 #include <string>
@@ -43,8 +44,11 @@ public:
     virtual void SetListener(const Vector3& position, const Vector3& forward, const Vector3& up, float gain) = 0;
     // The app went to the background (true) or came back.
     virtual void SetDevicePaused(bool paused) = 0;
-    // Real time passed; the silent device moves its voices on by it.
+    // Once a frame, real time passed: the silent device moves its voices on by it, OpenAL
+    // refills the queues of the voices that stream.
     virtual void Advance(float /*unscaledDt*/) {}
+    // The device went away under the game (unplugged, its server gone).
+    virtual bool Lost() const { return false; }
     // Whether the device mixes the clips' samples (the silent one only needs their lengths).
     virtual bool NeedsSamples() const { return false; }
     // A clip was decoded: the device may take its copy now rather than at its first play.

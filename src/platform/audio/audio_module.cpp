@@ -28,7 +28,16 @@ AudioModule::AudioModule() : device_(CreateNullAudioDevice()) {
     Engine::applicationPauseChanged().Subscribe([this](bool paused) { OnAppPause(paused); }, this);
 }
 
-void AudioModule::SwitchDevice(std::unique_ptr<AudioDevice> device) {
+std::vector<AudioModule::Sounding> AudioModule::SoundingNow() const {
+    // Read before the new device is made: making it switches OpenAL's current context.
+    std::vector<Sounding> sounding;
+    for (AudioSource* s : sources_)
+        if (HasVoice(*s) && s->clip && device_->State(s->voice_) != VoiceState::Stopped)
+            sounding.push_back({s, device_->Time(s->voice_), s->paused_});
+    return sounding;
+}
+
+void AudioModule::SwitchDevice(std::unique_ptr<AudioDevice> device, const std::vector<Sounding>& carryOn) {
     // Voices belong to the old device; sources ask the new one for fresh voices.
     for (AudioSource* s : sources_) {
         s->voice_ = -1;
@@ -44,26 +53,39 @@ void AudioModule::SwitchDevice(std::unique_ptr<AudioDevice> device) {
     // A device that mixes samples gets them decoded off the main thread; the silent one
     // needs the clips' lengths only.
     AudioClip::DecodeInBackground(device_->NeedsSamples());
+    // What sounded on the old device goes on where it was on the new one (a lost device
+    // reopened): the music does not start over, a playlist does not skip a track.
+    for (const Sounding& k : carryOn) {
+        if (std::find(sources_.begin(), sources_.end(), k.source) == sources_.end()) continue;
+        StartSource(*k.source, k.time);
+        if (k.paused && HasVoice(*k.source)) {
+            k.source->paused_ = true;
+            device_->Pause(k.source->voice_);
+        }
+    }
 }
 
 bool AudioModule::HasVoice(const AudioSource& s) const { return s.voice_ >= 0 && s.generation_ == generation_; }
 
-void AudioModule::UseNullDevice() { SwitchDevice(CreateNullAudioDevice()); }
+void AudioModule::UseNullDevice() { SwitchDevice(CreateNullAudioDevice(), {}); }
 
 bool AudioModule::OpenDefaultDevice(std::string& error) {
+    std::vector<Sounding> sounding = SoundingNow();
     std::unique_ptr<AudioDevice> d = CreateOpenAlDevice(error);
     if (!d) {
-        UseNullDevice();
+        // The game keeps the sounds' timing without sound.
+        SwitchDevice(CreateNullAudioDevice(), sounding);
         return false;
     }
-    SwitchDevice(std::move(d));
+    SwitchDevice(std::move(d), sounding);
     return true;
 }
 
 bool AudioModule::OpenLoopback(int frequency, std::string& error) {
+    std::vector<Sounding> sounding = SoundingNow();
     std::unique_ptr<AudioDevice> d = CreateOpenAlLoopbackDevice(frequency, error);
     if (!d) return false;
-    SwitchDevice(std::move(d));
+    SwitchDevice(std::move(d), sounding);
     return true;
 }
 
@@ -227,6 +249,12 @@ void AudioModule::Render() {
     if (lastFrame_ == Time::frameCount()) return;
     lastFrame_ = Time::frameCount();
     float dt = Time::unscaledDeltaTime();
+    if (device_->Lost()) {
+        // Unplugged headphones, a sound server gone: open what is there now and carry on.
+        std::string error;
+        if (OpenDefaultDevice(error)) Log::Info("Audio: the sound device was lost; now on " + device_->Name());
+        else Log::Warning("Audio: the sound device was lost (" + error + "); the game runs without sound");
+    }
     device_->Advance(dt);
     // Clips the worker decoded since the last frame reach the device now, not at their first play.
     while (const AudioClip* clip = AudioClip::NextDecoded()) device_->PrepareClip(*clip);

@@ -25,9 +25,10 @@ public:
     void SceneUnloaded() override;
     void Shutdown() override;
 
-    // The silent device (always works).
+    // The silent device (always works); what was sounding stops.
     void UseNullDevice();
-    // The default sound device; false (and the silent device) when none opens.
+    // The default sound device; false (and the silent device) when none opens. What was
+    // sounding goes on on the new device where it was; so with the loopback device.
     bool OpenDefaultDevice(std::string& error);
     // OpenAL Soft's loopback device at `frequency`; false when it is not available.
     bool OpenLoopback(int frequency, std::string& error);
@@ -56,7 +57,15 @@ public:
 
 private:
     AudioModule();
-    void SwitchDevice(std::unique_ptr<AudioDevice> device);
+    struct Sounding {
+        AudioSource* source;
+        float time;
+        bool paused;
+    };
+    // The sources playing or paused on the device now, and where.
+    std::vector<Sounding> SoundingNow() const;
+    // `carryOn` start again on the new device, where they were.
+    void SwitchDevice(std::unique_ptr<AudioDevice> device, const std::vector<Sounding>& carryOn);
     bool HasVoice(const AudioSource& s) const;
     int AcquireVoice();
     void ApplyTo(AudioSource& s, float gainScale);

@@ -1,6 +1,15 @@
 // The OpenAL Soft device: a real sound card, or the loopback device that mixes only
 // when asked (tests listen to the mix through it).
+//
+// Short clips go to OpenAL whole, once, as one buffer each. Long ones (the music) play
+// from a few queued buffers that the frame's update refills from the clip's stream, a
+// quarter second at a time, keeping more than a second queued so that a slow frame or a
+// scene load does not run it dry.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +36,7 @@ public:
         if (perSourceModel_) alEnable(AL_SOURCE_DISTANCE_MODEL);
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         canPauseDevice_ = !loopback_ && alcIsExtensionPresent(device_, "ALC_SOFT_pause_device");
+        canTellLoss_ = !loopback_ && alcIsExtensionPresent(device_, "ALC_EXT_disconnect");
         const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
         name_ = std::string("openal") + (loopback_ ? " loopback" : "") + (name ? std::string(" (") + name + ")" : "");
         voices_.reserve(64);
@@ -37,8 +47,10 @@ public:
         // and its context must stay current.
         ALCcontext* current = alcGetCurrentContext();
         alcMakeContextCurrent(context_);
-        for (Voice& v : voices_)
+        for (Voice& v : voices_) {
             if (v.used) alDeleteSources(1, &v.source);
+            if (v.stream) alDeleteBuffers(kStreamBuffers, v.stream->buffers.data());
+        }
         for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer);
         alcMakeContextCurrent(current == context_ ? nullptr : current);
         alcDestroyContext(context_);
@@ -56,57 +68,106 @@ public:
         if (alGetError() != AL_NO_ERROR) return -1;
         for (size_t i = 0; i < voices_.size(); ++i)
             if (!voices_[i].used) {
-                voices_[i] = {true, source};
+                // The slot's stream (buffers, decoder) stays for its next user.
+                voices_[i].used = true;
+                voices_[i].source = source;
+                voices_[i].heldByDevice = false;
                 return static_cast<int>(i);
             }
-        voices_.push_back({true, source});
+        voices_.emplace_back();
+        voices_.back().used = true;
+        voices_.back().source = source;
         return static_cast<int>(voices_.size() - 1);
     }
     void DestroyVoice(int v) override {
         if (!Valid(v)) return;
         alSourceStop(voices_[v].source);
+        if (voices_[v].stream) EndStream(*voices_[v].stream, voices_[v].source);
         alDeleteSources(1, &voices_[v].source);
-        voices_[v] = {};
+        voices_[v].used = false;
+        voices_[v].source = 0;
+        voices_[v].heldByDevice = false;
     }
     void Start(int v, const AudioClip& clip, float offset) override {
         if (!Valid(v)) return;
-        ALuint buffer = BufferOf(clip);
-        ALuint s = voices_[v].source;
+        Voice& voice = voices_[v];
+        ALuint s = voice.source;
         alSourceStop(s);
+        if (clip.Streamed()) {
+            StartStream(voice, clip, offset, true);
+            return;
+        }
+        if (voice.stream) EndStream(*voice.stream, s);
+        ALuint buffer = BufferOf(clip);
         alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
         if (offset > 0) alSourcef(s, AL_SEC_OFFSET, offset);
         alSourcePlay(s);
     }
     void Pause(int v) override {
-        if (Valid(v) && State(v) == VoiceState::Playing) alSourcePause(voices_[v].source);
+        if (!Valid(v) || State(v) != VoiceState::Playing) return;
+        alSourcePause(voices_[v].source);
+        if (Stream* st = Streaming(v)) st->state = VoiceState::Paused;
     }
     void Resume(int v) override {
-        if (Valid(v) && State(v) == VoiceState::Paused) alSourcePlay(voices_[v].source);
+        if (!Valid(v) || State(v) != VoiceState::Paused) return;
+        alSourcePlay(voices_[v].source);
+        if (Stream* st = Streaming(v)) st->state = VoiceState::Playing;
     }
     void Stop(int v) override {
-        if (Valid(v)) alSourceStop(voices_[v].source);
+        if (!Valid(v)) return;
+        alSourceStop(voices_[v].source);
+        if (voices_[v].stream) EndStream(*voices_[v].stream, voices_[v].source);
     }
     VoiceState State(int v) const override {
         if (!Valid(v)) return VoiceState::Stopped;
-        ALint state = AL_STOPPED;
-        alGetSourcei(voices_[v].source, AL_SOURCE_STATE, &state);
+        if (const Stream* st = Streaming(v)) {
+            // A source run dry before the clip's end (a very long frame) is still playing:
+            // the next update refills and restarts it.
+            if (st->state == VoiceState::Playing && Drained(v)) return VoiceState::Stopped;
+            return st->state;
+        }
+        ALint state = SourceState(voices_[v].source);
         return state == AL_PLAYING ? VoiceState::Playing : state == AL_PAUSED ? VoiceState::Paused : VoiceState::Stopped;
     }
     float Time(int v) const override {
         if (!Valid(v)) return 0.0f;
+        if (const Stream* st = Streaming(v)) {
+            if (State(v) == VoiceState::Stopped) return 0.0f;
+            const AudioClip& clip = *st->decoder.clip();
+            return static_cast<float>(PlayedFrame(*st, voices_[v].source)) / static_cast<float>(clip.frequency());
+        }
         ALfloat t = 0;
         alGetSourcef(voices_[v].source, AL_SEC_OFFSET, &t);
         return t;
     }
     void SetTime(int v, float t) override {
-        if (Valid(v)) alSourcef(voices_[v].source, AL_SEC_OFFSET, t < 0 ? 0 : t);
+        if (!Valid(v)) return;
+        if (Stream* st = Streaming(v)) {
+            // A seek starts the queue over from the new place, in the state the voice was in.
+            const AudioClip& clip = *st->decoder.clip();
+            VoiceState was = State(v);
+            if (was == VoiceState::Stopped) return;
+            alSourceStop(voices_[v].source);
+            StartStream(voices_[v], clip, std::clamp(t, 0.0f, clip.length()), was == VoiceState::Playing);
+            return;
+        }
+        alSourcef(voices_[v].source, AL_SEC_OFFSET, t < 0 ? 0 : t);
     }
     void Apply(int v, const VoiceParams& p) override {
         if (!Valid(v)) return;
         ALuint s = voices_[v].source;
         alSourcef(s, AL_GAIN, p.gain);
         alSourcef(s, AL_PITCH, p.pitch);
-        alSourcei(s, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+        voices_[v].loop = p.loop;
+        voices_[v].pitch = p.pitch;
+        if (Stream* st = Streaming(v)) {
+            // The stream loops by going on from the start; OpenAL's looping would repeat the queue.
+            st->loop = p.loop;
+            st->pitch = p.pitch;
+            alSourcei(s, AL_LOOPING, AL_FALSE);
+        } else {
+            alSourcei(s, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+        }
         if (!p.spatial) {
             alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
             alSource3f(s, AL_POSITION, 0, 0, 0);
@@ -140,13 +201,23 @@ public:
             if (!voices_[i].used) continue;
             int v = static_cast<int>(i);
             if (paused && State(v) == VoiceState::Playing) {
-                alSourcePause(voices_[i].source);
+                Pause(v);
                 voices_[i].heldByDevice = true;
             } else if (!paused && voices_[i].heldByDevice) {
                 voices_[i].heldByDevice = false;
-                if (State(v) == VoiceState::Paused) alSourcePlay(voices_[i].source);
+                Resume(v);
             }
         }
+    }
+    bool Lost() const override {
+        if (!canTellLoss_) return false;
+        ALCint connected = 1;
+        alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+        return connected == 0;
+    }
+    void Advance(float) override {
+        for (Voice& v : voices_)
+            if (v.used && v.stream && v.stream->decoder.clip()) Refill(v, false);
     }
     void PrepareClip(const AudioClip& clip) override {
         BufferOf(clip);
@@ -154,6 +225,11 @@ public:
         clip.ReleaseSamples();
     }
     void ForgetClip(const AudioClip* clip) override {
+        for (Voice& v : voices_)
+            if (v.stream && v.stream->decoder.clip() == clip) {
+                if (v.used) alSourceStop(v.source);
+                EndStream(*v.stream, v.used ? v.source : 0);
+            }
         auto it = buffers_.find(clip);
         if (it == buffers_.end()) return;
         // Sources still holding the buffer let go of it first.
@@ -173,12 +249,160 @@ public:
     void Render(float* out, int frames) { alcRenderSamplesSOFT(device_, out, frames); }
 
 private:
+    static constexpr int kStreamBuffers = 8;
+    static constexpr float kChunkSeconds = 0.25f;  // of real time, at the voice's pitch
+    static constexpr float kStartSeconds = 1.0f;   // queued before a stream starts playing
+    static constexpr float kAheadSeconds = 1.5f;   // kept queued while it plays
+    static constexpr float kLowSeconds = 0.5f;     // below this an update catches up at once
+
+    // A voice playing a long clip: its decoder and the buffers queued on the source, in
+    // order, each with the clip frame it starts at (a buffer may run on over a loop's seam).
+    struct Stream {
+        AudioClipStream decoder;
+        std::array<ALuint, kStreamBuffers> buffers{};
+        std::array<size_t, kStreamBuffers> startFrame{}, frames{};
+        int head = 0;    // the oldest queued buffer
+        int queued = 0;  // buffers on the source's queue
+        VoiceState state = VoiceState::Stopped;
+        bool loop = false;
+        float pitch = 1.0f;
+        std::vector<int16_t> pcm;  // one chunk, reused
+    };
     struct Voice {
         bool used = false;
         ALuint source = 0;
         bool heldByDevice = false;
+        bool loop = false;  // as last applied
+        float pitch = 1.0f;
+        std::unique_ptr<Stream> stream;  // made at the slot's first long clip, kept
     };
     bool Valid(int v) const { return v >= 0 && static_cast<size_t>(v) < voices_.size() && voices_[v].used; }
+    static ALint SourceState(ALuint source) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state;
+    }
+    Stream* Streaming(int v) {
+        Stream* st = voices_[v].stream.get();
+        return st && st->decoder.clip() ? st : nullptr;
+    }
+    const Stream* Streaming(int v) const {
+        const Stream* st = voices_[v].stream.get();
+        return st && st->decoder.clip() ? st : nullptr;
+    }
+    static bool MoreToQueue(const Stream& st) { return st.loop || !st.decoder.AtEnd(); }
+    // Played out to the end of a clip that does not loop.
+    bool Drained(int v) const {
+        const Stream& st = *voices_[v].stream;
+        if (MoreToQueue(st) || SourceState(voices_[v].source) == AL_PLAYING) return false;
+        ALint processed = 0;
+        alGetSourcei(voices_[v].source, AL_BUFFERS_PROCESSED, &processed);
+        return processed >= st.queued;
+    }
+    // The clip frame being heard: the queue's first buffer's start plus the source's offset
+    // into the queue (buffers played but not yet unqueued still count in it).
+    static size_t PlayedFrame(const Stream& st, ALuint source) {
+        ALint offset = 0;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        size_t left = offset > 0 ? static_cast<size_t>(offset) : 0;
+        const size_t total = st.decoder.clip()->samples();
+        for (int k = 0; k < st.queued; ++k) {
+            int i = (st.head + k) % kStreamBuffers;
+            if (left < st.frames[i]) return total ? (st.startFrame[i] + left) % total : 0;
+            left -= st.frames[i];
+        }
+        return st.decoder.Position();
+    }
+    size_t ChunkFrames(const Stream& st) const {
+        float rate = static_cast<float>(st.decoder.clip()->frequency());
+        return static_cast<size_t>(std::ceil(rate * kChunkSeconds * std::max(st.pitch, 1.0f)));
+    }
+    // Seconds of real time still queued ahead of what is heard.
+    float SecondsAhead(const Stream& st, ALuint source) const {
+        ALint offset = 0;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        size_t frames = 0;
+        for (int k = 0; k < st.queued; ++k) frames += st.frames[(st.head + k) % kStreamBuffers];
+        size_t played = offset > 0 ? std::min(static_cast<size_t>(offset), frames) : 0;
+        float rate = static_cast<float>(st.decoder.clip()->frequency()) * std::max(st.pitch, 0.01f);
+        return static_cast<float>(frames - played) / rate;
+    }
+    // Decodes the next chunk into a free buffer and queues it; false when nothing is left.
+    bool QueueChunk(Stream& st, ALuint source) {
+        if (st.queued >= kStreamBuffers || !MoreToQueue(st)) return false;
+        const AudioClip& clip = *st.decoder.clip();
+        const size_t channels = static_cast<size_t>(clip.channels());
+        size_t want = ChunkFrames(st);
+        if (st.pcm.size() < want * channels) st.pcm.resize(want * channels);
+        size_t start = st.decoder.AtEnd() ? 0 : st.decoder.Position();
+        size_t got = st.decoder.Read(st.pcm.data(), want, st.loop);
+        if (got == 0) return false;
+        int i = (st.head + st.queued) % kStreamBuffers;
+        alBufferData(st.buffers[i], channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, st.pcm.data(),
+                     static_cast<ALsizei>(got * channels * sizeof(int16_t)), clip.frequency());
+        alSourceQueueBuffers(source, 1, &st.buffers[i]);
+        st.startFrame[i] = start;
+        st.frames[i] = got;
+        ++st.queued;
+        return true;
+    }
+    // Once a frame: takes back the buffers played, queues fresh ones (one chunk, or as many
+    // as it takes when the queue runs low), and restarts a source that ran dry.
+    void Refill(Voice& v, bool starting) {
+        Stream& st = *v.stream;
+        if (st.state == VoiceState::Stopped) return;
+        if (st.state == VoiceState::Playing && !starting && SourceState(v.source) != AL_PLAYING && !MoreToQueue(st)) {
+            // Played to the end: the voice is free.
+            alSourceStop(v.source);
+            EndStream(st, v.source);
+            return;
+        }
+        ALint processed = 0;
+        alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && st.queued > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(v.source, 1, &b);
+            st.head = (st.head + 1) % kStreamBuffers;
+            --st.queued;
+        }
+        float ahead = SecondsAhead(st, v.source);
+        if (starting) {
+            while (ahead < kStartSeconds && QueueChunk(st, v.source)) ahead = SecondsAhead(st, v.source);
+        } else if (ahead < kLowSeconds) {
+            while (ahead < kAheadSeconds && QueueChunk(st, v.source)) ahead = SecondsAhead(st, v.source);
+        } else if (ahead < kAheadSeconds) {
+            QueueChunk(st, v.source);
+        }
+        if (st.state == VoiceState::Playing && SourceState(v.source) != AL_PLAYING && st.queued > 0 &&
+            (starting || MoreToQueue(st)))
+            alSourcePlay(v.source);
+    }
+    // Queues a second of the clip from `offset` and plays it, or leaves it paused there.
+    void StartStream(Voice& v, const AudioClip& clip, float offset, bool play) {
+        if (!v.stream) {
+            v.stream = std::make_unique<Stream>();
+            alGenBuffers(kStreamBuffers, v.stream->buffers.data());
+        }
+        Stream& st = *v.stream;
+        // Rewound, not just stopped: a stopped source counts its whole queue as played.
+        alSourceRewind(v.source);
+        EndStream(st, v.source);
+        alSourcei(v.source, AL_LOOPING, AL_FALSE);
+        size_t frame = static_cast<size_t>(std::max(offset, 0.0f) * static_cast<float>(clip.frequency()));
+        st.decoder.Open(clip, frame);
+        st.loop = v.loop;
+        st.pitch = v.pitch;
+        st.state = play ? VoiceState::Playing : VoiceState::Paused;
+        Refill(v, true);
+    }
+    // The source lets go of its queue (it is stopped already) and the stream is idle.
+    static void EndStream(Stream& st, ALuint source) {
+        if (source) alSourcei(source, AL_BUFFER, 0);
+        st.decoder.Close();
+        st.head = 0;
+        st.queued = 0;
+        st.state = VoiceState::Stopped;
+    }
     // Clips reach the device once: when they are decoded, or at their first play (decoded
     // then if they were not yet). OpenAL keeps its own copy, so the clip drops the game's.
     ALuint BufferOf(const AudioClip& clip) {
@@ -200,6 +424,7 @@ private:
     bool loopback_;
     bool perSourceModel_ = false;
     bool canPauseDevice_ = false;
+    bool canTellLoss_ = false;
     std::string name_;
     std::vector<Voice> voices_;
     std::unordered_map<const AudioClip*, ALuint> buffers_;
