@@ -205,6 +205,25 @@ void ToFloats(const Vector4& v, float out[4]) {
 }
 uint8_t Byte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
 
+// One mipmap level from the one above it: each texel the mean of the two-by-two block
+// it covers (a block clipped at an odd edge repeats its last row or column).
+void HalveImage(const std::vector<uint8_t>& src, int w, int h, int channels, std::vector<uint8_t>& out, int& ow, int& oh) {
+    ow = std::max(1, w / 2);
+    oh = std::max(1, h / 2);
+    out.resize(static_cast<size_t>(ow) * oh * channels);
+    for (int y = 0; y < oh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < ow; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            for (int c = 0; c < channels; ++c) {
+                auto at = [&](int xx, int yy) { return static_cast<int>(src[(static_cast<size_t>(yy) * w + xx) * channels + c]); };
+                const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                out[(static_cast<size_t>(y) * ow + x) * channels + c] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+    }
+}
+
 GLuint Compile(GLenum type, const char* defines, const char* body, bool withFrame, std::string& err) {
     const char* parts[4] = {glsl::kHeader, defines, withFrame ? glsl::kFrameBlock : "", body};
     GLuint s = glCreateShader(type);
@@ -358,7 +377,7 @@ private:
     bool levelFailed_ = false;
     MeshProgram litPrograms_[3], unlitProgram_, shieldProgram_;
     ShadowTechnique frameShadows_ = ShadowTechnique::None;
-    GLuint shadowProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0;
+    GLuint shadowProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0, upscaleProgram_ = 0;
     GLint shadowLightVP_ = -1, particleTint_ = -1, particleMaterial_ = -1, overlayScreen_ = -1;
 
     int targetW_ = 0, targetH_ = 0, samples_ = 0;
@@ -375,12 +394,13 @@ private:
     GLuint frameUbo_ = 0, instanceVbo_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0, quadIbo_ = 0;
     uint32_t quadCapacity_ = 0;
-    GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0;
+    GLuint overlayVao_ = 0, overlayVbo_ = 0, overlayIbo_ = 0, upscaleVao_ = 0;
     GLuint whiteTex_ = 0;
 
     std::vector<GpuMesh*> meshes_;
     std::vector<GpuTexture*> textures_;
     std::vector<GpuVertex> vertexScratch_;
+    std::vector<uint8_t> mipScratch_[2];  // two mipmap levels at a time while a texture's chain is made
     std::vector<uint32_t> indexScratch_;
     std::vector<uint32_t> quadScratch_;
 
@@ -506,6 +526,7 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, position)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, uv)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
+    glGenVertexArrays(1, &upscaleVao_);  // no arrays: the upscale's corners come from the vertex numbers
     glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -527,7 +548,8 @@ bool GlRenderer::CreatePrograms(std::string& error) {
     shadowProgram_ = Link("", glsl::kShadowVS, glsl::kShadowFS, false, error);
     particleProgram_ = shadowProgram_ ? Link("", glsl::kParticleVS, glsl::kParticleFS, true, error) : 0;
     overlayProgram_ = particleProgram_ ? Link("", glsl::kOverlayVS, glsl::kOverlayFS, false, error) : 0;
-    if (!overlayProgram_) return false;
+    upscaleProgram_ = overlayProgram_ ? Link("", glsl::kUpscaleVS, glsl::kUpscaleFS, false, error) : 0;
+    if (!upscaleProgram_) return false;
     shadowLightVP_ = glGetUniformLocation(shadowProgram_, "uLightViewProj");
     glUseProgram(particleProgram_);
     glUniform1i(glGetUniformLocation(particleProgram_, "uMainTex"), 0);
@@ -536,6 +558,8 @@ bool GlRenderer::CreatePrograms(std::string& error) {
     glUseProgram(overlayProgram_);
     glUniform1i(glGetUniformLocation(overlayProgram_, "uTex"), 0);
     overlayScreen_ = glGetUniformLocation(overlayProgram_, "uScreen");
+    glUseProgram(upscaleProgram_);
+    glUniform1i(glGetUniformLocation(upscaleProgram_, "uTex"), 0);
     glUseProgram(0);
     return true;
 }
@@ -735,11 +759,11 @@ void GlRenderer::Destroy() {
         glDeleteTextures(1, &shadowTex_);
         GLuint bufs[7] = {frameUbo_, instanceVbo_, particleVbo_, quadIbo_, overlayVbo_, overlayIbo_, 0};
         glDeleteBuffers(6, bufs);
-        GLuint vaos[2] = {particleVao_, overlayVao_};
-        glDeleteVertexArrays(2, vaos);
+        GLuint vaos[3] = {particleVao_, overlayVao_, upscaleVao_};
+        glDeleteVertexArrays(3, vaos);
         glDeleteTextures(1, &whiteTex_);
         DeleteMeshPrograms();
-        for (GLuint p : {shadowProgram_, particleProgram_, overlayProgram_})
+        for (GLuint p : {shadowProgram_, particleProgram_, overlayProgram_, upscaleProgram_})
             if (p) glDeleteProgram(p);
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -922,7 +946,24 @@ GLuint GlRenderer::Upload(const Texture2D* ctex, bool meshTexture) {
     if (changed || gt->version != tex->version()) {
         tex->dirtyX0 = tex->dirtyY0 = tex->dirtyX1 = tex->dirtyY1 = 0;
         gt->version = tex->version();
-        if (tex->mipmaps()) glGenerateMipmap(GL_TEXTURE_2D);
+        // The levels are made here rather than by glGenerateMipmap: a software rasteriser
+        // draws each level with shaders of its own, compiled on first use (78 ms of the first
+        // frame for the road's 64 x 64 texture, against microseconds for a box filter).
+        if (tex->mipmaps()) {
+            const int channels = tex->bytesPerPixel();
+            int w = tex->width(), h = tex->height();
+            const std::vector<uint8_t>* src = &tex->data();
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            for (int level = 1; w > 1 || h > 1; ++level) {
+                std::vector<uint8_t>& dst = mipScratch_[level % 2];
+                int nw = 0, nh = 0;
+                HalveImage(*src, w, h, channels, dst, nw, nh);
+                glTexImage2D(GL_TEXTURE_2D, level, alpha ? GL_R8 : GL_RGBA8, nw, nh, 0, format, GL_UNSIGNED_BYTE, dst.data());
+                src = &dst;
+                w = nw;
+                h = nh;
+            }
+        }
     }
     // Blending two mipmap levels doubles the texel reads of every pixel, and any filtering
     // costs a software rasteriser dearly: the level decides how far a mesh's texture goes.
@@ -999,14 +1040,21 @@ void GlRenderer::Render() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaledFbo_ ? scaledFbo_ : FinalFbo());
         glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, sceneW_, sceneH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    if (scaledFbo_) {
-        // Up to the screen's size; the interface is then drawn sharp on top.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FinalFbo());
-        glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, FinalFbo());
     glViewport(0, 0, w, h);
+    if (scaledFbo_) {
+        // Up to the screen's size, filtered; the interface is then drawn sharp on top.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glUseProgram(upscaleProgram_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scaledColor_);
+        glBindVertexArray(upscaleVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDepthMask(GL_TRUE);
+    }
     if (PerformanceOverlay::visible) perfOverlay_.Draw(OverlayDrawList::Current(), w, h, level_.name, sceneScale_);
     DrawOverlay();
     OverlayDrawList::Current().Clear();

@@ -318,4 +318,23 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
 
+// The scaled-down 3-D view stretched over the screen: two triangles from their vertex
+// numbers, no buffers. A draw of our own rather than a blit: a software rasteriser runs a
+// plain textured rectangle faster, and its shaders come from the shader cache like the rest.
+inline constexpr const char* kUpscaleVS = R"(
+out vec2 vUV;
+void main() {
+    const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+    vUV = corners[gl_VertexID];
+    gl_Position = vec4(vUV * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFS = R"(
+uniform sampler2D uTex;
+in vec2 vUV;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUV); }
+)";
+
 }  // namespace rl::glsl

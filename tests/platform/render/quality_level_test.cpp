@@ -122,6 +122,28 @@ TEST_F(QualityLevels, AMeshTextureIsFilteredOnlyAsFarAsTheLevelAllows) {
     }
 }
 
+// Far away, a texel checker many texels to a pixel reads as its mean grey through the
+// mipmaps the renderer makes (a missing or wrong level reads black, white or aliased).
+TEST_F(QualityLevels, AMinifiedTextureReadsAsTheMeanOfItsTexels) {
+    MakeCamera(Vector3(0, 10, 0), Euler(90, 0, 0));
+    const int n = 64;
+    auto tex = std::make_shared<Texture2D>(n, n, TextureFormat::RGBA8, true);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) tex->SetPixel(x, y, (x + y) % 2 ? Color::white() : Color(0.0f, 0.0f, 0.0f, 1.0f));
+    tex->Apply();
+    GameObject* plane = Primitives::Create(PrimitiveType::Plane);
+    plane->transform()->SetLocalScale(Vector3(0.3f));  // about 24 pixels across for 64 texels
+    auto m = Material::Create(ShaderKind::Unlit);
+    m->mainTexture = tex;
+    plane->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+    QualitySettings::SetQualityLevel(static_cast<int>(QualitySettings::levels().size()) - 1);
+    Frame();
+    const Vector3 centre = Camera::main()->WorldToScreenPoint(Vector3(0.0f));
+    for (int dy = -4; dy <= 4; dy += 4)
+        for (int dx = -4; dx <= 4; dx += 4)
+            EXPECT_NEAR(At(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y) + dy).r, 128, 24) << dx << "," << dy;
+}
+
 TEST(FramePacer, HoldsThirtyAndSixtyFramesASecondAndStartsAgainWhenFarBehind) {
     struct Case {
         int fps;
