@@ -1,8 +1,12 @@
 // The cost of mixing one 60 fps frame with every voice busy (8 one-shots, the music
 // crossfading, engine, wind and two 3-D traffic engines), and the heap allocations of
-// such a frame once it is warm (expected: none; clips are decoded at load).
+// such a frame once it is warm (expected: none; clips are decoded at load). And the
+// game's own music tracks streamed through the playlist: the frame's refill and mix, the
+// worst frame, and the heap allocations of a frame over several track changes (none).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -84,5 +88,55 @@ void BM_MixFrameAllVoicesBusy(benchmark::State& state) {
     Engine::RemoveModule(&audio);
 }
 BENCHMARK(BM_MixFrameAllVoicesBusy)->Unit(benchmark::kMicrosecond);
+
+void BM_StreamedMusicFrame(benchmark::State& state) {
+    Engine::ResetForTests();
+    AudioModule& audio = AudioModule::Instance();
+    Engine::AddModule(&audio);
+    std::string error;
+    if (!audio.OpenLoopback(kRate, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    AudioManager::Bootstrap();
+    AudioManager* manager = AudioManager::Instance();
+    auto lib = std::make_unique<AudioLibrary>();
+    lib->gameplayScenes = {"Music Bench"};
+    lib->gameplayMusic.tracks = {AudioClip::Load("Audio/Clips/music_run_1"), AudioClip::Load("Audio/Clips/music_run_2")};
+    if (!lib->gameplayMusic.HasTracks() || !lib->gameplayMusic.tracks[0]->Streamed()) {
+        state.SkipWithError("the music tracks did not load as streamed clips");
+        return;
+    }
+    lib->gameplayMusic.crossfade = 2.0f;
+    manager->UseLibrary(std::move(lib));
+    SceneManager::Register("Music Bench", [] { GameObject::Create("Ears")->AddComponent<AudioListener>(); });
+    SceneManager::LoadScene("Music Bench");
+    std::vector<float> mix(static_cast<size_t>(kRate / 60) * 2);
+    auto frame = [&] {
+        Engine::Tick(1.0f / 60.0f);
+        audio.RenderMix(mix.data(), kRate / 60);
+    };
+    // The library's effects decode on the worker meanwhile and reach the device in these frames.
+    AudioClip::FinishBackgroundDecoding();
+    for (int i = 0; i < 30; ++i) frame();
+    uint64_t allocs = 0;
+    int64_t frames = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        uint64_t before = AllocCounter::Count();
+        auto t0 = std::chrono::steady_clock::now();
+        frame();
+        worst = std::max(worst, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        allocs += AllocCounter::Count() - before;
+        ++frames;
+    }
+    state.counters["worst_frame_us"] = worst;
+    state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    Engine::ResetForTests();
+    audio.UseNullDevice();
+    Engine::RemoveModule(&audio);
+}
+// 5000 frames: 83 s of music, several track changes and crossfades.
+BENCHMARK(BM_StreamedMusicFrame)->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 }  // namespace

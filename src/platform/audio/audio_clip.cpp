@@ -75,6 +75,13 @@ struct OggFile {
     ~OggFile() {
         if (open) ov_clear(&vf);
     }
+    // Closes it and points it at other bytes, to be opened again.
+    void Reset(const uint8_t* bytes, size_t size) {
+        if (open) ov_clear(&vf);
+        open = false;
+        vf = OggVorbis_File{};
+        stream = {bytes, size, 0};
+    }
     OggFile(const OggFile&) = delete;
     OggFile& operator=(const OggFile&) = delete;
 };
@@ -428,7 +435,8 @@ AudioClipStream::AudioClipStream() = default;
 AudioClipStream::~AudioClipStream() = default;
 
 void AudioClipStream::Close() {
-    decoder_.reset();
+    // The decoder object stays for the next clip (a track change allocates nothing of ours).
+    if (decoder_) decoder_->file.Reset(nullptr, 0);
     clip_ = nullptr;
     pos_ = 0;
     live_ = false;
@@ -438,11 +446,15 @@ void AudioClipStream::Close() {
 void AudioClipStream::Open(const AudioClip& clip, size_t frame) {
     Close();
     clip_ = &clip;
-    if (!clip.encoded_.empty()) {
-        decoder_ = std::make_unique<Decoder>(reinterpret_cast<const uint8_t*>(clip.encoded_.data()),
-                                             clip.encoded_.size());
+    if (clip.encoded_.empty()) {
+        if (decoder_) decoder_->file.Reset(nullptr, 0);
+    } else {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(clip.encoded_.data());
+        if (decoder_) decoder_->file.Reset(bytes, clip.encoded_.size());
+        else decoder_ = std::make_unique<Decoder>(bytes, clip.encoded_.size());
         std::string error;
         Decoder& d = *decoder_;
+        d.next = 0;
         if (!ReadHeaders(d.file, d.channels, d.rate, d.frames, error)) {
             Fail(error);
         } else if (d.channels != clip.channels_ || d.rate != clip.frequency_) {
@@ -464,7 +476,7 @@ void AudioClipStream::Fail(const std::string& error) {
 void AudioClipStream::Seek(size_t frame) {
     pos_ = frame;
     if (failed_) return;
-    if (!decoder_) {  // samples made in memory
+    if (clip_->encoded_.empty()) {  // samples made in memory
         live_ = true;
         return;
     }
@@ -504,7 +516,7 @@ size_t AudioClipStream::Read(int16_t* out, size_t frames, bool loop) {
             written += want;
             continue;
         }
-        if (!decoder_) {
+        if (clip_->encoded_.empty()) {
             const std::vector<int16_t>& pcm = clip_->samples_;
             size_t have = pcm.size() / channels;
             size_t n = pos_ < have ? std::min(want, have - pos_) : 0;

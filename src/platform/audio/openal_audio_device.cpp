@@ -41,6 +41,7 @@ public:
         name_ = std::string("openal") + (loopback_ ? " loopback" : "") + (name ? std::string(" (") + name + ")" : "");
         voices_.reserve(64);
         buffers_.reserve(64);
+        streamPool_.reserve(8);
     }
     ~OpenAlDevice() override {
         // A device that replaces this one (a reopened device) is made before this one goes
@@ -51,6 +52,7 @@ public:
             if (v.used) alDeleteSources(1, &v.source);
             if (v.stream) alDeleteBuffers(kStreamBuffers, v.stream->buffers.data());
         }
+        for (auto& st : streamPool_) alDeleteBuffers(kStreamBuffers, st->buffers.data());
         for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer);
         alcMakeContextCurrent(current == context_ ? nullptr : current);
         alcDestroyContext(context_);
@@ -82,7 +84,7 @@ public:
     void DestroyVoice(int v) override {
         if (!Valid(v)) return;
         alSourceStop(voices_[v].source);
-        if (voices_[v].stream) EndStream(*voices_[v].stream, voices_[v].source);
+        EndStream(voices_[v]);
         alDeleteSources(1, &voices_[v].source);
         voices_[v].used = false;
         voices_[v].source = 0;
@@ -97,7 +99,7 @@ public:
             StartStream(voice, clip, offset, true);
             return;
         }
-        if (voice.stream) EndStream(*voice.stream, s);
+        EndStream(voice);
         ALuint buffer = BufferOf(clip);
         alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
         if (offset > 0) alSourcef(s, AL_SEC_OFFSET, offset);
@@ -116,7 +118,7 @@ public:
     void Stop(int v) override {
         if (!Valid(v)) return;
         alSourceStop(voices_[v].source);
-        if (voices_[v].stream) EndStream(*voices_[v].stream, voices_[v].source);
+        EndStream(voices_[v]);
     }
     VoiceState State(int v) const override {
         if (!Valid(v)) return VoiceState::Stopped;
@@ -217,7 +219,7 @@ public:
     }
     void Advance(float) override {
         for (Voice& v : voices_)
-            if (v.used && v.stream && v.stream->decoder.clip()) Refill(v, false);
+            if (v.used && v.stream) Refill(v, false);
     }
     void PrepareClip(const AudioClip& clip) override {
         BufferOf(clip);
@@ -227,8 +229,8 @@ public:
     void ForgetClip(const AudioClip* clip) override {
         for (Voice& v : voices_)
             if (v.stream && v.stream->decoder.clip() == clip) {
-                if (v.used) alSourceStop(v.source);
-                EndStream(*v.stream, v.used ? v.source : 0);
+                alSourceStop(v.source);
+                EndStream(v);
             }
         auto it = buffers_.find(clip);
         if (it == buffers_.end()) return;
@@ -251,7 +253,7 @@ public:
 private:
     static constexpr int kStreamBuffers = 8;
     static constexpr float kChunkSeconds = 0.25f;  // of real time, at the voice's pitch
-    static constexpr float kStartSeconds = 1.0f;   // queued before a stream starts playing
+    static constexpr float kStartSeconds = 0.5f;   // queued before a stream starts playing
     static constexpr float kAheadSeconds = 1.5f;   // kept queued while it plays
     static constexpr float kLowSeconds = 0.5f;     // below this an update catches up at once
 
@@ -274,7 +276,7 @@ private:
         bool heldByDevice = false;
         bool loop = false;  // as last applied
         float pitch = 1.0f;
-        std::unique_ptr<Stream> stream;  // made at the slot's first long clip, kept
+        std::unique_ptr<Stream> stream;  // while it plays a long clip
     };
     bool Valid(int v) const { return v >= 0 && static_cast<size_t>(v) < voices_.size() && voices_[v].used; }
     static ALint SourceState(ALuint source) {
@@ -282,14 +284,8 @@ private:
         alGetSourcei(source, AL_SOURCE_STATE, &state);
         return state;
     }
-    Stream* Streaming(int v) {
-        Stream* st = voices_[v].stream.get();
-        return st && st->decoder.clip() ? st : nullptr;
-    }
-    const Stream* Streaming(int v) const {
-        const Stream* st = voices_[v].stream.get();
-        return st && st->decoder.clip() ? st : nullptr;
-    }
+    Stream* Streaming(int v) { return voices_[v].stream.get(); }
+    const Stream* Streaming(int v) const { return voices_[v].stream.get(); }
     static bool MoreToQueue(const Stream& st) { return st.loop || !st.decoder.AtEnd(); }
     // Played out to the end of a clip that does not loop.
     bool Drained(int v) const {
@@ -354,7 +350,7 @@ private:
         if (st.state == VoiceState::Playing && !starting && SourceState(v.source) != AL_PLAYING && !MoreToQueue(st)) {
             // Played to the end: the voice is free.
             alSourceStop(v.source);
-            EndStream(st, v.source);
+            EndStream(v);
             return;
         }
         ALint processed = 0;
@@ -377,16 +373,21 @@ private:
             (starting || MoreToQueue(st)))
             alSourcePlay(v.source);
     }
-    // Queues a second of the clip from `offset` and plays it, or leaves it paused there.
+    // Queues half a second of the clip from `offset` (the next frames add the rest) and
+    // plays it, or leaves it paused there.
     void StartStream(Voice& v, const AudioClip& clip, float offset, bool play) {
-        if (!v.stream) {
+        // Rewound, not just stopped: a stopped source counts its whole queue as played.
+        alSourceRewind(v.source);
+        EndStream(v);
+        // Streams (buffers, decoder, chunk) are pooled: as many as play at once, made once.
+        if (!streamPool_.empty()) {
+            v.stream = std::move(streamPool_.back());
+            streamPool_.pop_back();
+        } else {
             v.stream = std::make_unique<Stream>();
             alGenBuffers(kStreamBuffers, v.stream->buffers.data());
         }
         Stream& st = *v.stream;
-        // Rewound, not just stopped: a stopped source counts its whole queue as played.
-        alSourceRewind(v.source);
-        EndStream(st, v.source);
         alSourcei(v.source, AL_LOOPING, AL_FALSE);
         size_t frame = static_cast<size_t>(std::max(offset, 0.0f) * static_cast<float>(clip.frequency()));
         st.decoder.Open(clip, frame);
@@ -396,12 +397,16 @@ private:
         Refill(v, true);
     }
     // The source lets go of its queue (it is stopped already) and the stream is idle.
-    static void EndStream(Stream& st, ALuint source) {
-        if (source) alSourcei(source, AL_BUFFER, 0);
+    // The voice's source (stopped) lets go of its queue and its stream goes back to the pool.
+    void EndStream(Voice& v) {
+        if (!v.stream) return;
+        Stream& st = *v.stream;
+        alSourcei(v.source, AL_BUFFER, 0);
         st.decoder.Close();
         st.head = 0;
         st.queued = 0;
         st.state = VoiceState::Stopped;
+        streamPool_.push_back(std::move(v.stream));
     }
     // Clips reach the device once: when they are decoded, or at their first play (decoded
     // then if they were not yet). OpenAL keeps its own copy, so the clip drops the game's.
@@ -428,6 +433,7 @@ private:
     std::string name_;
     std::vector<Voice> voices_;
     std::unordered_map<const AudioClip*, ALuint> buffers_;
+    std::vector<std::unique_ptr<Stream>> streamPool_;
 };
 
 }  // namespace

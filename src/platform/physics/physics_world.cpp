@@ -155,7 +155,13 @@ PhysicsWorld::Impl::Impl() {
     // Bullet's memory goes through our operator new (so the allocation counter sees it) and
     // its small blocks are recycled.
     BulletAllocator::Install();
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, 5 MB
+    // written through at once (the menu included). A run has fewer than 40 overlapping pairs
+    // and 10 manifolds at a time; past the pools Bullet falls back to BulletAllocator.
+    btDefaultCollisionConstructionInfo poolSizes;
+    poolSizes.m_defaultMaxPersistentManifoldPoolSize = 512;
+    poolSizes.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
     dispatcher = std::make_unique<PresizedDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<PresizedSolver>();
