@@ -379,6 +379,8 @@ private:
         // Rewound, not just stopped: a stopped source counts its whole queue as played.
         alSourceRewind(v.source);
         EndStream(v);
+        // A whole clip the voice played last leaves its buffer on it; a queue needs none.
+        alSourcei(v.source, AL_BUFFER, 0);
         // Streams (buffers, decoder, chunk) are pooled: as many as play at once, made once.
         if (!streamPool_.empty()) {
             v.stream = std::move(streamPool_.back());

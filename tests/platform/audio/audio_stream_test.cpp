@@ -216,6 +216,28 @@ TEST_F(AudioStreamTest, AStreamedClipKeepsTimeEndsAtItsLengthStopsAndPausesClean
     EXPECT_LT(Max(stopped, 1), kSilent);
 }
 
+TEST_F(AudioStreamTest, AVoiceGoesBetweenWholeClipsAndStreamsBothWays) {
+    // A source keeps its voice from one play to the next: what the last clip left on it
+    // must not keep the next one silent.
+    auto music = AudioClip::Load(kMusic);
+    ASSERT_NE(music, nullptr);
+    auto* src = Speaker(Tone(0.2f), false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        src->clip = Tone(0.2f);
+        src->Play();
+        EXPECT_GT(Mean(Listen(8), 1, 8), kHeard);
+        Listen(10);
+        EXPECT_FALSE(src->isPlaying());
+        src->clip = music;
+        src->Play();
+        EXPECT_GT(Mean(Listen(20), 2), kHeard);
+        EXPECT_NEAR(src->time(), 20.0f / 60.0f, 0.03f);
+        src->Stop();
+        Listen(3);
+    }
+}
+
 TEST_F(AudioStreamTest, APitchedStreamStaysFedAndAPlayingStreamGoesOnOnANewDevice) {
     auto clip = AudioClip::Load(kMusic);
     ASSERT_NE(clip, nullptr);
