@@ -4,12 +4,12 @@
 
 #include "ads/ad_manager.h"
 #include "analytics/analytics_events.h"
-#include "engine_fixture.h"
 #include "garage/daily_missions_controller.h"
 #include "garage/garage_controller.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
 #include "menu/profile_stats_controller.h"
+#include "menu_scene_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
 #include "platform/input/scripted_input.h"
@@ -25,27 +25,15 @@
 namespace rl::test {
 namespace {
 
-class MainMenuTest : public EngineTest {
+class MainMenuTest : public MenuSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
-        DailyMissionService::ResetRuntimeState();
-        for (const char* key : {"UserConsent", "Audio"}) PlayerPrefs::DeleteKey(key);
-        Engine::AddModule(&UiModule::Instance());
-        Engine::AddModule(TweenModule::Instance());
+        MenuSceneTest::SetUp();
         Screen::SetSize(540, 960);
         AudioListener::volume = 1.0f;
     }
     void TearDown() override {
-        Engine::RemoveModule(TweenModule::Instance());
-        EngineTest::TearDown();
-        Engine::RemoveModule(&UiModule::Instance());
-        DailyMissionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
+        MenuSceneTest::TearDown();
         AudioListener::volume = 1.0f;
     }
     MainMenu* Load() {

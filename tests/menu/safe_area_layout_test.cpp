@@ -7,16 +7,10 @@
 
 #include <string>
 
-#include "analytics/analytics_events.h"
 #include "engine_fixture.h"
+#include "menu_scene_fixture.h"
 #include "platform/core/app.h"
-#include "platform/storage/player_prefs.h"
-#include "platform/tween/tween_module.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/ui_module.h"
-#include "profile/car_selection_service.h"
-#include "profile/coin_wallet.h"
-#include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 
 namespace rl::test {
@@ -89,25 +83,12 @@ TEST_F(SafeAreaLayoutTest, FitsAtCreationAndAgainTheFrameAfterTheScreenChanges) 
 }
 
 // The real scenes under a notch (top) and a home bar (bottom), then turned on their side.
-class SafeAreaSceneTest : public SafeAreaLayoutTest {
+class SafeAreaSceneTest : public MenuSceneTest {
 protected:
-    void SetUp() override {
-        SafeAreaLayoutTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
-        DailyMissionService::ResetRuntimeState();
-        for (const char* key : {"UserConsent", "Audio"}) PlayerPrefs::DeleteKey(key);
-        Engine::AddModule(&UiModule::Instance());
-        Engine::AddModule(TweenModule::Instance());
-    }
     void TearDown() override {
-        Engine::RemoveModule(TweenModule::Instance());
-        SafeAreaLayoutTest::TearDown();
-        Engine::RemoveModule(&UiModule::Instance());
-        DailyMissionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
+        MenuSceneTest::TearDown();
+        Screen::SetSize(540, 960);
+        Screen::ClearSafeArea();
     }
 };
 

@@ -368,7 +368,6 @@ private:
     PerformanceOverlay perfOverlay_;
     double lastRenderStart_ = -1.0, lastRenderEnd_ = -1.0, lastPhysicsMs_ = 0.0;  // --stats: a frame's time includes the rasteriser's work
     bool pace_ = false;           // real-time play in a window: frames no faster than the target
-    double nextFrameAt_ = 0.0;
     long framesDrawn_ = 0;
 
     // Mesh programs of the active level: lit ones by shadow technique, compiled on demand.
