@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "car/car.h"
+#include "menu/main_menu.h"
 #include "platform/core/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -153,10 +154,18 @@ void Autopilot::AfterRoutines() {
     Car* c = car.get();
     WorldGenerator* g = generator.get();
     if (!c || !g) {
-        // The menu: start a run as a player would.
-        if (!GameManager::Instance() && Time::frameCount() % 60 == 30) {
-            Input::QueueKey(KeyCode::Return, true);
-            Input::QueueKey(KeyCode::Return, false);
+        // The menu: start a run as a player would. On a first start the advertising question
+        // comes first and holds everything else back; the autopilot declines personalised
+        // advertisements (a tool has no business opting a player in).
+        if (tapFrames_ > 0 && --tapFrames_ == 0) Input::QueuePointer(kTapFinger, PointerEvent::Up, tapAt_);
+        if (!GameManager::Instance() && Time::frameCount() % 60 == 30 && tapFrames_ == 0) {
+            MainMenu* menu = GameObject::FindFirstObjectByType<MainMenu>();
+            if (menu && menu->IsConsentOpen()) {
+                Tap(menu->ConsentFalseButton.get());
+            } else {
+                Input::QueueKey(KeyCode::Return, true);
+                Input::QueueKey(KeyCode::Return, false);
+            }
         }
         return;
     }

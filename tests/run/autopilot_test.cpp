@@ -55,6 +55,19 @@ TEST(Autopilot, DrivesARunThroughTouchesThatReplayWithoutIt) {
     fs::remove_all(dir);
 }
 
+// Started as a player starts the game, on the main menu of a new profile: the advertising
+// question is answered (declined) and a run begins from the menu.
+TEST(Autopilot, StartsFromTheMenuOfANewProfile) {
+    const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-menu-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const Result r = RunGame("--headless --fixed-dt 0.0166667 --seed 3 --frames 36000 --autopilot beginner --runs 1 "
+                             "--stats --data-dir " + Quoted((dir / "data").string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("autopilot: beginner, 1 runs completed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("games started 1"), std::string::npos) << r.out;
+    fs::remove_all(dir);
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream f(path);
     std::stringstream ss;
