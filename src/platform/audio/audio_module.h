@@ -86,7 +86,6 @@ private:
     int peakVoices_ = 0;
     int lastFrame_ = -1;
     int mixTick_ = 0;  // module updates so far; each is followed by a mix
-    float lastUnscaledTime_ = 0.0f;
 };
 
 }  // namespace rl

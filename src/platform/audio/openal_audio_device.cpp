@@ -70,7 +70,6 @@ public:
         if (alGetError() != AL_NO_ERROR) return -1;
         for (size_t i = 0; i < voices_.size(); ++i)
             if (!voices_[i].used) {
-                // The slot's stream (buffers, decoder) stays for its next user.
                 voices_[i].used = true;
                 voices_[i].source = source;
                 voices_[i].heldByDevice = false;
