@@ -41,12 +41,6 @@ constexpr int kFinger = 9;
 constexpr float kCarHalfWidth = 0.95f;
 // Half its length: the nose is this far ahead of the pivot.
 constexpr float kCarHalfLength = 2.2f;
-// A touch reaches the road's turning three frames later: the touch is read the next frame,
-// the car's yaw follows after that frame's updates, the road turns by it the frame after.
-constexpr float kInputLatency = 3.0f / 60.0f;
-// Offsets it considers, each side, and their spacing (metres along the curve).
-constexpr int kCandidates = 28;
-constexpr float kCandidateStep = 0.5f;
 
 constexpr Autopilot::Skill kSkills[Autopilot::kLevels] = {
     // name            react  look  misj  margin greed lapses/min  lapse s
