@@ -33,17 +33,32 @@ std::shared_ptr<const AudioClip> Tone(float seconds, float hz, int channels = 1)
     return std::make_shared<AudioClip>("tone", std::move(s), channels, kRate);
 }
 
-void BM_MixFrameAllVoicesBusy(benchmark::State& state) {
+// The audio module on OpenAL's loopback device, which mixes only when asked (the benchmark
+// mixes each frame itself), with the game's sound manager; none, and the benchmark skipped,
+// without OpenAL.
+AudioManager* StartLoopback(benchmark::State& state, AudioModule& audio) {
     Engine::ResetForTests();
-    AudioModule& audio = AudioModule::Instance();
     Engine::AddModule(&audio);
     std::string error;
     if (!audio.OpenLoopback(kRate, error)) {
         state.SkipWithError(error.c_str());
-        return;
+        Engine::RemoveModule(&audio);
+        return nullptr;
     }
     AudioManager::Bootstrap();
-    AudioManager* manager = AudioManager::Instance();
+    return AudioManager::Instance();
+}
+
+void StopLoopback(AudioModule& audio) {
+    Engine::ResetForTests();
+    audio.UseNullDevice();
+    Engine::RemoveModule(&audio);
+}
+
+void BM_MixFrameAllVoicesBusy(benchmark::State& state) {
+    AudioModule& audio = AudioModule::Instance();
+    AudioManager* manager = StartLoopback(state, audio);
+    if (!manager) return;
     auto lib = std::make_unique<AudioLibrary>();
     lib->gameplayScenes = {"Audio Bench"};
     lib->gameplayMusic.tracks = {Tone(3.0f, 220.0f, 2), Tone(3.0f, 330.0f, 2)};
@@ -83,28 +98,20 @@ void BM_MixFrameAllVoicesBusy(benchmark::State& state) {
     }
     state.counters["voices"] = audio.VoicesInUse();
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
-    Engine::ResetForTests();
-    audio.UseNullDevice();
-    Engine::RemoveModule(&audio);
+    StopLoopback(audio);
 }
 BENCHMARK(BM_MixFrameAllVoicesBusy)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamedMusicFrame(benchmark::State& state) {
-    Engine::ResetForTests();
     AudioModule& audio = AudioModule::Instance();
-    Engine::AddModule(&audio);
-    std::string error;
-    if (!audio.OpenLoopback(kRate, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    AudioManager::Bootstrap();
-    AudioManager* manager = AudioManager::Instance();
+    AudioManager* manager = StartLoopback(state, audio);
+    if (!manager) return;
     auto lib = std::make_unique<AudioLibrary>();
     lib->gameplayScenes = {"Music Bench"};
     lib->gameplayMusic.tracks = {AudioClip::Load("Audio/Clips/music_run_1"), AudioClip::Load("Audio/Clips/music_run_2")};
     if (!lib->gameplayMusic.HasTracks() || !lib->gameplayMusic.tracks[0]->Streamed()) {
         state.SkipWithError("the music tracks did not load as streamed clips");
+        StopLoopback(audio);
         return;
     }
     lib->gameplayMusic.crossfade = 2.0f;
@@ -132,9 +139,7 @@ void BM_StreamedMusicFrame(benchmark::State& state) {
     }
     state.counters["worst_frame_us"] = worst;
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
-    Engine::ResetForTests();
-    audio.UseNullDevice();
-    Engine::RemoveModule(&audio);
+    StopLoopback(audio);
 }
 // 5000 frames: 83 s of music, several track changes and crossfades.
 BENCHMARK(BM_StreamedMusicFrame)->Unit(benchmark::kMicrosecond)->Iterations(5000);
