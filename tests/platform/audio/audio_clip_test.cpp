@@ -15,15 +15,6 @@ namespace {
 constexpr float kHeard = 0.02f;
 constexpr const char* kClip = "Audio/Clips/horn_sedan_tap";
 
-std::string FileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::filesystem::path ClipFile(const char* path) {
-    return std::filesystem::path(Resources::AssetsDir()) / (std::string(path) + ".ogg");
-}
-
 size_t HeldBytes() {
     int clips = 0, decoded = 0;
     size_t bytes = 0;
@@ -31,18 +22,8 @@ size_t HeldBytes() {
     return bytes;
 }
 
-class AudioClipTest : public AudioTest {
+class AudioClipTest : public ClipFileTest {
 protected:
-    void SetUp() override {
-        AudioTest::SetUp();
-        AudioClip::ClearCache();
-    }
-    void TearDown() override {
-        AudioClip::FinishBackgroundDecoding();
-        AudioClip::ClearCache();
-        AudioClip::DecodeInBackground(false);
-        AudioTest::TearDown();
-    }
     AudioSource* Speaker(const std::shared_ptr<const AudioClip>& clip) {
         auto* src = GameObject::Create("Speaker")->AddComponent<AudioSource>();
         src->clip = clip;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "platform/audio/audio_module.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/storage/resources.h"
 
 namespace rl::test {
 
@@ -83,6 +87,29 @@ protected:
 
     std::vector<float> buffer;
     float lastLeft = 0, lastRight = 0;
+};
+
+// Tests of clips read from the game's files: each starts and ends with an empty clip cache
+// and no decoding left running on the worker.
+class ClipFileTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        AudioClip::ClearCache();
+    }
+    void TearDown() override {
+        AudioClip::FinishBackgroundDecoding();
+        AudioClip::ClearCache();
+        AudioClip::DecodeInBackground(false);
+        AudioTest::TearDown();
+    }
+    static std::filesystem::path ClipFile(const char* path) {
+        return std::filesystem::path(Resources::AssetsDir()) / (std::string(path) + ".ogg");
+    }
+    static std::string FileBytes(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
 };
 
 }  // namespace rl::test

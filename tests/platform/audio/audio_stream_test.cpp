@@ -19,34 +19,14 @@ constexpr const char* kMusic = "Audio/Clips/music_run_2";
 constexpr float kHeard = 0.01f;
 constexpr float kSilent = 1e-4f;
 
-std::string FileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::filesystem::path ClipFile(const char* path) {
-    return std::filesystem::path(Resources::AssetsDir()) / (std::string(path) + ".ogg");
-}
-
-// The whole decode of a clip file, as a clip held in memory (played from one buffer).
-std::shared_ptr<const AudioClip> WholeDecode(const char* path) {
-    std::string bytes = FileBytes(ClipFile(path)), error;
-    auto clip = AudioClip::DecodeOgg("whole", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
-    EXPECT_NE(clip, nullptr) << error;
-    return clip;
-}
-
-class AudioStreamTest : public AudioTest {
+class AudioStreamTest : public ClipFileTest {
 protected:
-    void SetUp() override {
-        AudioTest::SetUp();
-        AudioClip::ClearCache();
-    }
-    void TearDown() override {
-        AudioClip::FinishBackgroundDecoding();
-        AudioClip::ClearCache();
-        AudioClip::DecodeInBackground(false);
-        AudioTest::TearDown();
+    // The whole decode of a clip file, as a clip held in memory (played from one buffer).
+    static std::shared_ptr<const AudioClip> WholeDecode(const char* path) {
+        std::string bytes = FileBytes(ClipFile(path)), error;
+        auto clip = AudioClip::DecodeOgg("whole", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+        EXPECT_NE(clip, nullptr) << error;
+        return clip;
     }
     AudioSource* Speaker(const std::shared_ptr<const AudioClip>& clip, bool loop) {
         auto* src = GameObject::Create("Speaker")->AddComponent<AudioSource>();
