@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/sanitizer_defaults.h"  // a sanitized game started by the tests checks leaks at exit
 #include "platform/device/backends.h"
 #include "platform/input/input_recorder.h"
 #include "platform/input/scripted_input.h"

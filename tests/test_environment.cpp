@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "platform/core/sanitizer_defaults.h"  // when the test binary runs sanitized
+
 namespace {
 
 const bool configured = [] {
@@ -43,14 +45,3 @@ const bool configured = [] {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The software GL driver's libraries reach their thread-local data through
-// __tls_get_addr. Tracking that under the sanitizer's interceptor leaves a bogus
-// block in the main thread's records now and then, and the leak checker at exit
-// crashes reading it ("Tracer caught signal 11"). Static thread-locals, stacks,
-// globals and the heap are still scanned; options given in ASAN_OPTIONS come after
-// these and win.
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "intercept_tls_get_addr=0";
-}
-#endif
