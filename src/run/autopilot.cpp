@@ -145,13 +145,14 @@ void Autopilot::Start() {
 
 void Autopilot::AfterRoutines() {
     if (!started_) return;
+    // A tap (Tap) lifts its finger two frames after it went down, wherever it was made.
+    if (tapFrames_ > 0 && --tapFrames_ == 0) Input::QueuePointer(kTapFinger, PointerEvent::Up, tapAt_);
     Car* c = car.get();
     WorldGenerator* g = generator.get();
     if (!c || !g) {
         // The menu: start a run as a player would. On a first start the advertising question
         // comes first and holds everything else back; the autopilot declines personalised
         // advertisements (a tool has no business opting a player in).
-        if (tapFrames_ > 0 && --tapFrames_ == 0) Input::QueuePointer(kTapFinger, PointerEvent::Up, tapAt_);
         if (!GameManager::Instance() && Time::frameCount() % 60 == 30 && tapFrames_ == 0) {
             MainMenu* menu = GameObject::FindFirstObjectByType<MainMenu>();
             if (menu && menu->IsConsentOpen()) {
@@ -618,7 +619,6 @@ void Autopilot::AfterGameOver() {
     GameManager* gm = manager.get();
     if (!gm) return;
     ++gameOverFrames_;
-    if (tapFrames_ > 0 && --tapFrames_ == 0) Input::QueuePointer(kTapFinger, PointerEvent::Up, tapAt_);
     if (!gm->gameOverPanelShown || gameOverFrames_ % 45 != 0 || tapFrames_ > 0) return;
     if (!gm->runFinished) {
         if (gm->adReviveShowing) return;
