@@ -115,6 +115,11 @@ void AnalyticsEvents::RaceCrashed(const GameObject* hazard) {
     Record("RaceCrashed", cause);
 }
 
+void AnalyticsEvents::RaceLeftRoad() {
+    S().crashCause = "LeftRoad";
+    Record("RaceCrashed", S().crashCause);
+}
+
 void AnalyticsEvents::RaceEnded(const RunSummaryData& run, const std::string& carId, bool hasNitro, bool hasFly,
                                 int totalRaces) {
     char buf[160];

@@ -26,6 +26,8 @@ public:
     // Run.
     static void RaceStarted(const std::string& carId);
     static void RaceCrashed(const GameObject* hazard);
+    // A car found off the road (through it, far above it, off its spot): "Race:CrashBy:LeftRoad".
+    static void RaceLeftRoad();
     static void RaceEnded(const RunSummaryData& run, const std::string& carId, bool hasNitro, bool hasFly, int totalRaces);
     static void RaceQuit(float distance);
     static void RaceRevivedByAd();

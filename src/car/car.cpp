@@ -157,6 +157,16 @@ bool Car::TryGetRoadHeight(float& height) const {
     return found;
 }
 
+bool Car::HasLeftRoad(float belowRoad, float aboveRoad, float offSpot) const {
+    float road;
+    if (!TryGetRoadHeight(road)) return false;  // no road to be on (between scenes, in tests)
+    const Vector3 p = transform()->position();
+    const Vector3 d = p - startPosition;
+    if (std::fabs(d.x) > offSpot || std::fabs(d.z) > offSpot) return true;
+    const float h = p.y - road;
+    return h < belowRoad || h > aboveRoad;
+}
+
 float Car::GetRideHeight() const {
     if (wheelColliders.empty()) return 0.5f;
     bool any = false;

@@ -49,6 +49,7 @@ public:
 
     // Near misses: two sideways box sweeps a few times per second.
     float sideBoxCastDistance = 3.0f;  // reach of each sweep; closeness is 0 there
+    float sideBoxHalfWidth = 0.5f;     // the swept box's half width: the reach counts from its sides
     int obstacleMask = 0;              // layers of the hazards that can be near-missed
     float _detectSideObjectCooldown = 0.5f;  // used clamped to 0.02..0.1 s
     float _detectSideObjectTimer = 0.0f;
@@ -98,6 +99,10 @@ public:
     void OnDestroy() override;
 
     bool TryGetRoadHeight(float& height) const;
+    // True when the car's pivot is more than `belowRoad` under (a negative height) or
+    // `aboveRoad` over the road at its spot, or the car is more than `offSpot` away from
+    // that spot along or across the road, which its body is held to.
+    bool HasLeftRoad(float belowRoad, float aboveRoad, float offSpot) const;
     float GetRideHeight() const;
     void ResetDrivingPose();
     void SetModelVisible(bool visible);

@@ -1,6 +1,7 @@
 // Near misses: a few times per second the car sweeps a box to each side over the stretch
 // of road that has moved past it since the last look; every hazard found scores once,
 // 1 to 3 points by how close it was.
+#include <algorithm>
 #include <cmath>
 
 #include "audio/gameplay_audio.h"
@@ -30,7 +31,7 @@ void Car::CheckIsCloseToObject(float elapsed) {
     const float a = std::max(speed, 0.0f) * elapsed * 0.5f;
     // Reaches from half a unit ahead of the pivot back over everything travelled since the last look.
     const Vector3 centre = transform()->position() + Vector3(0.0f, 0.0f, -a);
-    const Vector3 halfExtents(0.5f, 0.5f, a + 0.5f);
+    const Vector3 halfExtents(std::max(sideBoxHalfWidth, 0.01f), 0.5f, a + 0.5f);
     for (const Vector3 dir : {Vector3(1.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f)}) {
         const int n = Physics::BoxCastNonAlloc(centre, halfExtents, dir, nearMissHits, kNearMissHitCapacity,
                                                IdentityRotation(), sideBoxCastDistance, obstacleMask,

@@ -45,13 +45,10 @@ void CarRideMonitor::FixedUpdate() {
         if (stats.steps == 1) stats.minHeight = stats.maxHeight = h;
         stats.minHeight = std::min(stats.minHeight, h);
         stats.maxHeight = std::max(stats.maxHeight, h);
-        if (h < lostBelow || h > lostAbove) stats.lost = true;
     } else {
         ++stats.roadMissing;
     }
-    Vector3 p = c->transform()->position();
-    Vector3 d = p - c->startPosition;
-    if (std::fabs(d.x) > 0.5f || std::fabs(d.z) > 0.5f) stats.lost = true;
+    if (c->HasLeftRoad(lostBelow, lostAbove, lostOffSpot)) stats.lost = true;
     Vector3 e = c->transform()->localEulerAngles();
     stats.maxPitch = std::max(stats.maxPitch, std::fabs(Signed(e.x)));
     stats.maxRoll = std::max(stats.maxRoll, std::fabs(Signed(e.z)));

@@ -37,6 +37,7 @@ public:
     // Heights beyond these count as the car leaving the road.
     float lostBelow = -0.6f;
     float lostAbove = 4.0f;
+    float lostOffSpot = 0.5f;
 
     const CarRideStats& Stats() const { return stats; }
     // The live monitor's report line; "car: none" without one.

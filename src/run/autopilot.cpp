@@ -29,6 +29,7 @@
 #include "world/coin_pickup.h"
 #include "world/coin_pool.h"
 #include "world/traffic_clearance.h"
+#include "world/road_layers.h"
 #include "world/world_generator.h"
 
 namespace rl {
@@ -262,7 +263,10 @@ void Autopilot::Perceive() {
                     if (!body || body->firstBin != b || hazardCount_ >= kMaxHazards) continue;
                     const bool solid = body->car ? body->car->HasSolidTrafficBody()
                                                  : (body->collider && body->collider->enabled());
-                    if (!solid) continue;
+                    // A gate is in the grid for the traffic; the player's car drives through it.
+                    if (!solid || (body->collider && (body->collider->gameObject()->layer == RoadLayers::GatePost ||
+                                                      body->collider->gameObject()->layer == RoadLayers::Gate)))
+                        continue;
                     const TrafficClearance::Shape& s = body->shape;
                     const Vector3 centre = s.bounds.center;
                     const float halfLength = s.ExtentOn(Vector3(0.0f, 0.0f, 1.0f));

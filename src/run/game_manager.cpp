@@ -67,7 +67,7 @@ std::string ReportLine() {
     std::snprintf(buf, sizeof buf,
                   "run: %s%s (frame %ld), game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
                   "frames; after the crash settled: mean %.2f max %llu over %ld frames (%llu in the %ld crash frames)",
-                  r.crashed ? "crashed into " : "no crash", r.crashed ? r.cause : "", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
+                  r.crashed ? "crashed " : "no crash", r.crashed ? r.cause : "", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
                   static_cast<unsigned long long>(r.worst[RunReport::Driving]), r.frames[RunReport::Driving],
                   mean(RunReport::Settled), static_cast<unsigned long long>(r.worst[RunReport::Settled]),
                   r.frames[RunReport::Settled], static_cast<unsigned long long>(r.allocs[RunReport::Crash]),
@@ -143,6 +143,7 @@ void GameManager::Update() {
     if (!gameOver) {
         float speed = worldGenerator ? worldGenerator->globalSpeed : 0.0f;
         PlayerProfile::AdvanceRun(Time::deltaTime(), speed);
+        CheckCarOnRoad();
         UpdateDistanceLabel();
     }
     if (gameOverPanelShown && (Input::GetKeyDown(KeyCode::Return) || Input::GetPointerDown())) {
@@ -346,13 +347,26 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
         if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
     if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
     AnalyticsEvents::RaceCrashed(removableHazard);
-    if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "the road");
+    if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "into the road");
     else
-        std::snprintf(g_report.cause, sizeof g_report.cause, "%s \"%s\"",
+        std::snprintf(g_report.cause, sizeof g_report.cause, "into %s \"%s\"",
                       removableHazard->GetComponentInParent<AICar>(true) ? "traffic car" : "obstacle",
                       removableHazard->name.c_str());
     GameOver();
     return false;
+}
+
+void GameManager::CheckCarOnRoad() {
+    if (gameOver) return;
+    Car* c = car.get();
+    if (!c || !c->gameObject()->activeInHierarchy()) return;
+    if (!abilities) abilities = c->GetComponent<CarAbilities>();
+    // A flight leaves the road on purpose and lands by itself.
+    if (CarAbilities* a = abilities.get(); a && a->Flying()) return;
+    if (!c->HasLeftRoad(lostBelowRoad, lostAboveRoad, lostOffSpot)) return;
+    AnalyticsEvents::RaceLeftRoad();
+    std::snprintf(g_report.cause, sizeof g_report.cause, "out: the car left the road");
+    GameOver();
 }
 
 bool GameManager::CanOfferAdRevive() const {

@@ -86,6 +86,12 @@ public:
     // removableHazard: the object carrying the hit hazard's Obstacle, or null for the road.
     // True if the hit was survived; false if it ended the run or the run had already ended.
     bool TryHandleCrash(GameObject* removableHazard);
+    // Ends the run of a car that is no longer on the road (below or far above it, or pushed
+    // off its spot): no ability keeps such a run going. Checked every frame while driving.
+    void CheckCarOnRoad();
+    float lostBelowRoad = -0.6f;  // pivot over the road, metres
+    float lostAboveRoad = 4.0f;
+    float lostOffSpot = 0.5f;     // along or across the road, metres
     bool CanOfferAdRevive() const;
     void GameOver();
     void ShowRevivePanel();

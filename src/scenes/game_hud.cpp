@@ -74,7 +74,13 @@ void RigCar(Car* car) {
     // The run controller asks it first whether an ability survives a hit.
     if (!car->GetComponent<CarAbilities>()) car->gameObject()->AddComponent<CarAbilities>();
     car->obstacleMask = RoadLayers::HazardMask();
-    car->sideBoxCastDistance = 3.0f;
+    // A near miss is a risk taken: the sweep is as wide as the body, so its reach is the gap
+    // between the sides. Lanes are pi m apart, and on the tube's curve the low inner edge of
+    // a barrier (the widest hazard) driven past straight in the next lane comes within
+    // 0.74 m of the sweep: 0.65 m stays short of it and of every car there. Beside a car the
+    // sweep meets its lower edge about 0.15 m before its side, so this is a gap of about 0.8 m.
+    if (auto* body = car->GetComponent<BoxCollider>()) car->sideBoxHalfWidth = body->size.x * 0.5f;
+    car->sideBoxCastDistance = 0.65f;
     // Around the cabin and the upper body: it meets the road only when the car has rolled
     // over or been thrown against the road, never on a bump the wheels ride.
     GameObject* go = GameObject::Create("Crash Trigger");

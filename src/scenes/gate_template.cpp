@@ -1,4 +1,5 @@
-// The score gate template: two striped posts with mesh colliders, a flat "Fake Shadow" at
+// The score gate template: two striped posts with mesh colliders (which the player's car
+// passes through, see RoadLayers::GatePost), a flat "Fake Shadow" at
 // the foot of each, and a box trigger between them. The gate's local x runs along the
 // road, y across it and z up; the posts are seated on the surface one by one when placed.
 #include "platform/physics/box_collider.h"
@@ -48,6 +49,7 @@ std::shared_ptr<Mesh> ShadowMesh() {
 }  // namespace
 
 GameObject* BuildGateTemplate() {
+    RoadLayers::Register();
     TemplateScope scope;
     GameObject* root = GameObject::Create("Gate");
     root->layer = RoadLayers::Gate;
@@ -63,7 +65,7 @@ GameObject* BuildGateTemplate() {
     std::shared_ptr<Mesh> shadow = ShadowMesh();
     for (float side : {-1.0f, 1.0f}) {
         GameObject* p = GameObject::Create(side < 0 ? "Post L" : "Post R");
-        p->layer = RoadLayers::Gate;
+        p->layer = RoadLayers::GatePost;
         p->transform()->SetParent(root->transform(), false);
         p->transform()->SetLocalPosition(Vector3(0.0f, side * kHalfOpening, 0.0f));
         p->AddComponent<MeshFilter>()->sharedMesh = post;

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "profile/player_profile.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -56,12 +57,19 @@ void WorldGenerator::Start() {
     Car* car = GameObject::FindFirstObjectByType<Car>();
     const float carZ = car ? car->transform()->position().z : 0.0f;
     startClearZ = startSafeTime > 0.0f ? carZ + startSafeTime * globalSpeed : -Mathf::Infinity;
+    // Turned before anything is placed, so the items land in the turned lanes; every
+    // later piece starts from the rotation of the one before it.
+    const Quaternion turn = Euler(0.0f, 0.0f, StartTurnDegrees(car ? car->transform()->position() : Vector3(0.0f, -1.0f, 0.0f)));
     GameObject* first = CreateCylinder(nullptr);
+    first->transform()->SetRotation(turn);
+    Physics::SyncTransforms();  // gates seat their posts by rays against this collider
     UpdateSinglePiece(first);
     RunPendingSpawnToCompletion();
     pieces[0] = first;
     GameObject* second = CreateCylinder(nullptr);
+    second->transform()->SetRotation(turn);
     second->transform()->Translate(Vector3(0.0f, 0.0f, PieceLength()), true);
+    Physics::SyncTransforms();
     UpdateSinglePiece(second);
     RunPendingSpawnToCompletion();
     pieces[1] = second;
@@ -295,6 +303,17 @@ Vector3 WorldGenerator::GetSurfaceForward(const std::vector<Vector3>& vertices, 
     }
     if (glm::dot(d, d) > 1e-6f) return glm::normalize(d);
     return Vector3(0.0f, 0.0f, 1.0f);
+}
+
+// Nothing is ever placed on a restricted lane, so a car standing on one would meet nothing
+// until it steered: the road starts turned by one lane when the lane under the car is one.
+float WorldGenerator::StartTurnDegrees(const Vector3& carPosition) const {
+    const int xc = xCount();
+    if (xc <= 0 || (carPosition.x == 0.0f && carPosition.y == 0.0f)) return 0.0f;
+    const float step = 360.0f / static_cast<float>(xc);
+    const float angle = std::atan2(carPosition.y, carPosition.x) * Mathf::Rad2Deg;
+    const int lane = Mod(Mathf::RoundToInt(angle / step), xc);
+    return IsRestrictedLane(lane, xc) ? step : 0.0f;
 }
 
 bool WorldGenerator::IsRestrictedLane(int x, int xCount) {

@@ -141,6 +141,9 @@ public:
                                 const std::vector<Vector3>*& normals, int& xCount, int& zCount) const;
     static Vector3 GetSurfaceForward(const std::vector<Vector3>& vertices, int x, int z, int zCount, const Vector3& surfaceUp);
     static bool IsRestrictedLane(int x, int xCount);
+    // The turn (degrees about the tube's axis) the road starts with, so that the lane under a
+    // car at this world position is an ordinary one.
+    float StartTurnDegrees(const Vector3& carPosition) const;
     static int Mod(int value, int modulo);
 
     // Item spawning and pools.

@@ -476,7 +476,8 @@ bool WorldGenerator::CreateItem(GameObject* piece, MeshCollider* gateRoad, const
     hazard = item.isHazard;
     ActivateItem(index, piece);
     if (hazard && !seatGate) AlignObstacleWithSurface(item, piece->transform(), p, up);
-    if (hazard) {
+    // A gate goes into the traffic grid like an obstacle: traffic keeps clear of it.
+    if (hazard || item.isGate) {
         RegisterTrafficObstacle(item, piece);
         for (const TrafficClearance::Body& b : item.trafficObstacles) {
             if (!b.Listed() || !OverlapsPreviousPiece(piece, b.shape, nullptr)) continue;
@@ -512,7 +513,10 @@ void WorldGenerator::RegisterTrafficObstacle(TrackedItem& item, GameObject* piec
     const Matrix4 pieceFromWorld = piece->transform()->worldToLocalMatrix();
     for (size_t i = 0; i < item.colliders.size(); ++i) {
         Collider* c = item.colliders[i].get();
-        if (!c || c->isTrigger || !c->enabled()) continue;
+        // A gate's opening is listed too: traffic goes round a gate or waits before it, as at
+        // an obstacle. Driven through, a long car's swinging tail or a tall one's roof (the
+        // posts lean towards the tube's axis) would pass through a post.
+        if (!c || (c->isTrigger && !item.isGate) || !c->enabled()) continue;
         Bounds local;
         if (!TrafficClearance::TryGetBounds(c, local)) continue;
         TrafficClearance::Body& body = item.trafficObstacles[i];

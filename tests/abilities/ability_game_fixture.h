@@ -45,6 +45,8 @@ protected:
         // Only the hazards a test places itself.
         gen->obstacleSpawnCount = gen->maxObstacleSpawnCount = 0;
         gen->aiCarSpawnCount = gen->maxAICarSpawnCount = 0;
+        for (const Ref<GameObject>& piece : gen->pieces)
+            if (GameObject* p = piece.get()) gen->ReleaseItemsForPiece(p->transform());
         car = GameObject::FindFirstObjectByType<Car>();
         ASSERT_NE(car, nullptr);
         abilities = car->GetComponent<CarAbilities>();

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "world/breathing_lane.h"
 
 namespace rl::test {
 
@@ -81,7 +82,9 @@ protected:
         AudioTest::SetUp();
         AudioManager::Bootstrap();
         SceneManager::LoadScene("Game");
-        Listen(1);
+        Listen(2);  // the scene loads, then its components start
+        if (auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>())
+            if (auto* car = GameObject::FindFirstObjectByType<Car>()) RideTheBreathingLane(*gen, *car);
         layer = GameplayAudio::Instance();
         ASSERT_NE(layer, nullptr);
     }

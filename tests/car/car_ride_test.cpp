@@ -9,7 +9,12 @@
 #include "platform/input/scripted_input.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
+#include "run/game_process.h"
 #include "world/world_generator.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 namespace rl::test {
 namespace {
@@ -70,6 +75,47 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
     }
     Input::Reset();
     PlayerProfile::ResetForTests();
+}
+
+
+// The same standard for the runs the autopilot drives at every level, through traffic,
+// obstacles and gates, up to each run's crash: a brushed gate post or a car alongside never
+// tips the car over or puts it through the road.
+TEST(CarRideUnderAutopilot, EveryLevelKeepsTheCarOnTheRoadUpToTheCrash) {
+    namespace fs = std::filesystem;
+    for (const char* level : {"beginner", "intermediate", "advanced", "expert"}) {
+        for (int seed : {3, 7}) {
+            SCOPED_TRACE(testing::Message() << level << ", seed " << seed);
+            const fs::path data = fs::temp_directory_path() / ("roadloom-ride-" + std::to_string(getpid()));
+            fs::remove_all(data);
+            const Result r = RunGameWith("ROADLOOM_ADS_FILL=0 ROADLOOM_TUTORIAL=0",
+                                         std::string("--headless --scene Game --fixed-dt 0.0166667 --frames 36000 --runs 1 --stats") +
+                                             " --seed " + std::to_string(seed) + " --autopilot " + level + " --data-dir " +
+                                             Quoted(data.string()));
+            fs::remove_all(data);
+            ASSERT_EQ(r.status, 0) << r.out;
+            const size_t at = r.out.find("\ncar: height over the road ");
+            ASSERT_NE(at, std::string::npos) << r.out;
+            const std::string line = r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1);
+            SCOPED_TRACE(line);
+            float low = 0, high = 0, roll = 0, pitch = 0, rearRight = 0, rearLeft = 0;
+            long steps = 0, contacts = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(),
+                                  "car: height over the road %f .. %f m, roll up to %f deg, pitch up to %f deg, rear wheels "
+                                  "off the ground %f %% / %f %% of %ld steps (both %*f %%), chassis on the road %ld times",
+                                  &low, &high, &roll, &pitch, &rearRight, &rearLeft, &steps, &contacts),
+                      8);
+            EXPECT_GT(steps, 200);
+            EXPECT_EQ(line.find("LOST"), std::string::npos);
+            EXPECT_EQ(contacts, 0);
+            EXPECT_GT(low, 0.1f);
+            EXPECT_LT(high, 1.5f);
+            EXPECT_LT(roll, 25.0f);
+            EXPECT_LT(pitch, 15.0f);
+            EXPECT_LT(rearRight, 3.0f);
+            EXPECT_LT(rearLeft, 3.0f);
+        }
+    }
 }
 
 }  // namespace

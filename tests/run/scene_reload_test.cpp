@@ -27,6 +27,7 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
+#include "world/breathing_lane.h"
 
 namespace rl::test {
 namespace {
@@ -123,6 +124,7 @@ TEST_F(SceneReloadTest, RestartingRunsLeavesNothingBehind) {
         GameManager* gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr) << "load " << load;
         Step(2);  // its first physics steps, so its bodies are counted
+        RideTheBreathingLane(*GameObject::FindFirstObjectByType<WorldGenerator>(), *GameObject::FindFirstObjectByType<Car>());
         fresh.push_back(Take());
         Step(kFrames);
         played.push_back(Take());

@@ -8,6 +8,7 @@
 #include "platform/render/material.h"
 #include "profile/player_profile.h"
 #include "world/ai_car.h"
+#include "world/breathing_lane.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
 
@@ -256,6 +257,7 @@ TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
     ground->targetIndex = static_cast<int>(ground->activeTones.size()) - 1;
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
     ASSERT_NE(gen, nullptr);
+    RideTheBreathingLane(*gen, *GameObject::FindFirstObjectByType<Car>());
     int samples = 0, changes = 0, stops = 0;
     for (int frame = 0; frame < 3600; ++frame) {
         Step(1);

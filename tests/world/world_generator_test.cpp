@@ -6,6 +6,7 @@
 #include "platform/render/material.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
+#include "world/breathing_lane.h"
 
 namespace rl::test {
 namespace {
@@ -174,6 +175,8 @@ TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
     const float speed = gen->globalSpeed;
     Car* car = GameObject::FindFirstObjectByType<Car>();
     ASSERT_NE(car, nullptr);
+    Step(1, 1.0f / 60.0f);  // the scene's components start
+    RideTheBreathingLane(*gen, *car);
     const Vector3 start = car->transform()->position();
     const float radius = gen->scale * gen->dimensions.x / 2.0f;
     int maxPieces = 0;
