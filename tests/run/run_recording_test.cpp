@@ -57,7 +57,7 @@ TEST_F(RunRecordingTest, AScriptedRunReplaysToTheSameSummaryHeadlessAndInAWindow
     const std::string text = Read(rec);
     // The header, the script's touches as script lines, the completed run and the run after it.
     for (const char* want : {"roadloom-recording 1\n", "game " ROADLOOM_VERSION "\n", "seed 1\n", "frame-time 0.01666",
-                             "scene Game\n", "size 540x960\n", "car default\n", "touch 155 195 440 300 0\n",
+                             "scene Game\n", "size 540x960\n", "car default\n", "touch 20 52 100 300 0\n",
                              "touch 800 801 270 320 1\n", "final 900 run in progress: score "})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\nsummary [0-9]+ score [0-9]+ distance [0-9.]+ duration"))) << text;

@@ -43,7 +43,7 @@ std::string RunGame(const std::string& env, const std::string& script, int frame
 }
 
 TEST(ScriptedRun, SteeringIntoTrafficEndsWithTheGameOverPanelAndTheRunRecord) {
-    // The car hits a traffic car at frame 359. Without an advertisement the game-over panel
+    // The car hits a traffic car at frame 316. Without an advertisement the game-over panel
     // follows 1.2 s later; with one, the revive offer does, and the script closes it at 800.
     struct Case {
         const char* fill;
