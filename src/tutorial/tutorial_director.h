@@ -37,6 +37,8 @@ public:
     // True while any director in the loaded scenes plays a sequence (screens that react
     // to a bare tap or Return leave those to the lesson).
     static bool AnyRunning();
+    // True while a playing sequence holds the game frozen (its pauseGame).
+    static bool AnyFreezingGame();
     static bool CanStart(const TutorialSequence* sequence);
 
     const TutorialSequence* pendingSequence() const { return pending.get(); }
@@ -61,6 +63,7 @@ private:
     void OnTapped();
     void OnPressed();
     bool SuspendWanted() const;
+    void RestoreTimeScale();
     void Resubscribe(const TutorialStep& step);
 
     std::vector<TutorialTarget*> targetBuffer;
