@@ -69,10 +69,22 @@ bool TutorialDirector::AnyRunning() {
     return false;
 }
 
+TutorialDirector* TutorialDirector::FirstRunning() {
+    for (TutorialDirector* d : Directors())
+        if (d->running) return d;
+    return nullptr;
+}
+
 bool TutorialDirector::AnyFreezingGame() {
     for (const TutorialDirector* d : Directors())
         if (d->running && d->pausedGame) return true;
     return false;
+}
+
+Button* TutorialDirector::PressTarget() const {
+    for (const auto& ref : pressRefs)
+        if (Button* b = ref.get(); b && b->isActiveAndEnabled()) return b;
+    return nullptr;
 }
 
 void TutorialDirector::Awake() {

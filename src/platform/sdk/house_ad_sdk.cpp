@@ -267,6 +267,9 @@ float HouseAdSdk::SecondsLeft() const {
     return showing_ ? std::max(0.0f, options_.adSeconds - (Now() - shownAt_)) : 0.0f;
 }
 
+Button* HouseAdSdk::skipButton() const { return skipButton_.get(); }
+Button* HouseAdSdk::closeButton() const { return closeButton_.get(); }
+
 void HouseAdSdk::PressSkip() {
     if (SkipAvailable()) CloseAd(false);
 }
