@@ -44,7 +44,8 @@ struct RunReport {
     bool crashed = false;
     long crashFrame = -1;
     char cause[96] = "";
-    bool panelShown = false;
+    // What covers the run now: the revive offer and the game-over panel are told apart.
+    enum class EndScreen { None, ReviveOffer, GameOver } endScreen = EndScreen::None;
     bool finished = false;
     int completedRuns = 0;
     RunSummaryData summary;
@@ -60,14 +61,26 @@ struct RunReport {
 };
 RunReport g_report;
 
+const char* EndScreenText(const RunReport& r) {
+    switch (r.endScreen) {
+        case RunReport::EndScreen::ReviveOffer: {
+            const GameManager* gm = GameManager::Instance();
+            return gm && gm->adReviveShowing ? "revive offer shown, its advertisement playing" : "revive offer shown";
+        }
+        case RunReport::EndScreen::GameOver: return "game-over panel shown";
+        case RunReport::EndScreen::None: break;
+    }
+    return "game-over panel not shown";
+}
+
 std::string ReportLine() {
     const RunReport& r = g_report;
     char buf[600];
     auto mean = [&](int p) { return r.frames[p] ? static_cast<double>(r.allocs[p]) / static_cast<double>(r.frames[p]) : 0.0; };
     std::snprintf(buf, sizeof buf,
-                  "run: %s%s (frame %ld), game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
+                  "run: %s%s (frame %ld), %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
                   "frames; after the crash settled: mean %.2f max %llu over %ld frames (%llu in the %ld crash frames)",
-                  r.crashed ? "crashed into " : "no crash", r.crashed ? r.cause : "", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
+                  r.crashed ? "crashed into " : "no crash", r.crashed ? r.cause : "", r.crashFrame, EndScreenText(r), mean(RunReport::Driving),
                   static_cast<unsigned long long>(r.worst[RunReport::Driving]), r.frames[RunReport::Driving],
                   mean(RunReport::Settled), static_cast<unsigned long long>(r.worst[RunReport::Settled]),
                   r.frames[RunReport::Settled], static_cast<unsigned long long>(r.allocs[RunReport::Crash]),
@@ -386,7 +399,6 @@ Routine GameManager::ShowEndPanelAfterDelay() {
     if (runFinished || !CanOfferAdRevive()) ShowGameOverPanel();
     else ShowRevivePanel();
     gameOverPanelShown = true;
-    g_report.panelShown = true;
 }
 
 void GameManager::ShowRevivePanel() {
@@ -405,6 +417,7 @@ void GameManager::ShowRevivePanel() {
     ct->SetLocalScale(Vector3(0.0f));
     card->gameObject()->SetActive(true);
     Tweens::Scale(ct, cardScale, 0.6f).SetEase(Ease::OutBack);
+    g_report.endScreen = RunReport::EndScreen::ReviveOffer;
     AnalyticsEvents::AdOffered(RewardedAdType::Revive);
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
@@ -441,6 +454,7 @@ void GameManager::ShowGameOverPanel() {
     Animator* anim = gameOverAnimator.get();
     if (!gameOver || (anim && anim->gameObject()->activeSelf())) return;
     FinishRun(true);
+    g_report.endScreen = RunReport::EndScreen::GameOver;
     if (anim) {
         anim->gameObject()->SetActive(true);
         anim->SetTrigger("Game over");
@@ -491,6 +505,7 @@ void GameManager::ReviveFromAd() {
     AnalyticsEvents::RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();
+    g_report.endScreen = RunReport::EndScreen::None;
     if (Car* c = car.get()) {
         c->Revive();
         ClearHazardsAround(c->transform()->position(), adReviveClearRadius);
