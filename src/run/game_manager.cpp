@@ -1,6 +1,8 @@
 #include "run/game_manager.h"
 #include "run/point_pickup_feedback.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "abilities/car_abilities.h"
@@ -246,6 +248,16 @@ void GameManager::UpdateDistanceLabel() {
     if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(static_cast<float>(d)));
 }
 
+// The run's distance stands still from the crash on: the label shows its final figure, as
+// the summary writes it, instead of the last throttled refresh (up to a tenth of a second,
+// three metres, behind).
+void GameManager::ShowFinalDistance() {
+    const float distance = PlayerProfile::CurrentRun().distance;
+    const double whole = std::isfinite(distance) ? Mathf::RoundHalfEven(distance) : 0.0;
+    displayedDistance = static_cast<int>(std::clamp(whole, 0.0, 2147483647.0));
+    if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(distance));
+}
+
 void GameManager::UpdateScore(int points) {
     score += points;
     PlayerProfile::RecordScore(points);
@@ -379,6 +391,7 @@ void GameManager::GameOver() {
     gameOver = true;
     g_report.crashed = true;
     g_report.crashFrame = Time::frameCount();
+    ShowFinalDistance();
     if (!CanOfferAdRevive()) FinishRun(true);
     GameplayAudio::NotifyCrash();
     if (Car* c = car.get()) c->FallApart();
