@@ -102,10 +102,30 @@ TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
     fs::remove_all(dir);
 }
 
+// A new player's first run: from the menu, with the lessons on and a house advertisement
+// ready. The autopilot answers each lesson (they freeze the game), takes the revive offer,
+// watches the advertisement to its end and closes it, and the run ends at the next crash.
+TEST(Autopilot, AnswersTheLessonsAndWatchesTheReviveAdvertisement) {
+    const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-new-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const Result r = RunGameWith("ROADLOOM_ADS_FILL=1 ROADLOOM_ADS_AUTO=none ROADLOOM_TUTORIAL=1",
+                                 "--headless --fixed-dt 0.0166667 --seed 3 --frames 36000 --autopilot beginner --runs 1 "
+                                 "--stats --data-dir " + Quoted((dir / "data").string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("autopilot: beginner, 1 runs completed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tutorial: completed run_steer, run_gates"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ads: house, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 1 shown (1 watched, 0 skipped)"), std::string::npos) << r.out;
+    fs::remove_all(dir);
+}
+
+#ifndef ROADLOOM_SANITIZED
 // Five expert runs from the menu of a new profile, with a house advertisement ready for
 // every revive offer: the autopilot watches each to its end and closes it, and answers the
 // first lessons when they are on; the process ends by itself after the fifth run. The frame
-// limit is only a safety net (about an hour of game time; the five runs take well under it).
+// limit is only a safety net (about two hours of game time; the five runs take around one).
+// A minute and more of the machine each: not in sanitized builds, where the test above covers
+// the same code.
 class AutopilotFinishesItsRuns : public ::testing::TestWithParam<bool> {};
 
 TEST_P(AutopilotFinishesItsRuns, WithAdvertisementsReady) {
@@ -138,6 +158,7 @@ TEST_P(AutopilotFinishesItsRuns, WithAdvertisementsReady) {
 
 INSTANTIATE_TEST_SUITE_P(Lessons, AutopilotFinishesItsRuns, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+#endif
 
 TEST(Autopilot, CommandLineFaults) {
     struct Case {
