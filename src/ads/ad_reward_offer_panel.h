@@ -42,7 +42,7 @@ public:
     std::string nutsRewardFormat = "+{0} مهره";
     Color nutsColor{0.267f, 0.784f, 0.918f, 1.0f};
     std::string watchText = "دیدن تبلیغ";
-    std::string loadingText = "در حال آمادهسازی...";
+    std::string loadingText = "در حال آماده‌سازی...";
     std::string showingText = "صبر کن...";
     std::string skippedText = "تبلیغ کامل دیده نشد";
     std::string failedText = "الان تبلیغی نیست، بعداً امتحان کن";

@@ -15,6 +15,8 @@
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
+#include "platform/sdk/house_ad_sdk.h"
+#include "platform/sdk/rewarded_video_sdk.h"
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "abilities/ability_hud.h"
@@ -24,6 +26,8 @@
 #include "platform/ui/rect_transform.h"
 #include "run/button_controller.h"
 #include "run/game_manager.h"
+#include "tutorial/tutorial_director.h"
+#include "tutorial/tutorial_overlay.h"
 #include "world/ai_car.h"
 #include "world/basic_movement.h"
 #include "world/coin_pickup.h"
@@ -123,6 +127,9 @@ void Autopilot::Start() {
     lastPiece_ = nullptr;
     lapseLeft_ = 0.0f;
     gameOverFrames_ = 0;
+    watchTaps_ = 0;
+    lessonSeen_ = nullptr;
+    lessonStepSeen_ = -1;
     decisionHead_ = 0;
     car = GameObject::FindFirstObjectByType<Car>();
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
@@ -148,6 +155,9 @@ void Autopilot::AfterRoutines() {
     if (!started_) return;
     // A tap (Tap) lifts its finger two frames after it went down, wherever it was made.
     if (tapFrames_ > 0 && --tapFrames_ == 0) Input::QueuePointer(kTapFinger, PointerEvent::Up, tapAt_);
+    // An advertisement or a lesson covers the screen: nothing else is reachable until it is
+    // answered (a lesson often freezes the game meanwhile).
+    if (WatchAdvertisement() || AnswerLesson()) return;
     Car* c = car.get();
     WorldGenerator* g = generator.get();
     if (!c || !g) {
@@ -174,6 +184,7 @@ void Autopilot::AfterRoutines() {
         return;
     }
     gameOverFrames_ = 0;
+    watchTaps_ = 0;
     ++framesInRun_;
     const Skill& skill = SkillOf(level);
     const float dt = Time::deltaTime();
@@ -613,10 +624,65 @@ void Autopilot::Tap(Button* button) {
     const RectTransform* rt = button->GetComponent<RectTransform>();
     if (!rt) return;
     const Rect r = rt->screenRect();
-    const Vector2 at(r.x + 0.5f * r.width, r.y + 0.5f * r.height);
+    TapAt(Vector2(r.x + 0.5f * r.width, r.y + 0.5f * r.height));
+}
+
+void Autopilot::TapAt(Vector2 at) {
     Input::QueuePointer(kTapFinger, PointerEvent::Down, at);
     tapAt_ = at;
     tapFrames_ = 2;
+}
+
+// The house advertisement on screen: a player after the reward watches it to its end and
+// taps its close button when it appears. Without that tap it would stay up for good, the
+// game paused behind it.
+bool Autopilot::WatchAdvertisement() {
+    auto* house = dynamic_cast<HouseAdSdk*>(&RewardedVideo());
+    if (!house || !house->Showing()) return false;
+    Steer(0);
+    HoldButton(nullptr, false, nitroFinger_, nitroDown_);
+    HoldButton(nullptr, false, flyFinger_, flyDown_);
+    Button* close = house->closeButton();
+    if (tapFrames_ == 0 && Time::frameCount() % 15 == 0 && close && close->gameObject()->activeInHierarchy()) Tap(close);
+    return true;
+}
+
+// A lesson's step on screen: read for a second, then answered as a player does, by pressing
+// the button it points at or tapping the screen away from its speech panel; again each
+// second while the same step stays (a tap in its cool-down is not taken).
+bool Autopilot::AnswerLesson() {
+    TutorialDirector* d = TutorialDirector::FirstRunning();
+    TutorialOverlay* o = d ? d->GetOverlay() : nullptr;
+    if (!d || !o || d->IsSuspended() || !o->IsShowing()) {
+        lessonSeen_ = nullptr;
+        lessonStepSeen_ = -1;
+        return false;
+    }
+    Steer(0);
+    HoldButton(nullptr, false, nitroFinger_, nitroDown_);
+    HoldButton(nullptr, false, flyFinger_, flyDown_);
+    const float now = Time::unscaledTime();
+    if (lessonSeen_ != d->runningSequence() || lessonStepSeen_ != d->currentStepIndex()) {
+        lessonSeen_ = d->runningSequence();
+        lessonStepSeen_ = d->currentStepIndex();
+        lessonSince_ = now;
+    }
+    if (now - lessonSince_ < 1.0f || tapFrames_ > 0) return true;
+    lessonSince_ = now;
+    if (d->WaitsForButton()) {
+        if (Button* b = d->PressTarget()) Tap(b);
+        return true;
+    }
+    // The middle of the screen, or above or below it when the speech panel sits there.
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const RectTransform* panel = o->dialog.get();
+    for (float y : {0.5f, 0.3f, 0.7f}) {
+        const Vector2 at(0.5f * w, y * h);
+        if (panel && RectTransformUtility::RectangleContainsScreenPoint(panel, at)) continue;
+        TapAt(at);
+        break;
+    }
+    return true;
 }
 
 void Autopilot::AfterGameOver() {
@@ -630,7 +696,11 @@ void Autopilot::AfterGameOver() {
         // would; else close the offer.
         ButtonController* bc = buttons.get();
         Button* watch = bc ? bc->AdReviveButton.get() : nullptr;
-        if (watch && watch->interactable() && gm->CanOfferAdRevive() && watch->gameObject()->activeInHierarchy()) {
+        // One advertisement per offer (a second press when the first did not take): one
+        // that failed or never came back leaves the offer to be closed, so the run ends.
+        if (watchTaps_ < 2 && watch && watch->interactable() && gm->CanOfferAdRevive() &&
+            watch->gameObject()->activeInHierarchy()) {
+            ++watchTaps_;
             Tap(watch);
             return;
         }

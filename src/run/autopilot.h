@@ -14,8 +14,11 @@
 // It uses its car's abilities as a player does: it holds the nitro button with a second
 // finger while the road ahead is clear, and the fly button when a crash is coming that it
 // cannot steer out of; shield and revive work by themselves. After a game over it takes the
-// revive offer when an advertisement is ready (tapping its button), else closes the offer,
-// and taps on to the next run; in the menu it presses Return to start one.
+// revive offer when an advertisement is ready (tapping its button), watches the advertisement
+// to its end and closes it, and closes the offer when there is none or the one it tried did
+// not revive the car; then it taps on to the next run. In the menu it presses Return to start
+// one. A lesson of the tutorial it reads for a moment and answers as a player does: it presses
+// the button the lesson points at, or taps the screen.
 #include <array>
 #include <cstdint>
 
@@ -115,7 +118,10 @@ private:
     void HoldButton(NitroButton* button, bool hold, int& finger, bool& down);
     static bool PointOn(const NitroButton* button, Vector2& at);
     void AfterGameOver();
+    bool WatchAdvertisement();
+    bool AnswerLesson();
     void Tap(Button* button);
+    void TapAt(Vector2 at);
     void Trace(int decision) const;
 
     std::array<Hazard, kMaxHazards> hazards_{};
@@ -156,6 +162,11 @@ private:
     bool fingerDown_ = false;
     int finger_ = 9;
     int gameOverFrames_ = 0;
+    int watchTaps_ = 0;             // presses of the offer's watch button since the last crash
+    // The lesson step on screen, and when it was first seen (or last answered), unscaled.
+    const void* lessonSeen_ = nullptr;
+    int lessonStepSeen_ = -1;
+    float lessonSince_ = 0.0f;
     Rng rng_{0};
     bool started_ = false;
 

@@ -9,6 +9,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_tweens.h"
 #include "run/game_manager.h"
+#include "tutorial/tutorial_director.h"
 
 namespace rl {
 
@@ -68,9 +69,11 @@ void ButtonController::Resume() {
     if (!paused) return;
     paused = false;
     lastToggleFrame = Time::frameCount();
-    // Back to the time scale from before the pause: normally 1, but a lesson that froze
-    // the game keeps it frozen.
-    Time::SetTimeScale(timeScaleBeforePause);
+    // A lesson still on screen keeps the game frozen (it restores the scale when it ends);
+    // otherwise back to the scale from before the pause, or 1 if a lesson that has ended
+    // meanwhile had frozen it then.
+    if (TutorialDirector::AnyFreezingGame()) Time::SetTimeScale(0.0f);
+    else Time::SetTimeScale(timeScaleBeforePause > 0.0f ? timeScaleBeforePause : 1.0f);
     if (Image* panel = pausePanel.get()) {
         panel->gameObject()->SetActive(false);
         Tweens::Kill(panel, false);

@@ -1,6 +1,8 @@
 #include "run/game_manager.h"
 #include "run/point_pickup_feedback.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "abilities/car_abilities.h"
@@ -44,7 +46,8 @@ struct RunReport {
     bool crashed = false;
     long crashFrame = -1;
     char cause[96] = "";
-    bool panelShown = false;
+    // What covers the run now: the revive offer and the game-over panel are told apart.
+    enum class EndScreen { None, ReviveOffer, GameOver } endScreen = EndScreen::None;
     bool finished = false;
     int completedRuns = 0;
     RunSummaryData summary;
@@ -60,14 +63,26 @@ struct RunReport {
 };
 RunReport g_report;
 
+const char* EndScreenText(const RunReport& r) {
+    switch (r.endScreen) {
+        case RunReport::EndScreen::ReviveOffer: {
+            const GameManager* gm = GameManager::Instance();
+            return gm && gm->adReviveShowing ? "revive offer shown, its advertisement playing" : "revive offer shown";
+        }
+        case RunReport::EndScreen::GameOver: return "game-over panel shown";
+        case RunReport::EndScreen::None: break;
+    }
+    return "game-over panel not shown";
+}
+
 std::string ReportLine() {
     const RunReport& r = g_report;
     char buf[600];
     auto mean = [&](int p) { return r.frames[p] ? static_cast<double>(r.allocs[p]) / static_cast<double>(r.frames[p]) : 0.0; };
     std::snprintf(buf, sizeof buf,
-                  "run: %s%s (frame %ld), game-over panel %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
+                  "run: %s%s (frame %ld), %s; heap allocations per frame while driving: mean %.2f max %llu over %ld "
                   "frames; after the crash settled: mean %.2f max %llu over %ld frames (%llu in the %ld crash frames)",
-                  r.crashed ? "crashed " : "no crash", r.crashed ? r.cause : "", r.crashFrame, r.panelShown ? "shown" : "not shown", mean(RunReport::Driving),
+                  r.crashed ? "crashed " : "no crash", r.crashed ? r.cause : "", r.crashFrame, EndScreenText(r), mean(RunReport::Driving),
                   static_cast<unsigned long long>(r.worst[RunReport::Driving]), r.frames[RunReport::Driving],
                   mean(RunReport::Settled), static_cast<unsigned long long>(r.worst[RunReport::Settled]),
                   r.frames[RunReport::Settled], static_cast<unsigned long long>(r.allocs[RunReport::Crash]),
@@ -234,6 +249,16 @@ void GameManager::UpdateDistanceLabel() {
     if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(static_cast<float>(d)));
 }
 
+// The run's distance stands still from the crash on: the label shows its final figure, as
+// the summary writes it, instead of the last throttled refresh (up to a tenth of a second,
+// three metres, behind).
+void GameManager::ShowFinalDistance() {
+    const float distance = PlayerProfile::CurrentRun().distance;
+    const double whole = std::isfinite(distance) ? Mathf::RoundHalfEven(distance) : 0.0;
+    displayedDistance = static_cast<int>(std::clamp(whole, 0.0, 2147483647.0));
+    if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(distance));
+}
+
 void GameManager::UpdateScore(int points) {
     score += points;
     PlayerProfile::RecordScore(points);
@@ -380,6 +405,7 @@ void GameManager::GameOver() {
     gameOver = true;
     g_report.crashed = true;
     g_report.crashFrame = Time::frameCount();
+    ShowFinalDistance();
     if (!CanOfferAdRevive()) FinishRun(true);
     GameplayAudio::NotifyCrash();
     if (Car* c = car.get()) c->FallApart();
@@ -400,7 +426,6 @@ Routine GameManager::ShowEndPanelAfterDelay() {
     if (runFinished || !CanOfferAdRevive()) ShowGameOverPanel();
     else ShowRevivePanel();
     gameOverPanelShown = true;
-    g_report.panelShown = true;
 }
 
 void GameManager::ShowRevivePanel() {
@@ -419,6 +444,7 @@ void GameManager::ShowRevivePanel() {
     ct->SetLocalScale(Vector3(0.0f));
     card->gameObject()->SetActive(true);
     Tweens::Scale(ct, cardScale, 0.6f).SetEase(Ease::OutBack);
+    g_report.endScreen = RunReport::EndScreen::ReviveOffer;
     AnalyticsEvents::AdOffered(RewardedAdType::Revive);
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
@@ -455,6 +481,7 @@ void GameManager::ShowGameOverPanel() {
     Animator* anim = gameOverAnimator.get();
     if (!gameOver || (anim && anim->gameObject()->activeSelf())) return;
     FinishRun(true);
+    g_report.endScreen = RunReport::EndScreen::GameOver;
     if (anim) {
         anim->gameObject()->SetActive(true);
         anim->SetTrigger("Game over");
@@ -505,6 +532,7 @@ void GameManager::ReviveFromAd() {
     AnalyticsEvents::RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();
+    g_report.endScreen = RunReport::EndScreen::None;
     if (Car* c = car.get()) {
         c->Revive();
         ClearHazardsAround(c->transform()->position(), adReviveClearRadius);

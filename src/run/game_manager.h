@@ -115,6 +115,7 @@ private:
     void ResetScore();
     void UpdateScore(int points);
     void UpdateDistanceLabel();
+    void ShowFinalDistance();
     Routine TextPopUp(Ref<RtlLabel> text, float maxAlpha);
     RtlLabel* PopUpLabel(int index) const;  // 0 praise, 1 points, 2 big points
     Tween FadePopUp(RtlLabel* label, float alpha, float duration, bool hideWhenDone);

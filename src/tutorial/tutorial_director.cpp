@@ -69,6 +69,24 @@ bool TutorialDirector::AnyRunning() {
     return false;
 }
 
+TutorialDirector* TutorialDirector::FirstRunning() {
+    for (TutorialDirector* d : Directors())
+        if (d->running) return d;
+    return nullptr;
+}
+
+bool TutorialDirector::AnyFreezingGame() {
+    for (const TutorialDirector* d : Directors())
+        if (d->running && d->pausedGame) return true;
+    return false;
+}
+
+Button* TutorialDirector::PressTarget() const {
+    for (const auto& ref : pressRefs)
+        if (Button* b = ref.get(); b && b->isActiveAndEnabled()) return b;
+    return nullptr;
+}
+
 void TutorialDirector::Awake() {
     Directors().push_back(this);
     AddLessonReport();
@@ -198,11 +216,19 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
     g_report.completed += (g_report.completed.empty() ? "" : ", ") + sequence->id;
     AnalyticsEvents::TutorialCompleted(sequence->id);
     if (TutorialOverlay* o = overlay.get()) o->Hide();
-    if (pausedGame) Time::SetTimeScale(previousTimeScale);
+    if (pausedGame) RestoreTimeScale();
     pausedGame = false;
     running = false;
     current = nullptr;
     nextPoll = 0.0f;
+}
+
+// Back to the time scale from before the lesson. While the game's own pause shows, it keeps
+// the game frozen and sets the scale itself when the player resumes; and a 0 from before
+// the lesson was such a pause's, so a lesson never leaves the game frozen behind it.
+void TutorialDirector::RestoreTimeScale() {
+    if (SuspendWanted()) return;
+    Time::SetTimeScale(previousTimeScale > 0.0f ? previousTimeScale : 1.0f);
 }
 
 void TutorialDirector::GatherTargets(const TutorialStep& step, bool reveal) {
@@ -318,7 +344,7 @@ void TutorialDirector::CleanUpStep() {
 void TutorialDirector::OnDisable() {
     StopAllCoroutines();
     CleanUpStep();
-    if (running && pausedGame) Time::SetTimeScale(previousTimeScale);
+    if (running && pausedGame) RestoreTimeScale();
     if (running) ++g_report.interrupted;
     g_report.counting = false;
     pausedGame = false;

@@ -37,6 +37,10 @@ public:
     // True while any director in the loaded scenes plays a sequence (screens that react
     // to a bare tap or Return leave those to the lesson).
     static bool AnyRunning();
+    // The first director in the loaded scenes that plays a sequence, or null.
+    static TutorialDirector* FirstRunning();
+    // True while a playing sequence holds the game frozen (its pauseGame).
+    static bool AnyFreezingGame();
     static bool CanStart(const TutorialSequence* sequence);
 
     const TutorialSequence* pendingSequence() const { return pending.get(); }
@@ -44,6 +48,8 @@ public:
     int currentStepIndex() const { return stepIndex; }
     TutorialOverlay* GetOverlay() const;
     bool WaitsForButton() const { return !pressButtons.empty(); }
+    // One of the buttons whose press answers the step on screen, or null when a tap does.
+    Button* PressTarget() const;
     bool IsSuspended() const { return suspended; }
 
 protected:
@@ -61,6 +67,7 @@ private:
     void OnTapped();
     void OnPressed();
     bool SuspendWanted() const;
+    void RestoreTimeScale();
     void Resubscribe(const TutorialStep& step);
 
     std::vector<TutorialTarget*> targetBuffer;

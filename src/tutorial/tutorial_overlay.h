@@ -37,7 +37,7 @@ public:
     Ref<RtlLabel> hintLabel;
     Ref<CanvasGroup> hintGroup;
     std::string tapHint = "برای ادامه، صفحه رو لمس کن";
-    std::string pressHint = "روی بخش مشخصشده بزن";
+    std::string pressHint = "روی بخش مشخص‌شده بزن";
     float dialogMargin = 40.0f;
     float maxDialogWidth = 1440.0f;
     float characterOverhang = 100.0f;

@@ -102,6 +102,64 @@ TEST(Autopilot, DrivesTheCarGivenAndHoldsItsNitroButton) {
     fs::remove_all(dir);
 }
 
+// A new player's first run: from the menu, with the lessons on and a house advertisement
+// ready. The autopilot answers each lesson (they freeze the game), takes the revive offer,
+// watches the advertisement to its end and closes it, and the run ends at the next crash.
+TEST(Autopilot, AnswersTheLessonsAndWatchesTheReviveAdvertisement) {
+    const fs::path dir = fs::temp_directory_path() / ("roadloom-autopilot-new-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const Result r = RunGameWith("ROADLOOM_ADS_FILL=1 ROADLOOM_ADS_AUTO=none ROADLOOM_TUTORIAL=1",
+                                 "--headless --fixed-dt 0.0166667 --seed 3 --frames 36000 --autopilot beginner --runs 1 "
+                                 "--stats --data-dir " + Quoted((dir / "data").string()));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("autopilot: beginner, 1 runs completed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tutorial: completed run_steer, run_gates"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ads: house, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 1 shown (1 watched, 0 skipped)"), std::string::npos) << r.out;
+    fs::remove_all(dir);
+}
+
+#ifndef ROADLOOM_SANITIZED
+// Five expert runs from the menu of a new profile, with a house advertisement ready for
+// every revive offer: the autopilot watches each to its end and closes it, and answers the
+// first lessons when they are on; the process ends by itself after the fifth run. The frame
+// limit is only a safety net (about two hours of game time; the five runs take around one).
+// A minute and more of the machine each: not in sanitized builds, where the test above covers
+// the same code.
+class AutopilotFinishesItsRuns : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AutopilotFinishesItsRuns, WithAdvertisementsReady) {
+    const bool lessons = GetParam();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("roadloom-autopilot-ads-" + std::to_string(lessons) + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    constexpr long kFrameLimit = 400000;
+    const Result r = RunGameWith(std::string("ROADLOOM_ADS_FILL=1 ROADLOOM_ADS_AUTO=none ROADLOOM_TUTORIAL=") + (lessons ? "1" : "0"),
+                                 "--headless --fixed-dt 0.0166667 --seed 3 --frames " + std::to_string(kFrameLimit) +
+                                     " --autopilot expert --runs 5 --stats --data-dir " + Quoted((dir / "data").string()));
+    ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+    const std::string tail = r.out.substr(r.out.find("\nframes: ") == std::string::npos ? 0 : r.out.find("\nframes: "));
+    long frames = -1;
+    ASSERT_EQ(std::sscanf(tail.c_str(), "\nframes: %ld", &frames), 1) << tail;
+    EXPECT_LT(frames, kFrameLimit) << "it ended at the frame limit, not by itself\n" << tail;
+    EXPECT_NE(tail.find("autopilot: expert, 5 runs completed; profile: 5 runs in total"), std::string::npos) << tail;
+    int shown = -1, watched = -1;
+    const size_t ads = tail.find("\nads: house, ");
+    ASSERT_NE(ads, std::string::npos) << tail;
+    ASSERT_EQ(std::sscanf(tail.c_str() + ads, "\nads: house, %*d loads, %*d without fill, %d shown (%d watched", &shown, &watched), 2)
+        << tail.substr(ads, 120);
+    EXPECT_GE(shown, 1) << "a revive offer was taken";
+    EXPECT_EQ(watched, shown) << "every advertisement watched to its end";
+    if (lessons) {
+        EXPECT_NE(tail.find("tutorial: completed run_steer, run_gates, run_near_miss, run_coins"), std::string::npos) << tail;
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, AutopilotFinishesItsRuns, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+#endif
+
 TEST(Autopilot, CommandLineFaults) {
     struct Case {
         const char* args;

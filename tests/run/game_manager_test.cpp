@@ -10,6 +10,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
+#include "run/player_stats_formatter.h"
 
 namespace rl::test {
 namespace {
@@ -134,6 +135,24 @@ TEST_F(GameManagerTest, FinishRunCompletesOnceAndFillsTheGameOverLabels) {
     for (auto& r : AnalyticsEvents::Recorded()) ended += r.name == "RaceEnded";
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+}
+
+// The label refreshes at most every tenth of a second; a crash in between must not leave
+// it metres short of the summary (102.6 m shows 102 while driving, 103 in the summary).
+TEST_F(GameManagerTest, TheDistanceLabelEndsOnTheSummarysFigure) {
+    Step(1);
+    PlayerProfile::CurrentRun().distance = 100.0f;
+    Step(7);  // past the next refresh
+    ASSERT_EQ(gm->distanceLabel->text(), PlayerStatsFormatter::FormatDistance(100.0f));
+    PlayerProfile::CurrentRun().distance = 102.6f;  // within the same tenth of a second
+    Step(1);
+    EXPECT_EQ(gm->distanceLabel->text(), PlayerStatsFormatter::FormatDistance(100.0f)) << "still throttled";
+    ASSERT_FALSE(gm->TryHandleCrash(nullptr));
+    Step(30);
+    const std::string summary = gm->gameOverScoreLabel->text();
+    const std::string final = PlayerStatsFormatter::FormatDistance(102.6f);
+    EXPECT_NE(summary.find("فاصله: " + final), std::string::npos) << summary;
+    EXPECT_EQ(gm->distanceLabel->text(), final);
 }
 
 TEST_F(GameManagerTest, LeavingWhileRunningSendsQuitAndCompletesNothing) {

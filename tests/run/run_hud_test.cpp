@@ -24,6 +24,8 @@
 #include "run/distance_progress_bar.h"
 #include "run/game_manager.h"
 #include "run/point_pickup_feedback.h"
+#include "tutorial/tutorial_director.h"
+#include "tutorial/tutorial_scene_setup.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 
@@ -180,6 +182,65 @@ TEST_F(RunHudTest, TheAppGoingToTheBackgroundPausesAndBackToMenuUnfreezes) {
     EXPECT_EQ(Time::timeScale(), 1.0f);
     Step(2);
     EXPECT_EQ(GameObject::FindFirstObjectByType<ButtonController>(), nullptr) << "the game scene has gone";
+}
+
+// A lesson freezes the game as the pause does; whichever lets go last, the game runs again
+// once neither is on screen. Two orders that once left it frozen for good: a lesson that
+// opens behind the pause (it took the pause's 0 for the scale to go back to), and a lesson
+// answered in the frame the game pauses (the pause took the lesson's 0).
+TEST_F(RunHudTest, ALessonAndThePauseNeverLeaveTheGameFrozen) {
+    const Vector2 lessonTap(270.0f, 480.0f);  // the middle of the screen, clear of the speech panel
+    ScriptedInput script;
+    auto tap = [&](int extraFrames = 0) {
+        const int f = Time::frameCount() + 1;
+        script.Touch(f, f, lessonTap);
+        Step(3 + extraFrames);
+    };
+    auto drives = [&] {
+        const float before = PlayerProfile::CurrentRun().distance;
+        Step(10);
+        return PlayerProfile::CurrentRun().distance > before;
+    };
+    {
+        SCOPED_TRACE("the lesson opens behind the pause");
+        Load();
+        TutorialDirector* lessons = TutorialSceneSetup::SetUpScene("Game");
+        ASSERT_NE(lessons, nullptr);
+        buttons->Pause();
+        Step(120);  // its start delay passes behind the pause
+        ASSERT_TRUE(lessons->IsRunning());
+        EXPECT_TRUE(lessons->IsSuspended());
+        buttons->Resume();
+        Step(30);
+        EXPECT_EQ(Time::timeScale(), 0.0f) << "the lesson on screen holds the game";
+        tap(30);
+        tap(30);
+        ASSERT_FALSE(lessons->IsRunning());
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        EXPECT_TRUE(drives());
+    }
+    {
+        SCOPED_TRACE("the lesson is answered in the frame the game pauses");
+        Load();
+        TutorialDirector* lessons = TutorialSceneSetup::SetUpScene("Game");
+        ASSERT_NE(lessons, nullptr);
+        Step(90);
+        ASSERT_TRUE(lessons->IsRunning());
+        ASSERT_EQ(Time::timeScale(), 0.0f);
+        tap(30);
+        ASSERT_EQ(lessons->currentStepIndex(), 1);
+        const int f = Time::frameCount() + 1;
+        script.Touch(f, f, lessonTap);
+        script.Key(KeyCode::Escape, f + 1, f + 1);  // the frame the tap lands
+        Step(3);
+        ASSERT_FALSE(lessons->IsRunning());
+        ASSERT_TRUE(buttons->IsPaused());
+        EXPECT_EQ(Time::timeScale(), 0.0f) << "the pause holds the game";
+        EXPECT_FALSE(drives());
+        buttons->Resume();
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        EXPECT_TRUE(drives());
+    }
 }
 
 TEST_F(RunHudTest, ProgressBarWithoutABestDistance) {

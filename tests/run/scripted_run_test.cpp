@@ -44,19 +44,25 @@ std::string RunGame(const std::string& env, const std::string& script, int frame
 
 TEST(ScriptedRun, SteeringIntoTrafficEndsWithTheGameOverPanelAndTheRunRecord) {
     // The car hits a traffic car at frame 316. Without an advertisement the game-over panel
-    // follows 1.2 s later; with one, the revive offer does, and the script closes it at 800.
+    // follows 1.2 s later; with one, the revive offer does (the report tells the two apart),
+    // and the script closes it at 800.
     struct Case {
         const char* fill;
         int frames;
+        const char* screen;
+        bool completed;
     };
-    for (Case c : {Case{"0", 780}, {"1", 960}}) {
-        SCOPED_TRACE(std::string("advertisement fill ") + c.fill);
+    for (Case c : {Case{"0", 780, "game-over panel shown;", true}, {"1", 700, "revive offer shown;", false},
+                   {"1", 960, "game-over panel shown;", true}}) {
+        SCOPED_TRACE(std::string("advertisement fill ") + c.fill + ", " + std::to_string(c.frames) + " frames");
         const std::string out = RunGame(std::string("ROADLOOM_ADS_FILL=") + c.fill, "crash_into_traffic.txt", c.frames);
         EXPECT_NE(out.find("run: crashed into traffic car"), std::string::npos) << out;
-        EXPECT_NE(out.find("game-over panel shown"), std::string::npos) << out;
-        EXPECT_NE(out.find("run record: 1 completed"), std::string::npos) << out;
-        EXPECT_NE(out.find("run summary:\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("امتیاز: "), std::string::npos) << out;
+        EXPECT_NE(out.find(c.screen), std::string::npos) << out;
+        EXPECT_EQ(out.find("run record: 1 completed") != std::string::npos, c.completed) << out;
+        if (c.completed) {
+            EXPECT_NE(out.find("run summary:\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("امتیاز: "), std::string::npos) << out;
+        }
         // Once the crash and its panels are over, frames stay off the heap; the physics may
         // still grow a contact list when a traffic car drives into a resting piece (a handful
         // of frames, a few more or less with another compiler), never every frame.

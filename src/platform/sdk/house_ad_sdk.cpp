@@ -28,8 +28,8 @@ struct Creative {
 // The cars of the garage, each with a line about what it does best.
 const Creative kCreatives[] = {
     {"ماشین تازه در گاراژ", "با پولک بخر، با مهره تعمیر کن", Color(0.95f, 0.33f, 0.25f, 1)},
-    {"سریع تر از همیشه", "نیترو را نگه دار و از ترافیک جلو بزن", Color(0.25f, 0.62f, 0.98f, 1)},
-    {"پرواز بر فراز جاده", "با پرواز از روی ماشین ها رد شو", Color(1.0f, 0.8f, 0.22f, 1)},
+    {"سریع‌تر از همیشه", "نیترو را نگه دار و از ترافیک جلو بزن", Color(0.25f, 0.62f, 0.98f, 1)},
+    {"پرواز بر فراز جاده", "با پرواز از روی ماشین‌ها رد شو", Color(1.0f, 0.8f, 0.22f, 1)},
 };
 
 const char* MissingName(HouseAdOptions::Missing m) {
@@ -267,6 +267,9 @@ float HouseAdSdk::SecondsLeft() const {
     return showing_ ? std::max(0.0f, options_.adSeconds - (Now() - shownAt_)) : 0.0f;
 }
 
+Button* HouseAdSdk::skipButton() const { return skipButton_.get(); }
+Button* HouseAdSdk::closeButton() const { return closeButton_.get(); }
+
 void HouseAdSdk::PressSkip() {
     if (SkipAvailable()) CloseAd(false);
 }
@@ -418,7 +421,7 @@ void HouseAdSdk::BuildOverlay() {
 
     doneLabel_ = Text(root->transform(), "Done", 56, Color(0.55f, 0.95f, 0.6f, 1), {0.5f, 0.18f}, {0.5f, 0.18f},
                       {0, 0}, {900, 90});
-    doneLabel_->SetText("تبلیغ تمام شد، جایزه ات را بگیر");
+    doneLabel_->SetText("تبلیغ تمام شد، جایزه‌ات را بگیر");
 
     Image* skip = Box(root->transform(), "Skip", rounded, Color(0.3f, 0.33f, 0.45f, 1), {0, 0}, {0, 0}, {200, 120},
                       {300, 110});

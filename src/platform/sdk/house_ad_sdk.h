@@ -83,6 +83,9 @@ public:
     void PressSkip();
     void PressClose();
     void PressCard();
+    // Its on-screen buttons (null before the first advertisement), for a player's touch.
+    Button* skipButton() const;
+    Button* closeButton() const;
 
     // Once per frame, on the main thread (hooked into the engine by the constructor).
     void Frame();
