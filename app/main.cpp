@@ -153,9 +153,12 @@ int main(int argc, char** argv) {
     if (!opt.scene.empty() && !SceneManager::Exists(opt.scene))
         return Fail(kUsageError, "there is no scene called \"" + opt.scene + "\"");
     // A broken script is a wrong file like any other: refuse it before anything starts.
+    // Read once: the input backend plays this same script.
     if (!opt.inputScript.empty()) {
         std::string error;
-        if (ScriptedInput check(false); !check.LoadFile(opt.inputScript, error)) return Fail(kUsageError, error);
+        auto script = std::make_unique<ScriptedInput>(false);
+        if (!script->LoadFile(opt.inputScript, error)) return Fail(kUsageError, error);
+        ScriptedInput::SetStartupScript(std::move(script));
     }
     if (opt.safeArea) Screen::SetSafeArea(*opt.safeArea);
     if (!opt.car.empty()) {
