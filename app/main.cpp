@@ -165,6 +165,14 @@ int main(int argc, char** argv) {
         if (std::string error = CheckCar(opt.car); !error.empty()) return Fail(kUsageError, error);
     }
 
+    // The data folder is made now: one that cannot be made or written is refused before the
+    // run, rather than a run played on with nothing saved.
+    if (const DataDirChoice data = ChosenDataDir(opt); !data.path.empty()) {
+        std::string error;
+        if (!Files::TrySetPersistentDataPath(data.path, error))
+            return Fail(kUsageError, std::string(data.source) + " " + Quoted(data.path) + ": " + error);
+    }
+
     const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
     // Recorded on request, and always in a window so that F9 can keep the last run.
@@ -174,7 +182,6 @@ int main(int argc, char** argv) {
     if (!opt.car.empty()) ApplyCar(opt.car);
     RunRecording::Attach();
     if (opt.autopilot >= 0) Autopilot::Configure(opt.autopilot, opt.runs);
-    if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);
     if (!opt.analyticsUrl.empty()) AnalyticsOptions::Defaults().collectorUrl = opt.analyticsUrl;
     if (!opt.analyticsLog.empty()) AnalyticsOptions::Defaults().queuePath = opt.analyticsLog;
     Application::SetHeadless(opt.headless);

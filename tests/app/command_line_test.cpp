@@ -164,8 +164,9 @@ TEST_F(CommandLine, FaultsExitNonZeroWithOneClearLine) {
     EXPECT_TRUE(fs::file_size(dir / "shot.png") > 1000) << "the good run wrote its picture";
 }
 
-// Files that never end or are too large are refused before anything starts.
-TEST_F(CommandLine, HostileFilesAreRefusedUpFront) {
+// Files that never end or are too large, and data folders that cannot hold a save, are
+// refused before anything starts.
+TEST_F(CommandLine, HostileFilesAndFoldersAreRefusedUpFront) {
     const std::string d = dir.string() + "/";
     const std::string notRegular = "is not a regular file (a device or a pipe may never end)";
     struct Case {
@@ -185,6 +186,15 @@ TEST_F(CommandLine, HostileFilesAreRefusedUpFront) {
         {{"--headless", "--replay", "/dev/zero"}, "", 2, "recording \"/dev/zero\" " + notRegular},
         {{"--headless", "--replay", d + "oversize-recording.txt"}, "", 2, "is larger than 64 MiB"},
         {{"--headless", "--replay", d + "overlong-recording.txt"}, "", 2, "line 3 is longer than 4096 bytes"},
+        // The data folder: a file, or under one, by option or by environment, all alike.
+        {{"--headless", "--frames", "2", "--data-dir", d + "plain"}, "", 2, "--data-dir \"" + d + "plain\" is not a folder"},
+        {{"--headless", "--frames", "2", "--data-dir", d + "plain/sub"}, "", 2,
+         "--data-dir \"" + d + "plain/sub\": \"" + d + "plain\" is a file, not a folder"},
+        {{"--headless", "--frames", "2", "--data-dir", d + "plain/sub/deeper"}, "", 2, "\"" + d + "plain\" is a file"},
+        {{"--headless", "--frames", "2"}, d + "plain", 2, "ROADLOOM_DATA_DIR \"" + d + "plain\" is not a folder"},
+        {{"--headless", "--frames", "2"}, d + "plain/sub", 2, "ROADLOOM_DATA_DIR \"" + d + "plain/sub\": \"" + d + "plain\" is a file"},
+        // --data-dir wins over the environment; a replay plays in a scratch folder of its own.
+        {{"--headless", "--frames", "2", "--data-dir", d + "data"}, d + "plain", 0, ""},
     };
     for (const Case& c : cases) {
         std::string shown = c.dataDir.empty() ? "" : "ROADLOOM_DATA_DIR=" + c.dataDir + " ";
@@ -223,6 +233,9 @@ TEST_F(CommandLine, ReadOnlyFoldersAreRefusedBeforeTheRun) {
         std::string line;
     } cases[] = {
         {{"--frames", "2", "--screenshot", (readOnly / "x.png").string()}, "cannot write into the folder"},
+        // Else the run would play on and save nothing.
+        {{"--headless", "--frames", "2", "--data-dir", readOnly.string()}, "\": cannot write into the folder"},
+        {{"--headless", "--frames", "2", "--data-dir", (readOnly / "sub").string()}, "sub\": cannot make the folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());

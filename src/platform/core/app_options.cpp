@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -257,12 +258,28 @@ ParseResult CheckAppPaths(const AppOptions& o) {
     }
     if (!o.record.empty() && fs::is_directory(o.record, ec))
         return fail("--record " + Quoted(o.record) + " is a folder; give the recording's file name");
-    if (!o.dataDir.empty()) {
-        fs::file_status st = fs::status(o.dataDir, ec);
+    if (const DataDirChoice data = ChosenDataDir(o); !data.path.empty()) {
+        const std::string named = std::string(data.source) + " " + Quoted(data.path);
+        fs::file_status st = fs::status(data.path, ec);
         if (st.type() != fs::file_type::not_found && st.type() != fs::file_type::none &&
             st.type() != fs::file_type::directory)
-            return fail("--data-dir " + Quoted(o.dataDir) + " is not a folder");
+            return fail(named + " is not a folder");
+        // A folder yet to be made: under a plain file it never can be.
+        if (st.type() == fs::file_type::not_found)
+            for (fs::path up = fs::path(data.path).parent_path(); !up.empty(); up = up.parent_path()) {
+                const fs::file_type t = fs::status(up, ec).type();
+                if (t == fs::file_type::directory || t == fs::file_type::none) break;
+                if (t != fs::file_type::not_found) return fail(named + ": " + Quoted(up.string()) + " is a file, not a folder");
+                if (up == up.root_path()) break;
+            }
     }
+    return {};
+}
+
+DataDirChoice ChosenDataDir(const AppOptions& o) {
+    if (!o.dataDir.empty()) return {o.dataDir, "--data-dir"};
+    const char* env = std::getenv("ROADLOOM_DATA_DIR");
+    if (o.replay.empty() && env && *env) return {env, "ROADLOOM_DATA_DIR"};
     return {};
 }
 
