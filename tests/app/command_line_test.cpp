@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,10 @@ protected:
         Write("longest-line.txt", "touch 0 1 10 10\n" + longest + "\n");
         Write("overlong-line.txt", "touch 0 1 10 10\n" + longest + "x\n");
         Write("overlong-recording.txt", "roadloom-recording 1\ngame " ROADLOOM_VERSION "\n" + longest + "x\n");
+        const std::string recording = "roadloom-recording 1\ngame " ROADLOOM_VERSION
+                                      "\nseed 1\nframe-time 0.02\nscene Empty\nsize 540x960\ncar ";
+        Write("known-car.txt", recording + "taxi\nfinal 3 no run in progress\n");
+        Write("unknown-car.txt", recording + "flying_carpet\nfinal 3 no run in progress\n");
         mkfifo((dir / "fifo").c_str(), 0600);
     }
     static void TearDownTestSuite() {
@@ -186,6 +191,10 @@ TEST_F(CommandLine, HostileFilesAndFoldersAreRefusedUpFront) {
         {{"--headless", "--replay", "/dev/zero"}, "", 2, "recording \"/dev/zero\" " + notRegular},
         {{"--headless", "--replay", d + "oversize-recording.txt"}, "", 2, "is larger than 64 MiB"},
         {{"--headless", "--replay", d + "overlong-recording.txt"}, "", 2, "line 3 is longer than 4096 bytes"},
+        // Another car drives another run: refused as a recording of another version is.
+        {{"--headless", "--replay", d + "unknown-car.txt"}, "", 2,
+         "it was driven with the car \"flying_carpet\", which this build's car catalogue does not have (its cars: default"},
+        {{"--headless", "--replay", d + "known-car.txt"}, "", 0, ""},
         // The data folder: a file, or under one, by option or by environment, all alike.
         {{"--headless", "--frames", "2", "--data-dir", d + "plain"}, "", 2, "--data-dir \"" + d + "plain\" is not a folder"},
         {{"--headless", "--frames", "2", "--data-dir", d + "plain/sub"}, "", 2,
@@ -195,6 +204,7 @@ TEST_F(CommandLine, HostileFilesAndFoldersAreRefusedUpFront) {
         {{"--headless", "--frames", "2"}, d + "plain/sub", 2, "ROADLOOM_DATA_DIR \"" + d + "plain/sub\": \"" + d + "plain\" is a file"},
         // --data-dir wins over the environment; a replay plays in a scratch folder of its own.
         {{"--headless", "--frames", "2", "--data-dir", d + "data"}, d + "plain", 0, ""},
+        {{"--headless", "--replay", d + "known-car.txt"}, d + "plain", 0, ""},
     };
     for (const Case& c : cases) {
         std::string shown = c.dataDir.empty() ? "" : "ROADLOOM_DATA_DIR=" + c.dataDir + " ";
@@ -202,6 +212,19 @@ TEST_F(CommandLine, HostileFilesAndFoldersAreRefusedUpFront) {
         SCOPED_TRACE(shown);
         ExpectOutcome(Roadloom(c.args, "", c.dataDir), c.status, c.line);
     }
+}
+
+// A replay refused once its scratch profile is made (its scene is unknown) leaves no folder behind.
+TEST_F(CommandLine, ARefusedReplayRemovesItsScratchFolder) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    std::ifstream in(dir / "known-car.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    Write("no-scene.txt", std::regex_replace(text.str(), std::regex("\nscene Empty\n"), "\nscene Nowhere\n"));
+    ExpectOutcome(Roadloom({"--headless", "--replay", (dir / "no-scene.txt").string()}, "TMPDIR=" + ShellQuoted(tmp.string()) + " "),
+                  2, "there is no scene called \"Nowhere\"");
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // A recording that --replay would refuse is still written, nothing lost, with a warning.
