@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
     }
     if (!opt.scene.empty() && !SceneManager::Exists(opt.scene))
         return Fail(kUsageError, "there is no scene called \"" + opt.scene + "\"");
-    // A broken script is a wrong file like any other: refuse it before anything starts.
-    // Read once: the input backend plays this same script.
+    // A broken script is a wrong file like any other: refuse it before anything starts. It is
+    // read only here; the input backend plays this same one.
     if (!opt.inputScript.empty()) {
         std::string error;
         auto script = std::make_unique<ScriptedInput>(false);
