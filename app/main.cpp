@@ -78,13 +78,20 @@ int Fail(int status, const std::string& message) {
 constexpr int kFailedWhileRunning = 1;
 constexpr int kUsageError = 2;
 
-// --car: the catalogue must know the car; "" if it does, else the message.
-std::string CheckCar(const std::string& id) {
+// True when the catalogue has the car; else `ids` lists the cars it has ("" if none).
+bool KnownCar(const std::string& id, std::string& ids) {
     const std::shared_ptr<const CarCatalog> catalog = CarCatalog::Load();
-    if (catalog && catalog->Find(id)) return {};
-    std::string ids;
+    if (catalog && catalog->Find(id)) return true;
+    ids.clear();
     if (catalog)
         for (const CarDefinition& c : catalog->cars) ids += (ids.empty() ? "" : ", ") + c.id;
+    return false;
+}
+
+// --car: the catalogue must know the car; "" if it does, else the message.
+std::string CheckCar(const std::string& id) {
+    std::string ids;
+    if (KnownCar(id, ids)) return {};
     return "--car \"" + id + "\": the car catalogue has no such car" + (ids.empty() ? std::string() : "; its cars: " + ids);
 }
 
@@ -125,7 +132,14 @@ int main(int argc, char** argv) {
     if (ParseResult paths = CheckAppPaths(opt); !paths.ok) return Fail(kUsageError, paths.error);
     // A replay is the recorded process again: its seed, frame times, first scene and screen.
     std::unique_ptr<InputReplay> replay;
-    std::string scratchData;
+    // A replay's scratch profile goes however main returns.
+    struct ScratchFolder {
+        std::string path;
+        ~ScratchFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } scratchData;
     if (!opt.replay.empty()) {
         InputRecording recording;
         std::string error;
@@ -139,27 +153,45 @@ int main(int argc, char** argv) {
         opt.frames = recording.endFrame;
         recording.ApplyEnvironment();
         // The recorded car, given to the scratch profile as --car would: a run with a bought
-        // car replays with it.
-        if (!recording.car.empty() && CheckCar(recording.car).empty()) opt.car = recording.car;
+        // car replays with it. Another car would drive another run, so a car this build does
+        // not have is refused up front, as a recording of another version is.
+        if (!recording.car.empty()) {
+            if (std::string ids; !KnownCar(recording.car, ids))
+                return Fail(kUsageError, "cannot replay " + Quoted(opt.replay) + ": it was driven with the car " +
+                                             Quoted(recording.car) + ", which this build's car catalogue does not have" +
+                                             (ids.empty() ? std::string() : " (its cars: " + ids + ")"));
+            opt.car = recording.car;
+        }
         // A fresh profile unless told otherwise: every replay starts alike and none touches
         // the player's own saves.
         if (opt.dataDir.empty()) {
             std::string tmpl = (std::filesystem::temp_directory_path() / "roadloom-replay-XXXXXX").string();
             if (!::mkdtemp(tmpl.data())) return Fail(kFailedWhileRunning, "cannot make a scratch data folder for the replay");
-            scratchData = opt.dataDir = tmpl;
+            scratchData.path = opt.dataDir = tmpl;
         }
         replay = std::make_unique<InputReplay>(std::move(recording));
     }
     if (!opt.scene.empty() && !SceneManager::Exists(opt.scene))
         return Fail(kUsageError, "there is no scene called \"" + opt.scene + "\"");
-    // A broken script is a wrong file like any other: refuse it before anything starts.
+    // A broken script is a wrong file like any other: refuse it before anything starts. It is
+    // read only here; the input backend plays this same one.
     if (!opt.inputScript.empty()) {
         std::string error;
-        if (ScriptedInput check(false); !check.LoadFile(opt.inputScript, error)) return Fail(kUsageError, error);
+        auto script = std::make_unique<ScriptedInput>(false);
+        if (!script->LoadFile(opt.inputScript, error)) return Fail(kUsageError, error);
+        ScriptedInput::SetStartupScript(std::move(script));
     }
     if (opt.safeArea) Screen::SetSafeArea(*opt.safeArea);
     if (!opt.car.empty()) {
         if (std::string error = CheckCar(opt.car); !error.empty()) return Fail(kUsageError, error);
+    }
+
+    // The data folder is made now: one that cannot be made or written is refused before the
+    // run, rather than a run played on with nothing saved.
+    if (const DataDirChoice data = ChosenDataDir(opt); !data.path.empty()) {
+        std::string error;
+        if (!Files::TrySetPersistentDataPath(data.path, error))
+            return Fail(kUsageError, std::string(data.source) + " " + Quoted(data.path) + ": " + error);
     }
 
     const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
@@ -171,7 +203,6 @@ int main(int argc, char** argv) {
     if (!opt.car.empty()) ApplyCar(opt.car);
     RunRecording::Attach();
     if (opt.autopilot >= 0) Autopilot::Configure(opt.autopilot, opt.runs);
-    if (!opt.dataDir.empty()) Files::SetPersistentDataPath(opt.dataDir);
     if (!opt.analyticsUrl.empty()) AnalyticsOptions::Defaults().collectorUrl = opt.analyticsUrl;
     if (!opt.analyticsLog.empty()) AnalyticsOptions::Defaults().queuePath = opt.analyticsLog;
     Application::SetHeadless(opt.headless);
@@ -242,9 +273,5 @@ int main(int argc, char** argv) {
     Backends::DestroyAll();
     recorder.reset();
     replay.reset();
-    if (!scratchData.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(scratchData, ec);
-    }
     return status;
 }

@@ -51,8 +51,10 @@ build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
 # Without lessons: on a fresh profile the first one would hold the run frozen, waiting for a tap.
 ROADLOOM_TUTORIAL=0 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
-# Built with clang, so the same build also makes the libFuzzer targets run below.
-CC=clang CXX=clang++ tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_FUZZ=ON -DROADLOOM_BENCH=OFF \
+# Built with clang, so the same build also makes the libFuzzer targets run below, and, with
+# warnings as errors, holds the game, the phone's libmain.so, the tests and the benchmarks to
+# clang's warnings (the phone's NDK and Emscripten are clang). The benchmarks are built, not run.
+CC=clang CXX=clang++ tools/setup.sh build-asan -DROADLOOM_SANITIZE=ON -DROADLOOM_FUZZ=ON -DROADLOOM_PHONE_LIBRARY=ON -DROADLOOM_BENCH=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 # The leak checker's crash at exit is avoided at its cause in tests/test_environment.cpp.
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout $timeout

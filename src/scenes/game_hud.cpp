@@ -175,7 +175,7 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     scaler->matchWidthOrHeight = 0.5f;
     Transform* c = canvasGo->transform();
     auto rounded = Sprite::RoundedRect(40, "Rounded");
-    const Color ink(0.1f, 0.11f, 0.18f, 1.0f), gold(1.0f, 0.84f, 0.3f, 1.0f), soft(1, 1, 1, 0.85f);
+    const Color gold(1.0f, 0.84f, 0.3f, 1.0f), soft(1, 1, 1, 0.85f);
 
     // ---- the game-over panel ----
     GameObject* over = CreateUiObject("Game Over Panel", c);

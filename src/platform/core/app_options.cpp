@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -72,11 +73,13 @@ const char* AppUsage() {
            "                      SDL_VIDEODRIVER=offscreen draws without a display)\n"
            "  --size WxH          window or offscreen size in pixels (default 540x960)\n"
            "  --safe-area x,y,w,h simulate a phone's safe area, in pixels from the bottom left\n"
-           "  --input-script PATH play touches and keys from a script (see scripted_input.h)\n"
+           "  --input-script PATH play touches and keys from a script (see scripted_input.h);\n"
+           "                      scripts and recordings: regular files up to 64 MiB, lines up to 4096 bytes\n"
            "  --record FILE       write what was played (input, seed, frame times, runs) to FILE at exit;\n"
            "                      in a window F9 saves it so far into the data folder's recordings/\n"
            "  --replay FILE       play a recording back (headless or in a window) and say whether its\n"
-           "                      runs end as recorded; exit 1 if not, 2 if it is of another version\n"
+           "                      runs end as recorded; exit 1 if not, 2 if it cannot be (another\n"
+           "                      version, a car this build does not have)\n"
            "  --autopilot [LEVEL] let the game drive: beginner, intermediate, advanced or expert\n"
            "                      (default advanced); it restarts after each game over\n"
            "  --runs N            with --autopilot: quit after N completed runs\n"
@@ -256,12 +259,28 @@ ParseResult CheckAppPaths(const AppOptions& o) {
     }
     if (!o.record.empty() && fs::is_directory(o.record, ec))
         return fail("--record " + Quoted(o.record) + " is a folder; give the recording's file name");
-    if (!o.dataDir.empty()) {
-        fs::file_status st = fs::status(o.dataDir, ec);
+    if (const DataDirChoice data = ChosenDataDir(o); !data.path.empty()) {
+        const std::string named = std::string(data.source) + " " + Quoted(data.path);
+        fs::file_status st = fs::status(data.path, ec);
         if (st.type() != fs::file_type::not_found && st.type() != fs::file_type::none &&
             st.type() != fs::file_type::directory)
-            return fail("--data-dir " + Quoted(o.dataDir) + " is not a folder");
+            return fail(named + " is not a folder");
+        // A folder yet to be made: under a plain file it never can be.
+        if (st.type() == fs::file_type::not_found)
+            for (fs::path up = fs::path(data.path).parent_path(); !up.empty(); up = up.parent_path()) {
+                const fs::file_type t = fs::status(up, ec).type();
+                if (t == fs::file_type::directory || t == fs::file_type::none) break;
+                if (t != fs::file_type::not_found) return fail(named + ": " + Quoted(up.string()) + " is a file, not a folder");
+                if (up == up.root_path()) break;
+            }
     }
+    return {};
+}
+
+DataDirChoice ChosenDataDir(const AppOptions& o) {
+    if (!o.dataDir.empty()) return {o.dataDir, "--data-dir"};
+    const char* env = std::getenv("ROADLOOM_DATA_DIR");
+    if (o.replay.empty() && env && *env) return {env, "ROADLOOM_DATA_DIR"};
     return {};
 }
 

@@ -44,8 +44,17 @@ struct ParseResult {
 // Reads the words: values, their ranges and which options go together.
 ParseResult ParseAppOptions(const std::vector<std::string>& args, AppOptions& out);
 // Looks at what the options name on disk: the screenshot's folder exists and takes a new
-// file, the input script is a file, the data folder is not a file.
+// file, the input script is a file, the data folder is a folder or can be made (it is not,
+// and does not lie under, a file).
 ParseResult CheckAppPaths(const AppOptions& options);
+
+// The data folder the run uses: --data-dir, else $ROADLOOM_DATA_DIR (not for a replay, which
+// plays in a scratch folder unless --data-dir is given); an empty path for the per-user folder.
+struct DataDirChoice {
+    std::string path;
+    const char* source = "";  // "--data-dir" or "ROADLOOM_DATA_DIR", for messages
+};
+DataDirChoice ChosenDataDir(const AppOptions& options);
 const char* AppUsage();
 // "beginner", "intermediate", "advanced", "expert" (or 0 to 3); -1 for anything else.
 int AutopilotLevelFromName(const std::string& name);

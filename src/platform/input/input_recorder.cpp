@@ -2,19 +2,20 @@
 #include "platform/input/scripted_input.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <sstream>
+#include <string_view>
 
 #include <unistd.h>
 
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/storage/files.h"
+#include "platform/storage/line_file.h"
 
 namespace rl {
 
@@ -139,212 +140,228 @@ std::string InputRecording::ToText() const {
     return out;
 }
 
-bool InputRecording::Parse(const std::string& text, std::string& error, bool& incompatible) {
-    *this = InputRecording{};
-    format = 0;
-    incompatible = false;
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    bool sawFinal = false, sawFrameTime = false;
-    // Events of one frame apply in file order, whichever line made them.
-    struct Pending {
-        int frame;
-        size_t order;
-        InputEvent event;
+namespace {
+// Reads a recording a line at a time, so that a file need never be held whole.
+class RecordingParser {
+public:
+    RecordingParser(InputRecording& r, std::string& error, bool& incompatible) : r_(r), error_(error), incompatible_(incompatible) {
+        r_ = InputRecording{};
+        r_.format = 0;
+        incompatible_ = false;
+    }
+
+    bool Line(std::string_view raw, int lineNo);
+    bool Finish();
+
+private:
+    InputRecording& r_;
+    std::string& error_;
+    bool& incompatible_;
+    bool sawFinal_ = false, sawFrameTime_ = false;
+};
+
+bool RecordingParser::Line(std::string_view raw, int lineNo) {
+    auto fail = [&](const std::string& why) {
+        error_ = "recording line " + std::to_string(lineNo) + ": " + why;
+        return false;
     };
-    std::vector<Pending> pending;
-    auto add = [&](int frame, const InputEvent& e) { pending.push_back({frame, pending.size(), e}); };
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        auto fail = [&](const std::string& why) {
-            error = "recording line " + std::to_string(lineNo) + ": " + why;
+    if (raw.find('\0') != std::string_view::npos) return fail("holds a NUL byte; a recording is plain text");
+    std::string line(raw);
+    // Summaries are free text up to the end of the line; everything else may carry comments.
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    std::string first;
+    words >> first;
+    const bool freeText = first == "summary" || first == "final";
+    if (!freeText) {
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream again(line);
+        for (std::string s; again >> s;) w.push_back(s);
+    } else {
+        w.push_back(first);
+        std::string f;
+        words >> f;
+        w.push_back(f);
+        std::string rest;
+        std::getline(words, rest);
+        size_t b = rest.find_first_not_of(' ');
+        w.push_back(b == std::string::npos ? std::string() : rest.substr(b));
+    }
+    if (w.empty()) return true;
+    const std::string& c = w[0];
+    if (r_.format == 0) {
+        int f = 0;
+        if (c != "roadloom-recording" || w.size() != 2 || !Num(w[1], f))
+            return fail("not a Roadloom recording (it begins with \"roadloom-recording N\")");
+        r_.format = f;
+        if (r_.format != InputRecording::kFormat) {
+            incompatible_ = true;
+            error_ = "it is a recording of format " + w[1] + " and this build reads format " +
+                     std::to_string(InputRecording::kFormat);
             return false;
-        };
-        if (raw.find('\0') != std::string::npos) return fail("holds a NUL byte; a recording is plain text");
-        std::string line = raw;
-        // Summaries are free text up to the end of the line; everything else may carry comments.
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        std::string first;
-        words >> first;
-        const bool freeText = first == "summary" || first == "final";
-        if (!freeText) {
-            if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-            std::istringstream again(line);
-            for (std::string s; again >> s;) w.push_back(s);
-        } else {
-            w.push_back(first);
-            std::string f;
-            words >> f;
-            w.push_back(f);
-            std::string rest;
-            std::getline(words, rest);
-            size_t b = rest.find_first_not_of(' ');
-            w.push_back(b == std::string::npos ? std::string() : rest.substr(b));
         }
-        if (w.empty()) continue;
-        const std::string& c = w[0];
-        if (format == 0) {
-            int f = 0;
-            if (c != "roadloom-recording" || w.size() != 2 || !Num(w[1], f))
-                return fail("not a Roadloom recording (it begins with \"roadloom-recording N\")");
-            format = f;
-            if (format != kFormat) {
-                incompatible = true;
-                error = "it is a recording of format " + w[1] + " and this build reads format " + std::to_string(kFormat);
-                return false;
-            }
-            continue;
+        return true;
+    }
+    // Frames as in input scripts: an event pair also acts on the frame after its end, which
+    // must still be a frame the game can count to.
+    auto frameOf = [&](const std::string& s, int& out) { return Num(s, out) && out >= 0 && out < std::numeric_limits<int>::max(); };
+    int n = 0, m = 0, id = 0;
+    float x = 0.0f, y = 0.0f;
+    // Events of one frame apply in file order, whichever line made them: they are sorted by
+    // frame, stably, at the end.
+    auto add = [&](int frame, const InputEvent& e) { r_.events.push_back({frame, e}); };
+    if (c == "game") {
+        if (w.size() != 2) return fail("expected: game VERSION");
+        r_.game = w[1];
+        if (r_.game != ROADLOOM_VERSION) {
+            incompatible_ = true;
+            error_ = "it was recorded by roadloom " + r_.game + " and this is roadloom " ROADLOOM_VERSION
+                     ", whose runs differ; record the run again with this version";
+            return false;
         }
-        auto frameOf = [&](const std::string& s, int& out) { return Num(s, out) && out >= 0; };
-        int n = 0, m = 0, id = 0;
-        float x = 0.0f, y = 0.0f;
-        if (c == "game") {
-            if (w.size() != 2) return fail("expected: game VERSION");
-            game = w[1];
-            if (game != ROADLOOM_VERSION) {
-                incompatible = true;
-                error = "it was recorded by roadloom " + game + " and this is roadloom " ROADLOOM_VERSION
-                        ", whose runs differ; record the run again with this version";
-                return false;
-            }
-        } else if (c == "seed") {
-            if (w.size() != 2 || !Num(w[1], seed)) return fail("expected: seed N (0 to 4294967295)");
-        } else if (c == "frame-time") {
-            if (w.size() != 2) return fail("expected: frame-time SECONDS or frame-time real");
-            if (w[1] == "real") frameTime = 0.0f;
-            else if (!Finite(w[1], frameTime) || !(frameTime > 0.0f) || frameTime > 1.0f)
-                return fail("the frame time must be above 0 and at most 1 second, or real");
-            sawFrameTime = true;
-        } else if (c == "scene") {
-            scene = w.size() >= 2 ? w[1] : std::string();
-        } else if (c == "size") {
-            auto xpos = w.size() == 2 ? w[1].find('x') : std::string::npos;
-            if (xpos == std::string::npos || !Num(w[1].substr(0, xpos), width) || !Num(w[1].substr(xpos + 1), height) ||
-                width < 16 || height < 16 || width > 8192 || height > 8192)
-                return fail("expected: size WIDTHxHEIGHT from 16 to 8192");
-        } else if (c == "car") {
-            if (w.size() != 2) return fail("expected: car ID");
-            car = w[1];
-        } else if (c == "env") {
-            if (w.size() < 2 || !IsRunSwitch(w[1]))
-                return fail("expected: env NAME VALUE, NAME one of ROADLOOM_TUTORIAL and ROADLOOM_ADS_*");
-            std::string value;
-            for (size_t i = 2; i < w.size(); ++i) value += (i > 2 ? " " : "") + w[i];
-            env.emplace_back(w[1], value);
-        } else if (c == "touch") {
-            if ((w.size() != 5 && w.size() != 6) || !frameOf(w[1], n) || !frameOf(w[2], m) || m < n ||
-                !Finite(w[3], x) || !Finite(w[4], y) || (w.size() == 6 && (!Num(w[5], id) || id < 0)))
-                return fail("expected: touch N M X Y [ID] with 0 <= N <= M");
-            InputEvent e{InputEvent::Kind::Pointer};
-            e.code = id;
-            e.pos = Vector2(x, y);
-            e.pointer = PointerEvent::Down;
-            add(n, e);
-            e.pointer = PointerEvent::Up;
+    } else if (c == "seed") {
+        if (w.size() != 2 || !Num(w[1], r_.seed)) return fail("expected: seed N (0 to 4294967295)");
+    } else if (c == "frame-time") {
+        if (w.size() != 2) return fail("expected: frame-time SECONDS or frame-time real");
+        if (w[1] == "real") r_.frameTime = 0.0f;
+        else if (!Finite(w[1], r_.frameTime) || !(r_.frameTime > 0.0f) || r_.frameTime > 1.0f)
+            return fail("the frame time must be above 0 and at most 1 second, or real");
+        sawFrameTime_ = true;
+    } else if (c == "scene") {
+        r_.scene = w.size() >= 2 ? w[1] : std::string();
+    } else if (c == "size") {
+        auto xpos = w.size() == 2 ? w[1].find('x') : std::string::npos;
+        if (xpos == std::string::npos || !Num(w[1].substr(0, xpos), r_.width) || !Num(w[1].substr(xpos + 1), r_.height) ||
+            r_.width < 16 || r_.height < 16 || r_.width > 8192 || r_.height > 8192)
+            return fail("expected: size WIDTHxHEIGHT from 16 to 8192");
+    } else if (c == "car") {
+        if (w.size() != 2) return fail("expected: car ID");
+        r_.car = w[1];
+    } else if (c == "env") {
+        if (w.size() < 2 || !InputRecording::IsRunSwitch(w[1]))
+            return fail("expected: env NAME VALUE, NAME one of ROADLOOM_TUTORIAL and ROADLOOM_ADS_*");
+        std::string value;
+        for (size_t i = 2; i < w.size(); ++i) value += (i > 2 ? " " : "") + w[i];
+        r_.env.emplace_back(w[1], value);
+    } else if (c == "touch") {
+        if ((w.size() != 5 && w.size() != 6) || !frameOf(w[1], n) || !frameOf(w[2], m) || m < n ||
+            !Finite(w[3], x) || !Finite(w[4], y) || (w.size() == 6 && (!Num(w[5], id) || id < 0)))
+            return fail("expected: touch N M X Y [ID] with 0 <= N <= M");
+        InputEvent e{InputEvent::Kind::Pointer};
+        e.code = id;
+        e.pos = Vector2(x, y);
+        e.pointer = PointerEvent::Down;
+        add(n, e);
+        e.pointer = PointerEvent::Up;
+        add(m + 1, e);
+    } else if (c == "key" || c == "press" || c == "release") {
+        const bool pair = c == "key";
+        if (w.size() != (pair ? 4u : 3u) || !frameOf(w[1], n) || (pair && (!frameOf(w[2], m) || m < n)))
+            return fail(pair ? "expected: key N M NAME with 0 <= N <= M" : "expected: " + c + " F NAME");
+        KeyCode k = Input::KeyFromName(w.back());
+        if (k == KeyCode::None) return fail("unknown key " + Quoted(w.back()));
+        InputEvent e{InputEvent::Kind::Key};
+        e.code = static_cast<int>(k);
+        e.down = c != "release";
+        add(n, e);
+        if (pair) {
+            e.down = false;
             add(m + 1, e);
-        } else if (c == "key" || c == "press" || c == "release") {
-            const bool pair = c == "key";
-            if (w.size() != (pair ? 4u : 3u) || !frameOf(w[1], n) || (pair && (!frameOf(w[2], m) || m < n)))
-                return fail(pair ? "expected: key N M NAME with 0 <= N <= M" : "expected: " + c + " F NAME");
-            KeyCode k = Input::KeyFromName(w.back());
-            if (k == KeyCode::None) return fail("unknown key " + Quoted(w.back()));
-            InputEvent e{InputEvent::Kind::Key};
-            e.code = static_cast<int>(k);
-            e.down = c != "release";
-            add(n, e);
-            if (pair) {
-                e.down = false;
-                add(m + 1, e);
-            }
-        } else if (c == "down" || c == "move" || c == "up" || c == "cancel") {
-            if (w.size() != 5 || !frameOf(w[1], n) || !Num(w[2], id) || id < 0 || !Finite(w[3], x) || !Finite(w[4], y))
-                return fail("expected: " + c + " F ID X Y");
-            InputEvent e{InputEvent::Kind::Pointer};
-            e.code = id;
-            e.pos = Vector2(x, y);
-            e.pointer = c == "down" ? PointerEvent::Down : c == "move" ? PointerEvent::Move
-                      : c == "up"   ? PointerEvent::Up   : PointerEvent::Cancel;
-            add(n, e);
-        } else if (c == "mouse") {
-            if (w.size() != 4 || !frameOf(w[1], n) || !Finite(w[2], x) || !Finite(w[3], y)) return fail("expected: mouse F X Y");
-            InputEvent e{InputEvent::Kind::MousePos};
-            e.pos = Vector2(x, y);
-            add(n, e);
-        } else if (c == "button") {
-            if (w.size() != 4 || !frameOf(w[1], n) || !Num(w[2], id) || id < 0 || id > 2 || (w[3] != "down" && w[3] != "up"))
-                return fail("expected: button F 0|1|2 down|up");
-            InputEvent e{InputEvent::Kind::MouseButton};
-            e.code = id;
-            e.down = w[3] == "down";
-            add(n, e);
-        } else if (c == "axes") {
-            if (w.size() != 4 || !frameOf(w[1], n) || !Finite(w[2], x) || !Finite(w[3], y)) return fail("expected: axes F H V");
-            axes.push_back({n, x, y});
-        } else if (c == "dt") {
-            if (w.size() != 3 || !frameOf(w[1], n) || !Finite(w[2], x) || !(x >= 0.0f)) return fail("expected: dt F SECONDS");
-            dts.push_back({n, x, 0.0f});
-        } else if (c == "summary" || c == "final") {
-            if (!frameOf(w[1], n)) return fail("expected: " + c + " F TEXT");
-            if (c == "summary") summaries.push_back({n, w[2]});
-            else {
-                final = {n, w[2]};
-                endFrame = n;
-                sawFinal = true;
-            }
-        } else {
-            return fail("unknown command " + Quoted(c));
         }
-    }
-    if (format == 0) {
-        error = "the file is empty; a recording begins with \"roadloom-recording N\"";
-        return false;
-    }
-    if (game.empty()) {
-        error = "the recording names no game version (a \"game VERSION\" line)";
-        return false;
-    }
-    if (!sawFrameTime) {
-        error = "the recording names no frame time (a \"frame-time\" line)";
-        return false;
-    }
-    if (!sawFinal) {
-        error = "the recording has no \"final\" line; it was cut short";
-        return false;
-    }
-    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
-    events.reserve(pending.size());
-    for (const Pending& p : pending) events.push_back({p.frame, p.event});
-    auto byFrame = [](const FrameValue& a, const FrameValue& b) { return a.frame < b.frame; };
-    std::stable_sort(axes.begin(), axes.end(), byFrame);
-    std::stable_sort(dts.begin(), dts.end(), byFrame);
-    if (frameTime == 0.0f && dts.empty()) {
-        error = "a real-time recording needs dt lines";
-        return false;
+    } else if (c == "down" || c == "move" || c == "up" || c == "cancel") {
+        if (w.size() != 5 || !frameOf(w[1], n) || !Num(w[2], id) || id < 0 || !Finite(w[3], x) || !Finite(w[4], y))
+            return fail("expected: " + c + " F ID X Y");
+        InputEvent e{InputEvent::Kind::Pointer};
+        e.code = id;
+        e.pos = Vector2(x, y);
+        e.pointer = c == "down" ? PointerEvent::Down : c == "move" ? PointerEvent::Move
+                  : c == "up"   ? PointerEvent::Up   : PointerEvent::Cancel;
+        add(n, e);
+    } else if (c == "mouse") {
+        if (w.size() != 4 || !frameOf(w[1], n) || !Finite(w[2], x) || !Finite(w[3], y)) return fail("expected: mouse F X Y");
+        InputEvent e{InputEvent::Kind::MousePos};
+        e.pos = Vector2(x, y);
+        add(n, e);
+    } else if (c == "button") {
+        if (w.size() != 4 || !frameOf(w[1], n) || !Num(w[2], id) || id < 0 || id > 2 || (w[3] != "down" && w[3] != "up"))
+            return fail("expected: button F 0|1|2 down|up");
+        InputEvent e{InputEvent::Kind::MouseButton};
+        e.code = id;
+        e.down = w[3] == "down";
+        add(n, e);
+    } else if (c == "axes") {
+        if (w.size() != 4 || !frameOf(w[1], n) || !Finite(w[2], x) || !Finite(w[3], y)) return fail("expected: axes F H V");
+        r_.axes.push_back({n, x, y});
+    } else if (c == "dt") {
+        if (w.size() != 3 || !frameOf(w[1], n) || !Finite(w[2], x) || !(x >= 0.0f)) return fail("expected: dt F SECONDS");
+        r_.dts.push_back({n, x, 0.0f});
+    } else if (c == "summary" || c == "final") {
+        if (!frameOf(w[1], n)) return fail("expected: " + c + " F TEXT");
+        if (c == "summary") r_.summaries.push_back({n, w[2]});
+        else {
+            r_.final = {n, w[2]};
+            r_.endFrame = n;
+            sawFinal_ = true;
+        }
+    } else {
+        return fail("unknown command " + Quoted(c));
     }
     return true;
 }
 
-bool InputRecording::LoadFile(const std::string& path, std::string& error, bool& incompatible) {
-    incompatible = false;
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "recording " + Quoted(path) + " is a folder, not a file";
+bool RecordingParser::Finish() {
+    if (r_.format == 0) {
+        error_ = "the file is empty; a recording begins with \"roadloom-recording N\"";
         return false;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot read recording " + Quoted(path) + " (" + std::strerror(errno) + ")";
+    if (r_.game.empty()) {
+        error_ = "the recording names no game version (a \"game VERSION\" line)";
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!Parse(ss.str(), error, incompatible)) {
-        error = (incompatible ? "cannot replay " : "recording ") + Quoted(path) + ": " + error;
+    if (!sawFrameTime_) {
+        error_ = "the recording names no frame time (a \"frame-time\" line)";
+        return false;
+    }
+    if (!sawFinal_) {
+        error_ = "the recording has no \"final\" line; it was cut short";
+        return false;
+    }
+    auto eventsByFrame = [](const InputRecording::Event& a, const InputRecording::Event& b) { return a.frame < b.frame; };
+    std::stable_sort(r_.events.begin(), r_.events.end(), eventsByFrame);
+    auto byFrame = [](const InputRecording::FrameValue& a, const InputRecording::FrameValue& b) { return a.frame < b.frame; };
+    std::stable_sort(r_.axes.begin(), r_.axes.end(), byFrame);
+    std::stable_sort(r_.dts.begin(), r_.dts.end(), byFrame);
+    if (r_.frameTime == 0.0f && r_.dts.empty()) {
+        error_ = "a real-time recording needs dt lines";
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool InputRecording::Parse(const std::string& text, std::string& error, bool& incompatible) {
+    RecordingParser parser(*this, error, incompatible);
+    std::string_view rest(text);
+    for (int lineNo = 1; !rest.empty(); ++lineNo) {
+        const size_t nl = rest.find('\n');
+        if (!parser.Line(rest.substr(0, nl), lineNo)) return false;
+        rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+    }
+    return parser.Finish();
+}
+
+bool InputRecording::LoadFile(const std::string& path, std::string& error, bool& incompatible) {
+    // Line by line, never held whole (platform/storage/line_file.h).
+    RecordingParser parser(*this, error, incompatible);
+    bool parsed = true;
+    const bool read = LineFile::ForEachLine(path, "recording " + Quoted(path), [&](std::string_view line, int lineNo) {
+        return parsed = parser.Line(line, lineNo);
+    }, error);
+    if (read && parser.Finish()) return true;
+    // What the file holds is named with the file; a file that cannot be read names itself.
+    if (!read && parsed) return false;
+    error = (incompatible ? "cannot replay " : "recording ") + Quoted(path) + ": " + error;
+    return false;
 }
 
 bool InputRecording::IsRunSwitch(const std::string& name) {
@@ -440,7 +457,19 @@ bool InputRecorder::Save(const std::string& path, std::string& error) {
     std::error_code ec;
     std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    if (!Files::WriteAllTextAtomic(path, rec_.ToText())) {
+    const std::string text = rec_.ToText();
+    // Written all the same, so nothing is lost, but a replay would refuse it.
+    size_t longest = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t nl = std::min(text.find('\n', at), text.size());
+        longest = std::max(longest, nl - at);
+        at = nl + 1;
+    }
+    if (text.size() > LineFile::kMaxBytes || longest > LineFile::kMaxLineBytes)
+        Log::Warning("The recording " + Quoted(path) + " is larger than " + std::to_string(LineFile::kMaxBytes >> 20) +
+                     " MiB or has a line longer than " + std::to_string(LineFile::kMaxLineBytes) +
+                     " bytes; --replay will not read it");
+    if (!Files::WriteAllTextAtomic(path, text)) {
         error = "cannot write the recording " + Quoted(path);
         return false;
     }

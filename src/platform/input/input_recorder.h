@@ -68,6 +68,8 @@ struct InputRecording {
     // False with a message naming the line. `incompatible` is set when the file is a
     // recording of another format or game version (it is then not read further).
     bool Parse(const std::string& text, std::string& error, bool& incompatible);
+    // As Parse, reading the file line by line (platform/storage/line_file.h: only a regular
+    // file, of bounded size and line length).
     bool LoadFile(const std::string& path, std::string& error, bool& incompatible);
 
     // The environment switches that change a run: the tutorial's and the stand-in ads'.

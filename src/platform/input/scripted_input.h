@@ -12,7 +12,9 @@
 //                                RightArrow, UpArrow, DownArrow, A..Z, Alpha0..Alpha9, F1..F12)
 //                                held from frame N through M, released on frame M+1
 // Pixels have their origin at the bottom left of the screen.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -44,12 +46,21 @@ public:
     // Adds the commands of a script; false with a message naming the line on the first bad one
     // (the good lines before it are kept).
     bool Parse(const std::string& text, std::string& error);
+    // As Parse, reading the file line by line (platform/storage/line_file.h: only a regular
+    // file, of bounded size and line length).
     bool LoadFile(const std::string& path, std::string& error);
+
+    // The app loads --input-script once, before anything starts (a bad one is refused up
+    // front), and leaves it here for the input backend, which would otherwise read the file.
+    static void SetStartupScript(std::unique_ptr<ScriptedInput> script);
+    static std::unique_ptr<ScriptedInput> TakeStartupScript();
 
     // Queues this frame's scripted events (without starting the frame); BeginFrame does both.
     void Feed(int frame);
 
 private:
+    bool ParseLine(std::string_view line, int lineNo, std::string& error);
+
     struct Entry {
         enum class Kind { Touch, Key } kind = Kind::Touch;
         int frame = 0, endFrame = 0;

@@ -232,8 +232,8 @@ void SdlInput::BeginFrame() {
 
 namespace {
 std::unique_ptr<EngineModule> CreateInput(const AppOptions& o, std::string& error) {
-    std::unique_ptr<ScriptedInput> script;
-    if (!o.inputScript.empty()) {
+    std::unique_ptr<ScriptedInput> script = ScriptedInput::TakeStartupScript();
+    if (!script && !o.inputScript.empty()) {
         script = std::make_unique<ScriptedInput>(false);
         if (!script->LoadFile(o.inputScript, error)) return nullptr;
     }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +52,25 @@ const std::string& Files::PersistentDataPath() {
 void Files::SetPersistentDataPath(const std::string& d) {
     DataDir() = d;
     EnsureDir(d);
+}
+
+bool Files::TrySetPersistentDataPath(const std::string& d, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(d, ec);
+    if (ec) {
+        error = "cannot make the folder (" + ec.message() + ")";
+        return false;
+    }
+    if (!fs::is_directory(d, ec)) {
+        error = "it is not a folder";
+        return false;
+    }
+    if (::access(d.c_str(), W_OK | X_OK) != 0) {
+        error = std::string("cannot write into the folder (") + std::strerror(errno) + ")";
+        return false;
+    }
+    DataDir() = d;
+    return true;
 }
 
 std::string Files::InData(const std::string& fileName) { return (fs::path(PersistentDataPath()) / fileName).string(); }

@@ -9,6 +9,9 @@ public:
     // The per-user data folder: --data-dir, else $ROADLOOM_DATA_DIR, else SDL's preference path.
     static const std::string& PersistentDataPath();
     static void SetPersistentDataPath(const std::string& dir);  // also creates it
+    // As SetPersistentDataPath, for a folder the player chose: false with the reason, and the
+    // data folder left as it was, when the folder cannot be made or written into.
+    static bool TrySetPersistentDataPath(const std::string& dir, std::string& error);
     static std::string InData(const std::string& fileName);     // PersistentDataPath()/fileName
 
     static bool Exists(const std::string& path);
