@@ -53,14 +53,16 @@ std::string DescribeColor(const Color& c) {
 
 }  // namespace
 
-AssetReader::AssetReader(std::string assetName, json root) {
+AssetReader::AssetReader(std::string assetName, json root) : AssetReader(std::move(assetName), std::move(root), true) {}
+
+AssetReader::AssetReader(std::string assetName, json root, bool reportTopLevel) {
     shared_ = std::make_shared<Shared>();
     shared_->fileName = assetName + ".json";
     shared_->root = std::move(root);
     node_ = &shared_->root;
     // Null is what a missing file gives: already reported where it was loaded.
     if (!node_->is_object()) {
-        if (!node_->is_null()) Warn("", TopLevelProblem());
+        if (!node_->is_null() && reportTopLevel) Warn("", TopLevelProblem());
         node_ = nullptr;
     }
 }
@@ -72,14 +74,19 @@ std::string AssetReader::TopLevelProblem() const {
 AssetReader::AssetReader(std::shared_ptr<Shared> shared, const json* node, std::string path)
     : shared_(std::move(shared)), node_(node), path_(std::move(path)) {}
 
-AssetReader AssetReader::Load(const std::string& resourcePath) {
+AssetReader AssetReader::Load(const std::string& resourcePath, LoadReport report) {
     json root;
-    bool found = Resources::LoadJson(resourcePath, root);
-    if (!found) root = json();  // a half-parsed document must not be read
-    bool null = found && root.is_null();
-    AssetReader reader(resourcePath, std::move(root));
-    reader.shared_->found = found;
-    if (null) reader.Warn("", reader.TopLevelProblem());
+    std::string message;
+    const AssetStatus status = Resources::ReadJson(resourcePath, root, message);
+    if (status != AssetStatus::Loaded) root = json();  // a half-parsed document must not be read
+    const bool quiet = report == LoadReport::None;
+    if (status == AssetStatus::Malformed && !quiet) Log::Warning(message);
+    if (status == AssetStatus::Missing && report == LoadReport::All) Log::Warning(message);
+    // A file holding just "null" is no object either, and is said so.
+    const bool null = status == AssetStatus::Loaded && root.is_null();
+    AssetReader reader(resourcePath, std::move(root), !quiet);
+    reader.shared_->status = status;
+    if (null && !quiet) reader.Warn("", reader.TopLevelProblem());
     return reader;
 }
 

@@ -37,10 +37,18 @@
 
 #include "platform/core/color.h"
 #include "platform/core/mathf.h"
+#include "platform/storage/resources.h"
 
 namespace rl {
 
 enum class OutOfRange { Clamp, UseDefault };
+
+// Who reports a file that is missing, does not parse or is not an object.
+enum class LoadReport {
+    All,        // the loader reports each of them
+    NotMissing, // the caller says "missing" in its own words; the loader reports the rest
+    None,       // another reader of the same file reports them; this one says nothing
+};
 
 class AssetReader {
 public:
@@ -51,11 +59,12 @@ public:
     // `assetName` is the resource path ("Game Tuning", "Audio/Audio Library"); warnings
     // name it with ".json". The reader keeps the document it is given.
     AssetReader(std::string assetName, nlohmann::json root);
-    // Loads assets/<resourcePath>.json; a missing or malformed file is reported by
-    // Resources and gives a reader of defaults (Found() is false).
-    static AssetReader Load(const std::string& resourcePath);
+    // Loads assets/<resourcePath>.json; a missing or malformed file gives a reader of
+    // defaults (Found() is false) and is reported as `report` says.
+    static AssetReader Load(const std::string& resourcePath, LoadReport report = LoadReport::All);
 
-    bool Found() const { return shared_->found; }
+    bool Found() const { return shared_->status == AssetStatus::Loaded; }
+    AssetStatus Status() const { return shared_->status; }
     // True when this reader stands on an object (a missing section reads as empty).
     bool IsObject() const { return node_ && node_->is_object(); }
     bool Has(std::string_view field) const;
@@ -109,10 +118,11 @@ private:
     struct Shared {
         std::string fileName;
         nlohmann::json root;
-        bool found = true;
+        AssetStatus status = AssetStatus::Loaded;
         int warnings = 0;
     };
     AssetReader(std::shared_ptr<Shared> shared, const nlohmann::json* node, std::string path);
+    AssetReader(std::string assetName, nlohmann::json root, bool reportTopLevel);
     // The value at `field` (null when missing) and, when it is a list, how many of its
     // entries to read; a list longer than maxItems is reported here, once.
     const nlohmann::json* List(std::string_view field, size_t maxItems, size_t& count) const;

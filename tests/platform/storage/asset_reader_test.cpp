@@ -331,5 +331,49 @@ TEST(AssetReader, LoadsByResourcePathAndReadsDefaultsWhenAbsent) {
     std::filesystem::remove_all(dir);
 }
 
+// Who reports a file that is missing, broken or not an object: the loader, or (for a file
+// with two readers, or one that words "missing" itself) nobody but the caller.
+TEST(AssetReader, FileProblemsAreReportedAsTheCallerAsks) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "roadloom-asset-report";
+    std::filesystem::create_directories(dir);
+    std::string previous = Resources::AssetsDir();
+    Resources::SetAssetsDir(dir.string());
+    ASSERT_TRUE(Files::WriteAllText((dir / "Broken.json").string(), "{\"a\": 1,\n \"key\": \"00ff77aa"));
+    ASSERT_TRUE(Files::WriteAllText((dir / "List.json").string(), "[1, 2]"));
+    ASSERT_TRUE(Files::WriteAllText((dir / "Null.json").string(), "null"));
+    struct Case {
+        const char* name;
+        AssetStatus status;
+        const char* all;  // the one warning with LoadReport::All
+        bool notMissingWarns;
+    };
+    const Case cases[] = {
+        {"Missing", AssetStatus::Missing, "Asset \"Missing\" not found at ", false},
+        {"Broken", AssetStatus::Malformed, "Broken.json is malformed: parse error at line 2, column", true},
+        {"List", AssetStatus::Loaded, "List.json: the top level is an array, not an object; using the defaults", true},
+        {"Null", AssetStatus::Loaded, "Null.json: the top level is null, not an object; using the defaults", true},
+    };
+    for (const Case& c : cases) {
+        for (LoadReport report : {LoadReport::All, LoadReport::NotMissing, LoadReport::None}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(report)));
+            LogCapture log;
+            AssetReader asset = AssetReader::Load(c.name, report);
+            EXPECT_EQ(asset.Status(), c.status);
+            EXPECT_FALSE(asset.IsObject());
+            int a = 0;
+            EXPECT_FALSE(asset.Int("a", a, 0, 9));
+            const bool warns = report == LoadReport::All || (report == LoadReport::NotMissing && c.notMissingWarns);
+            ASSERT_EQ(log.Count(LogLevel::Warning), warns ? 1 : 0);
+            if (warns) {
+                EXPECT_TRUE(log.Contains(LogLevel::Warning, c.all)) << log.entries()[0].message;
+            }
+            // A parse problem says where, never the text it stopped at (it may be a key).
+            for (const LogEntry& e : log.entries()) EXPECT_EQ(e.message.find("00ff77aa"), std::string::npos);
+        }
+    }
+    Resources::SetAssetsDir(previous);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace rl
