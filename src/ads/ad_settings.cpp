@@ -12,11 +12,12 @@ std::optional<AdSettings> cached;
 
 AdSettings Read() {
     AdSettings s;
-    AssetReader asset = AssetReader::Load(AdSettings::ResourcePath);
-    if (!asset.Found()) {
+    // A missing file gets the ads' own warning, a broken one the loader's (its path and
+    // what is wrong): one line either way, and the defaults stay.
+    AssetReader asset = AssetReader::Load(AdSettings::ResourcePath, LoadReport::NotMissing);
+    if (asset.Status() == AssetStatus::Missing)
         Log::Warning("AdSettings asset not found in a Resources folder, using the default ids and rewards.");
-        return s;
-    }
+    if (!asset.Found()) return s;
     asset.String("appId", s.appId, false);
     asset.Bool("loggingEnabled", s.loggingEnabled);
     asset.String("revivePlacementId", s.revivePlacementId, false);

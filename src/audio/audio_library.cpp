@@ -38,6 +38,12 @@ AudioClipRef CarSoundProfile::PickHornAngry() const {
 
 namespace {
 
+// Limits of the lists; anything longer is cut with one warning. A cue or a car has a
+// handful of clips, the game a few dozen cues and cars.
+constexpr size_t kMaxClips = 64;
+constexpr size_t kMaxScenes = 64;
+constexpr size_t kMaxEntries = 256;  // cues, car profiles, car ids of one profile
+
 // A clip field: the clip's path under assets/ ("Audio/Clips/click"); missing files warn
 // once (by the clip loader) and read as no clip.
 void ReadClip(const AssetReader& r, const char* field, AudioClipRef& out) {
@@ -47,7 +53,7 @@ void ReadClip(const AssetReader& r, const char* field, AudioClipRef& out) {
 
 void ReadClips(const AssetReader& r, const char* field, std::vector<AudioClipRef>& out) {
     std::vector<std::string> paths;
-    if (!r.Strings(field, paths)) return;
+    if (!r.Strings(field, paths, false, kMaxClips)) return;
     out.clear();
     for (const std::string& p : paths) out.push_back(AudioClip::Load(p));
 }
@@ -61,7 +67,7 @@ void ReadPlaylist(const AssetReader& r, MusicPlaylist& p) {
 
 void ReadCar(const AssetReader& r, CarSoundProfile& c) {
     r.String("label", c.label);
-    r.Strings("carIds", c.carIds, true);
+    r.Strings("carIds", c.carIds, true, kMaxEntries);
     ReadClip(r, "engineLoop", c.engineLoop);
     r.Float("engineVolume", c.engineVolume, 0.0f, 1.0f);
     r.Float("enginePitch", c.enginePitch, 0.1f, 3.0f);
@@ -86,9 +92,9 @@ std::unique_ptr<AudioLibrary> AudioLibrary::Load(const std::string& resourcePath
 
 std::unique_ptr<AudioLibrary> AudioLibrary::Read(const AssetReader& a) {
     auto lib = std::make_unique<AudioLibrary>();
-    a.Strings("menuScenes", lib->menuScenes);
+    a.Strings("menuScenes", lib->menuScenes, false, kMaxScenes);
     ReadPlaylist(a.Section("menuMusic"), lib->menuMusic);
-    a.Strings("gameplayScenes", lib->gameplayScenes);
+    a.Strings("gameplayScenes", lib->gameplayScenes, false, kMaxScenes);
     ReadPlaylist(a.Section("gameplayMusic"), lib->gameplayMusic);
     a.Float("gameOverMusicDuck", lib->gameOverMusicDuck, 0.0f, 1.0f);
     a.Items("cues", [&](AssetReader item, size_t) {
@@ -105,13 +111,13 @@ std::unique_ptr<AudioLibrary> AudioLibrary::Read(const AssetReader& a) {
         item.Float("cooldown", c.cooldown, 0.0f, 10.0f);
         item.Bool("ignorePause", c.ignorePause);
         lib->cues.push_back(std::move(c));
-    });
+    }, kMaxEntries);
     ReadCar(a.Section("fallbackCar"), lib->fallbackCar);
     a.Items("cars", [&](AssetReader item, size_t) {
         CarSoundProfile c;
         ReadCar(item, c);
         lib->cars.push_back(std::move(c));
-    });
+    }, kMaxEntries);
     ReadClip(a, "windLoop", lib->windLoop);
     a.Float("windVolume", lib->windVolume, 0.0f, 1.0f);
     ReadClip(a, "nitroLoop", lib->nitroLoop);

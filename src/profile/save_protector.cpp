@@ -70,16 +70,31 @@ bool DeriveKeys(Keys& k) {
         }
         try {
             root = nlohmann::json::parse(text);
-        } catch (const std::exception&) {
-            Log::Error(std::string("Save protection setting '") + env + "' is not valid JSON; saves are not written.");
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Save protection setting '") + env + "' is not valid JSON (" +
+                       Resources::ParseProblem(e) + "); saves are not written.");
             return false;
         }
-    } else if (!Resources::LoadJson(kSettingAsset, root)) {
-        Log::Error("Save protection setting \"Save Protection\" is missing; saves are not written.");
-        return false;
+    } else {
+        std::string problem;
+        switch (Resources::ReadJson(kSettingAsset, root, problem)) {
+            case AssetStatus::Loaded: break;
+            case AssetStatus::Missing:
+                Log::Error("Save protection setting \"Save Protection\" is missing (" + Resources::PathOf(kSettingAsset) +
+                           "); saves are not written.");
+                return false;
+            case AssetStatus::Malformed:
+                // The parse problem says where, never the text there (it may be a secret).
+                Log::Error(problem + "; saves are not written.");
+                return false;
+        }
     }
     // Type problems are reported here, without the value, before the reader sees them.
-    AssetReader probe(name, nlohmann::json::object());
+    // The reader adds ".json" to the names it reports; a deployment's file has its own.
+    std::string probeName = name;
+    if (probeName.size() > 5 && probeName.compare(probeName.size() - 5, 5, ".json") == 0)
+        probeName.resize(probeName.size() - 5);
+    AssetReader probe(probeName, nlohmann::json::object());
     bool usable = root.is_object();
     if (!usable) probe.Warn("", "the top level is not an object");
     const char* fields[] = {"secretA", "secretB", "encryptionLabel", "sealLabel"};

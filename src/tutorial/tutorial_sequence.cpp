@@ -6,11 +6,17 @@ namespace rl {
 
 namespace {
 
+// Limits of the lists; anything longer is cut with one warning. The game has about a
+// dozen lessons of a few steps, each naming a few buttons.
+constexpr size_t kMaxSequences = 256;
+constexpr size_t kMaxSteps = 64;
+constexpr size_t kMaxNames = 64;  // targets, prerequisites
+
 TutorialStep ReadStep(const AssetReader& s) {
     TutorialStep step;
     if (!s.String("text", step.text, false)) s.Warn("text", "is missing; the step shows no message");
     s.String("character", step.character);
-    s.Strings("focusTargets", step.focusTargets);
+    s.Strings("focusTargets", step.focusTargets, false, kMaxNames);
     s.Float("focusPadding", step.focusPadding, 0.0f, 400.0f);
     s.Bool("revealHiddenTargets", step.revealHiddenTargets);
     std::string advance = "TapAnywhere";
@@ -47,15 +53,15 @@ TutorialLibrary TutorialLibrary::Read(const AssetReader& asset) {
                 return;
             }
         std::vector<std::string> prereqs;
-        item.Strings("prerequisites", prereqs);
-        item.Strings("requireVisibleTargets", seq->requireVisibleTargets);
-        item.Strings("blockWhileVisibleTargets", seq->blockWhileVisibleTargets);
+        item.Strings("prerequisites", prereqs, false, kMaxNames);
+        item.Strings("requireVisibleTargets", seq->requireVisibleTargets, false, kMaxNames);
+        item.Strings("blockWhileVisibleTargets", seq->blockWhileVisibleTargets, false, kMaxNames);
         item.Float("startDelay", seq->startDelay, 0.0f, 600.0f);
         item.Bool("pauseGame", seq->pauseGame);
-        item.Items("steps", [&](AssetReader step, size_t) { seq->steps.push_back(ReadStep(step)); }, 64);
+        item.Items("steps", [&](AssetReader step, size_t) { seq->steps.push_back(ReadStep(step)); }, kMaxSteps);
         made.push_back(seq);
         prereqIds.push_back(std::move(prereqs));
-    });
+    }, kMaxSequences);
     // Prerequisites name other sequences; an unknown name stays as an empty entry.
     for (size_t i = 0; i < made.size(); ++i) {
         for (const std::string& pid : prereqIds[i]) {
@@ -74,7 +80,7 @@ TutorialLibrary TutorialLibrary::Read(const AssetReader& asset) {
         // Scene lists keep the asset's order: a director examines them first to last.
         for (const std::string& name : {std::string("MainMenu"), std::string("Game")}) {
             std::vector<std::string> ids;
-            if (!scenes.Strings(name, ids)) continue;
+            if (!scenes.Strings(name, ids, false, kMaxSequences)) continue;
             std::vector<std::string> known;
             for (const std::string& id : ids) {
                 if (lib.Find(id)) known.push_back(id);

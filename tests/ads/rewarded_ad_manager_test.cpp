@@ -14,6 +14,7 @@
 #include "engine_fixture.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/sdk/house_ad_sdk.h"
 #include "platform/sdk/rewarded_video_sdk.h"
 #include "platform/storage/player_prefs.h"
 #include "platform/storage/resources.h"
@@ -234,7 +235,7 @@ TEST_F(RewardedAdManagerTest, ConsentIsStoredAndReadBackByTheNextProcess) {
     EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", -1), 0);
 }
 
-TEST(AdSettingsTest, MissingAssetWarnsOnceAndBadValuesAreClamped) {
+TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
     const std::string assets = Resources::AssetsDir();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ad-settings-test";
     std::filesystem::create_directories(dir);
@@ -245,14 +246,31 @@ TEST(AdSettingsTest, MissingAssetWarnsOnceAndBadValuesAreClamped) {
         LogCapture log;
         const AdSettings& s = AdSettings::Load();
         AdSettings::Load();
-        int warned = 0;
-        for (const LogEntry& e : log.entries())
-            warned += e.message == "AdSettings asset not found in a Resources folder, using the default ids and rewards.";
-        EXPECT_EQ(warned, 1);
+        HouseAdOptions::FromSettings();  // the file's other reader leaves the word to this one
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_EQ(log.entries()[0].message,
+                  "AdSettings asset not found in a Resources folder, using the default ids and rewards.");
         EXPECT_EQ(s.coinReward, 15);
         EXPECT_EQ(s.nutReward, 10);
         EXPECT_FLOAT_EQ(s.retryDelay, 20.0f);
         EXPECT_EQ(s.GetReward(RewardedAdType::Revive), 0);
+    }
+    // Broken or not an object: one line that names the file and says what is wrong.
+    for (const char* broken : {R"({"coinReward": 40,)", R"(["coinReward", 40])"}) {
+        SCOPED_TRACE(broken);
+        std::ofstream(dir / "AdSettings.json") << broken;
+        AdSettings::ResetForTests();
+        LogCapture log;
+        const AdSettings& s = AdSettings::Load();
+        const HouseAdOptions house = HouseAdOptions::FromSettings();
+        EXPECT_EQ(s.coinReward, 15);
+        EXPECT_FLOAT_EQ(house.adSeconds, HouseAdOptions{}.adSeconds);
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        const std::string& line = log.entries()[0].message;
+        EXPECT_NE(line.find("AdSettings.json"), std::string::npos) << line;
+        EXPECT_TRUE(line.find("is malformed: parse error at line 1") != std::string::npos ||
+                    line.find("the top level is an array, not an object") != std::string::npos)
+            << line;
     }
     std::ofstream(dir / "AdSettings.json") << R"({"coinReward": 0, "nutReward": 7, "retryDelay": 1, "appId": ""})";
     AdSettings::ResetForTests();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "audio/audio_library.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
@@ -66,6 +68,59 @@ TEST(AudioLibraryAsset, LookupsLetTheFirstEntryWinAndUnknownCarsFallBack) {
     EXPECT_EQ(lib->GetPlaylistForScene("Shared"), &lib->gameplayMusic);  // gameplay is tried first
     EXPECT_EQ(lib->GetPlaylistForScene("MainMenu"), &lib->menuMusic);
     EXPECT_EQ(lib->GetPlaylistForScene("Garage"), nullptr);
+}
+
+// Every list of the library, a hundred thousand entries long or of the wrong type: one warning
+// each, and the library keeps the first entries (or its default).
+TEST(AudioLibraryAsset, HostileListsCostOneWarningAndKeepTheFirstEntries) {
+    using nlohmann::json;
+    auto many = [](const json& v) { return json(std::vector<json>(100000, v)); };
+    const json clip = "Audio/Clips/ui_click";
+    struct Case {
+        const char* what;
+        json doc;
+        std::function<size_t(const AudioLibrary&)> count;
+        size_t kept;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"menu scenes", {{"menuScenes", many("Game")}}, [](const AudioLibrary& l) { return l.menuScenes.size(); }, 64,
+         "menuScenes has 100000 entries, more than 64"},
+        {"gameplay scenes", {{"gameplayScenes", many("Game")}},
+         [](const AudioLibrary& l) { return l.gameplayScenes.size(); }, 64, "gameplayScenes has 100000 entries"},
+        {"tracks", {{"menuMusic", {{"tracks", many(clip)}}}},
+         [](const AudioLibrary& l) { return l.menuMusic.tracks.size(); }, 64, "menuMusic.tracks has 100000 entries"},
+        {"cues", {{"cues", many({{"cue", 1}})}}, [](const AudioLibrary& l) { return l.cues.size(); }, 256,
+         "cues has 100000 entries, more than 256"},
+        {"clips of a cue", {{"cues", {{{"cue", 1}, {"clips", many(clip)}}}}},
+         [](const AudioLibrary& l) { return l.cues.at(0).clips.size(); }, 64, "cues[0].clips has 100000 entries"},
+        {"cars", {{"cars", many({{"carIds", {"taxi"}}})}}, [](const AudioLibrary& l) { return l.cars.size(); }, 256,
+         "cars has 100000 entries, more than 256"},
+        {"car ids", {{"fallbackCar", {{"carIds", many("taxi")}}}},
+         [](const AudioLibrary& l) { return l.fallbackCar.carIds.size(); }, 256, "fallbackCar.carIds has 100000"},
+        {"voice lines", {{"cars", {{{"driverVoiceLines", many(clip)}}}}},
+         [](const AudioLibrary& l) { return l.cars.at(0).driverVoiceLines.size(); }, 64,
+         "cars[0].driverVoiceLines has 100000 entries"},
+        {"scenes not a list", {{"menuScenes", 5}}, [](const AudioLibrary& l) { return l.menuScenes.size(); }, 2,
+         "menuScenes = 5 is a number, not a list of texts"},
+        {"cues not a list", {{"cues", {{"cue", 1}}}}, [](const AudioLibrary& l) { return l.cues.size(); }, 0,
+         "cues = {\"cue\":1} is an object, not a list"},
+        {"tracks a text", {{"gameplayMusic", {{"tracks", clip}}}},
+         [](const AudioLibrary& l) { return l.gameplayMusic.tracks.size(); }, 0, "gameplayMusic.tracks = \"Audio"},
+        {"car profile a list", {{"fallbackCar", {1, 2}}},
+         [](const AudioLibrary& l) { return l.fallbackCar.driverVoiceLines.size(); }, 0,
+         "fallbackCar = [1,2] is an array, not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto lib = AudioLibrary::Read(AssetReader("Audio/Audio Library", c.doc));
+        ASSERT_NE(lib, nullptr);
+        EXPECT_EQ(c.count(*lib), c.kept);
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("Audio/Audio Library.json: ") + c.warning))
+            << log.entries()[0].message;
+    }
 }
 
 TEST(AudioLibraryAsset, HornsFallBackToWhatTheProfileHas) {

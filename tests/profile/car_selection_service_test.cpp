@@ -297,5 +297,42 @@ TEST(CarCatalogTest, AuthoringFaultsAreReportedAndLimited) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "reported once";
 }
 
+// A catalogue far too long, or of the wrong type: the garage gets the first 256 cars (or
+// the default car alone) and the log a line or two, not one per entry.
+TEST(CarCatalogTest, HostileListsAreCutOrReplacedWithFewLines) {
+    using nlohmann::json;
+    json manyCars = json::array();
+    for (int i = 0; i < 5000; ++i) manyCars.push_back({{"id", i ? "car" + std::to_string(i) : "default"}});
+    struct Case {
+        const char* what;
+        json cars;
+        int kept;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"five thousand cars", manyCars, 256, {"Car Catalog.json: cars has 5000 entries, more than 256; the rest are skipped"}},
+        {"a text", "all of them", 1,
+         {"Car Catalog.json: cars = \"all of them\" is a text, not a list; using none",
+          "Car Catalog.json: cars holds no cars; using the default car alone"}},
+        {"numbers", json(std::vector<int>(100000, 7)), 1,
+         {"Car Catalog.json: cars has 100000 entries, more than 256; the rest are skipped",
+          "Car Catalog.json: cars[0] = 7 is a number, not an object; skipped",
+          "Car Catalog.json: cars[1] = 7 is a number, not an object; skipped",
+          "Car Catalog.json: cars[2] = 7 is a number, not an object; skipped",
+          "Car Catalog.json: cars has 253 more bad entries; skipped",
+          "Car Catalog.json: cars holds no cars; using the default car alone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto catalog = CarCatalog::Read(AssetReader("Car Catalog", json{{"cars", c.cars}}));
+        EXPECT_EQ(catalog->Count(), c.kept);
+        EXPECT_EQ(catalog->cars.front().id, "default");
+        std::vector<std::string> lines;
+        for (const LogEntry& e : log.entries()) lines.push_back(e.message);
+        EXPECT_EQ(lines, c.warnings);
+    }
+}
+
 }  // namespace
 }  // namespace rl

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
 #include "platform/crypto/crypto.h"
+#include "platform/storage/files.h"
+#include "platform/storage/resources.h"
 #include "profile/save_protector.h"
 
 namespace rl {
@@ -180,6 +184,53 @@ TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets
     }
     unsetenv("ROADLOOM_SAVE_PROTECTION");
     std::remove(file.c_str());
+    SaveProtector::ResetForTests();
+    EXPECT_EQ(Read(good), ReadResult::Valid) << "the asset's keys again";
+}
+
+// The game's own setting file, missing or cut short: one error that says which, with the
+// file and where it breaks but none of its text, and no protection (so no save is written).
+TEST(SaveProtectorTest, AMissingOrMalformedSettingAssetIsReportedAsSuch) {
+    ASSERT_EQ(std::getenv("ROADLOOM_SAVE_PROTECTION"), nullptr);
+    SaveProtector::ResetForTests();
+    const std::string good = SaveProtector::Protect(kJson);  // under the game's own setting
+    const std::string assets = Resources::AssetsDir();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "save-protection-setting";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Resources::SetAssetsDir(dir.string());
+    const std::string secret = "3421f93942075437bb14633a1ef864e9";
+    struct Case {
+        const char* what;
+        std::string content;  // empty: no file
+        std::string error;
+    };
+    const Case cases[] = {
+        {"missing", "", "Save protection setting \"Save Protection\" is missing (" + (dir / "Save Protection.json").string()},
+        {"cut in a key", "{\n  \"secretA\": \"" + secret,
+         "Asset " + (dir / "Save Protection.json").string() + " is malformed: parse error at line 2, column"},
+        {"cut after a key", "{\"secretA\": \"" + secret + "\",", "is malformed: parse error at line 1, column"},
+        {"not JSON", "secretA=" + secret, "is malformed: parse error at line 1, column 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "Save Protection.json");
+        if (!c.content.empty()) {
+            ASSERT_TRUE(Files::WriteAllText((dir / "Save Protection.json").string(), c.content));
+        }
+        SaveProtector::ResetForTests();
+        LogCapture log;
+        EXPECT_EQ(Read(good), ReadResult::Tampered);
+        EXPECT_THROW(SaveProtector::Protect(kJson), std::runtime_error);
+        ASSERT_EQ(log.entries().size(), 1u) << "said once";
+        const std::string& line = log.entries()[0].message;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_NE(line.find(c.error), std::string::npos) << line;
+        EXPECT_NE(line.find("saves are not written"), std::string::npos) << line;
+        EXPECT_EQ(line.find(secret.substr(0, 8)), std::string::npos) << "a secret reached the log: " << line;
+    }
+    Resources::SetAssetsDir(assets);
+    std::filesystem::remove_all(dir);
     SaveProtector::ResetForTests();
     EXPECT_EQ(Read(good), ReadResult::Valid) << "the asset's keys again";
 }

@@ -3,6 +3,7 @@
 // lessons, and the spotlight's geometry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "analytics/analytics_events.h"
@@ -568,6 +569,70 @@ TEST(TutorialLibraryTest, ReadsSequencesAndReportsBadEntries) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sideways"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "used twice"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "ghost"));
+}
+
+// Every list of the lessons asset, far too long or of the wrong type: one warning each,
+// and the first entries (or none) are kept.
+TEST(TutorialLibraryTest, HostileListsCostOneWarningAndKeepTheFirstEntries) {
+    using nlohmann::json;
+    auto many = [](const json& v, size_t n = 100000) { return json(std::vector<json>(n, v)); };
+    const json step = {{"text", "سلام"}};
+    const json lesson = {{"id", "a"}, {"steps", {step}}};
+    auto with = [&](const char* field, const json& v) {
+        json l = lesson;
+        l[field] = v;
+        return json{{"sequences", {l}}};
+    };
+    json manyLessons = json::array();
+    for (int i = 0; i < 1000; ++i) manyLessons.push_back({{"id", "s" + std::to_string(i)}, {"steps", {step}}});
+    json behind = lesson;
+    behind["id"] = "b";
+    behind["prerequisites"] = many("a");
+    using Count = std::function<size_t(const TutorialLibrary&)>;
+    const Count lessons = [](const TutorialLibrary& l) { return l.All().size(); };
+    const Count steps = [](const TutorialLibrary& l) { return l.All().empty() ? 0 : l.All()[0]->Steps().size(); };
+    struct Case {
+        const char* what;
+        json doc;
+        Count count;
+        size_t kept;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"lessons", {{"sequences", manyLessons}}, lessons, 256, "sequences has 1000 entries, more than 256"},
+        {"steps", with("steps", many(step)), steps, 64, "sequences[0].steps has 100000 entries, more than 64"},
+        {"focus targets", with("steps", {{{"text", "x"}, {"focusTargets", many("Play")}}}),
+         [](const TutorialLibrary& l) { return l.All()[0]->Steps()[0].focusTargets.size(); }, 64,
+         "sequences[0].steps[0].focusTargets has 100000 entries"},
+        {"visible targets", with("requireVisibleTargets", many("Play")),
+         [](const TutorialLibrary& l) { return l.All()[0]->RequireVisibleTargets().size(); }, 64,
+         "sequences[0].requireVisibleTargets has 100000 entries"},
+        {"blocking targets", with("blockWhileVisibleTargets", many("Pause")),
+         [](const TutorialLibrary& l) { return l.All()[0]->BlockWhileVisibleTargets().size(); }, 64,
+         "sequences[0].blockWhileVisibleTargets has 100000 entries"},
+        {"prerequisites", {{"sequences", {lesson, behind}}},
+         [](const TutorialLibrary& l) { return l.Find("b")->Prerequisites().size(); }, 64,
+         "sequences[1].prerequisites has 100000 entries"},
+        {"a scene's lessons", {{"sequences", {lesson}}, {"scenes", {{"Game", many("a")}}}},
+         [](const TutorialLibrary& l) { return l.ForScene("Game").size(); }, 256, "scenes.Game has 100000 entries"},
+        {"lessons not a list", {{"sequences", "a"}}, lessons, 0, "sequences = \"a\" is a text, not a list"},
+        {"steps an object", with("steps", step), steps, 0, "sequences[0].steps = {\"text\":"},
+        {"targets a text", with("requireVisibleTargets", "Play"),
+         [](const TutorialLibrary& l) { return l.All()[0]->RequireVisibleTargets().size(); }, 0,
+         "sequences[0].requireVisibleTargets = \"Play\" is a text, not a list of texts"},
+        {"scenes a list", {{"sequences", {lesson}}, {"scenes", {"a"}}},
+         [](const TutorialLibrary& l) { return l.ForScene("Game").size(); }, 0,
+         "scenes = [\"a\"] is an array, not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const TutorialLibrary lib = TutorialLibrary::Read(AssetReader("Tutorial Sequences", c.doc));
+        EXPECT_EQ(c.count(lib), c.kept);
+        ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string("Tutorial Sequences.json: ") + c.warning))
+            << log.entries()[0].message;
+    }
 }
 
 TEST(TutorialLibraryTest, TheGameAssetReadsCleanly) {

@@ -115,7 +115,8 @@ RtlLabel* Text(Transform* parent, const char* name, float size, Color color, Vec
 
 HouseAdOptions HouseAdOptions::FromSettings() {
     HouseAdOptions o;
-    AssetReader asset = AssetReader::Load("AdSettings");
+    // The game's own reader of this file reports it missing or broken; one word is enough.
+    AssetReader asset = AssetReader::Load("AdSettings", LoadReport::None);
     AssetReader h = asset.Section("houseAd");
     h.Float("loadSeconds", o.loadSeconds, 0.0f, 120.0f);
     h.Float("fillRate", o.fillRate, 0.0f, 1.0f);

@@ -53,14 +53,16 @@ std::string DescribeColor(const Color& c) {
 
 }  // namespace
 
-AssetReader::AssetReader(std::string assetName, json root) {
+AssetReader::AssetReader(std::string assetName, json root) : AssetReader(std::move(assetName), std::move(root), true) {}
+
+AssetReader::AssetReader(std::string assetName, json root, bool reportTopLevel) {
     shared_ = std::make_shared<Shared>();
     shared_->fileName = assetName + ".json";
     shared_->root = std::move(root);
     node_ = &shared_->root;
     // Null is what a missing file gives: already reported where it was loaded.
     if (!node_->is_object()) {
-        if (!node_->is_null()) Warn("", TopLevelProblem());
+        if (!node_->is_null() && reportTopLevel) Warn("", TopLevelProblem());
         node_ = nullptr;
     }
 }
@@ -72,14 +74,19 @@ std::string AssetReader::TopLevelProblem() const {
 AssetReader::AssetReader(std::shared_ptr<Shared> shared, const json* node, std::string path)
     : shared_(std::move(shared)), node_(node), path_(std::move(path)) {}
 
-AssetReader AssetReader::Load(const std::string& resourcePath) {
+AssetReader AssetReader::Load(const std::string& resourcePath, LoadReport report) {
     json root;
-    bool found = Resources::LoadJson(resourcePath, root);
-    if (!found) root = json();  // a half-parsed document must not be read
-    bool null = found && root.is_null();
-    AssetReader reader(resourcePath, std::move(root));
-    reader.shared_->found = found;
-    if (null) reader.Warn("", reader.TopLevelProblem());
+    std::string message;
+    const AssetStatus status = Resources::ReadJson(resourcePath, root, message);
+    if (status != AssetStatus::Loaded) root = json();  // a half-parsed document must not be read
+    const bool quiet = report == LoadReport::None;
+    if (status == AssetStatus::Malformed && !quiet) Log::Warning(message);
+    if (status == AssetStatus::Missing && report == LoadReport::All) Log::Warning(message);
+    // A file holding just "null" is no object either, and is said so.
+    const bool null = status == AssetStatus::Loaded && root.is_null();
+    AssetReader reader(resourcePath, std::move(root), !quiet);
+    reader.shared_->status = status;
+    if (null && !quiet) reader.Warn("", reader.TopLevelProblem());
     return reader;
 }
 
@@ -89,7 +96,13 @@ std::string AssetReader::PathOf(std::string_view field) const {
 }
 
 void AssetReader::Warn(std::string_view field, std::string_view problem) const {
-    ++shared_->warnings;
+    const int n = ++shared_->warnings;
+    if (n > kMaxWarningsShown) {
+        if (n == kMaxWarningsShown + 1)
+            Log::Warning(shared_->fileName + ": more than " + std::to_string(kMaxWarningsShown) +
+                         " faults; the rest are not shown");
+        return;
+    }
     std::string path = PathOf(field);
     Log::Warning(shared_->fileName + ": " + path + (path.empty() ? "" : " ") + std::string(problem));
 }
@@ -129,29 +142,58 @@ AssetReader AssetReader::Section(std::string_view field) const {
     return AssetReader(shared_, v, PathOf(field));
 }
 
+namespace {
+// Bad entries of one list: the first few are named, the rest summed up in one line.
+class EntryFaults {
+public:
+    EntryFaults(const AssetReader& list, std::string_view field) : list_(list), field_(field) {}
+    void Add(const std::string& entryPath, const std::string& problem) {
+        if (++count_ <= AssetReader::kMaxEntryWarningsShown) list_.Warn(entryPath, problem);
+    }
+    ~EntryFaults() {
+        const int more = count_ - AssetReader::kMaxEntryWarningsShown;
+        if (more > 0) list_.Warn(field_, "has " + std::to_string(more) + " more bad " + (more == 1 ? "entry" : "entries") +
+                                             "; skipped");
+    }
+
+private:
+    const AssetReader& list_;
+    std::string_view field_;
+    int count_ = 0;
+};
+}  // namespace
+
+const json* AssetReader::List(std::string_view field, size_t maxItems, size_t& count) const {
+    count = 0;
+    const json* v = Find(field);
+    if (!v) return nullptr;
+    if (!v->is_array()) return v;
+    count = std::min(v->size(), maxItems);
+    if (v->size() > maxItems)
+        Warn(field, "has " + std::to_string(v->size()) + " entries, more than " + std::to_string(maxItems) +
+                        "; the rest are skipped");
+    return v;
+}
+
 void AssetReader::Items(std::string_view field, const std::function<void(AssetReader, size_t)>& each,
                         size_t maxItems) const {
-    const json* v = Find(field);
+    size_t count = 0;
+    const json* v = List(field, maxItems, count);
     if (!v) return;
     if (!v->is_array()) {
         Warn(field, "= " + Describe(*v) + " is " + KindOf(*v) + ", not a list; using none");
         return;
     }
-    std::string base = PathOf(field);
-    for (size_t i = 0; i < v->size(); ++i) {
-        std::string path = base + "[" + std::to_string(i) + "]";
-        if (i >= maxItems) {
-            Warn(field, "has " + std::to_string(v->size()) + " entries, more than " + std::to_string(maxItems) +
-                            "; the rest are skipped");
-            return;
-        }
+    const std::string base = PathOf(field);
+    EntryFaults faults(*this, field);
+    for (size_t i = 0; i < count; ++i) {
         const json& item = (*v)[i];
+        std::string at = "[" + std::to_string(i) + "]";
         if (!item.is_object()) {
-            AssetReader(shared_, nullptr, path)
-                .Warn("", "= " + Describe(item) + " is " + KindOf(item) + ", not an object; skipped");
+            faults.Add(std::string(field) + at, "= " + Describe(item) + " is " + KindOf(item) + ", not an object; skipped");
             continue;
         }
-        each(AssetReader(shared_, &item, path), i);
+        each(AssetReader(shared_, &item, base + at), i);
     }
 }
 
@@ -335,23 +377,29 @@ bool AssetReader::Vector3(std::string_view field, rl::Vector3& out, float lo, fl
     return Floats(field, &out.x, 3, lo, hi, "a vector [x, y, z]");
 }
 
-bool AssetReader::Strings(std::string_view field, std::vector<std::string>& out, bool allowEmpty) const {
-    const json* v = Find(field);
+bool AssetReader::Strings(std::string_view field, std::vector<std::string>& out, bool allowEmpty,
+                          size_t maxItems) const {
+    size_t count = 0;
+    const json* v = List(field, maxItems, count);
     if (!v) return false;
     if (!v->is_array()) {
         Warn(field, "= " + Describe(*v) + " is " + KindOf(*v) + ", not a list of texts; using the default");
         return false;
     }
     std::vector<std::string> list;
-    for (size_t i = 0; i < v->size(); ++i) {
-        const json& e = (*v)[i];
-        std::string at = "[" + std::to_string(i) + "]";
-        if (!e.is_string()) {
-            Warn(std::string(field) + at, "= " + Describe(e) + " is " + KindOf(e) + ", not a text; skipped");
-        } else if (e.get_ref<const std::string&>().empty() && !allowEmpty) {
-            Warn(std::string(field) + at, "is empty; skipped");
-        } else {
-            list.push_back(e.get<std::string>());
+    list.reserve(count);
+    {
+        EntryFaults faults(*this, field);
+        for (size_t i = 0; i < count; ++i) {
+            const json& e = (*v)[i];
+            std::string at = std::string(field) + "[" + std::to_string(i) + "]";
+            if (!e.is_string()) {
+                faults.Add(at, "= " + Describe(e) + " is " + KindOf(e) + ", not a text; skipped");
+            } else if (e.get_ref<const std::string&>().empty() && !allowEmpty) {
+                faults.Add(at, "is empty; skipped");
+            } else {
+                list.push_back(e.get<std::string>());
+            }
         }
     }
     out = std::move(list);

@@ -13,13 +13,18 @@
 //       car.Int("price", cars[i].price, 0, 1000000);
 //   });
 //
-// A missing field (or section, or file) silently keeps the value the caller set as its
-// default. A value of the wrong type, a non-finite number or a value outside [lo, hi]
-// warns; out of range it is clamped (OutOfRange::Clamp, the default) or the default is
-// kept (OutOfRange::UseDefault), whichever suits the field. A top level or a section
+// A missing field (or section) silently keeps the value the caller set as its default.
+// A value of the wrong type, a non-finite number or a value outside [lo, hi] warns; out
+// of range it is clamped (OutOfRange::Clamp, the default) or the default is kept
+// (OutOfRange::UseDefault), whichever suits the field. A top level or a section
 // that is not an object warns and leaves every value under it at its default. Each read
 // returns true when the asset supplied the value that was stored (clamped or not).
 // Checks across fields (a range whose ends are swapped) use Warn() for the same format.
+//
+// A hostile file costs a few lines, not millions: a list longer than its limit is cut
+// with one warning and its first entries are read; after a few bad entries in one list
+// the rest are summed up in one line; and past kMaxWarningsShown faults in one file the
+// rest are counted but not written.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -32,37 +37,50 @@
 
 #include "platform/core/color.h"
 #include "platform/core/mathf.h"
+#include "platform/storage/resources.h"
 
 namespace rl {
 
 enum class OutOfRange { Clamp, UseDefault };
 
+// Who reports a file that is missing, does not parse or is not an object.
+enum class LoadReport {
+    All,        // the loader reports each of them
+    NotMissing, // the caller says "missing" in its own words; the loader reports the rest
+    None,       // another reader of the same file reports them; this one says nothing
+};
+
 class AssetReader {
 public:
+    static constexpr size_t kDefaultMaxItems = 1000;
+    static constexpr int kMaxWarningsShown = 100;     // per file; the rest are counted
+    static constexpr int kMaxEntryWarningsShown = 3;  // per list, then one line sums up
+
     // `assetName` is the resource path ("Game Tuning", "Audio/Audio Library"); warnings
     // name it with ".json". The reader keeps the document it is given.
     AssetReader(std::string assetName, nlohmann::json root);
-    // Loads assets/<resourcePath>.json; a missing or malformed file is reported by
-    // Resources and gives a reader of defaults (Found() is false).
-    static AssetReader Load(const std::string& resourcePath);
+    // Loads assets/<resourcePath>.json; a missing or malformed file gives a reader of
+    // defaults (Found() is false) and is reported as `report` says.
+    static AssetReader Load(const std::string& resourcePath, LoadReport report = LoadReport::All);
 
-    bool Found() const { return shared_->found; }
+    bool Found() const { return shared_->status == AssetStatus::Loaded; }
+    AssetStatus Status() const { return shared_->status; }
     // True when this reader stands on an object (a missing section reads as empty).
     bool IsObject() const { return node_ && node_->is_object(); }
     bool Has(std::string_view field) const;
     // "road.speed" for field "speed" of section "road"; "cars[3].price" inside an item.
     std::string PathOf(std::string_view field) const;
     const std::string& FileName() const { return shared_->fileName; }
-    // Warnings written by this reader and every reader derived from it.
+    // Faults found by this reader and every reader derived from it (written or not).
     int WarningCount() const { return shared_->warnings; }
 
     // A section: missing reads as empty; not an object warns and reads as empty.
     AssetReader Section(std::string_view field) const;
     // Each element of an array of objects, in order. Missing: no call. Not an array, or an
     // element that is not an object: warns (the element is skipped). Elements beyond
-    // maxItems are reported once and skipped.
+    // maxItems are reported once, before the first is read, and skipped.
     void Items(std::string_view field, const std::function<void(AssetReader item, size_t index)>& each,
-               size_t maxItems = 10000) const;
+               size_t maxItems = kDefaultMaxItems) const;
 
     bool Float(std::string_view field, float& out, float lo, float hi, OutOfRange mode = OutOfRange::Clamp) const;
     bool Double(std::string_view field, double& out, double lo, double hi, OutOfRange mode = OutOfRange::Clamp) const;
@@ -83,8 +101,10 @@ public:
     bool Vector2(std::string_view field, rl::Vector2& out, float lo, float hi) const;
     bool Vector3(std::string_view field, rl::Vector3& out, float lo, float hi) const;
     // An array of texts; an element that is not a text warns and is skipped. With
-    // allowEmpty false, empty texts are skipped with a warning too.
-    bool Strings(std::string_view field, std::vector<std::string>& out, bool allowEmpty = false) const;
+    // allowEmpty false, empty texts are skipped with a warning too. Like Items, only the
+    // first maxItems are read.
+    bool Strings(std::string_view field, std::vector<std::string>& out, bool allowEmpty = false,
+                 size_t maxItems = kDefaultMaxItems) const;
 
     // One warning line "<file>: <path of field> <problem>", counted like the reader's own.
     void Warn(std::string_view field, std::string_view problem) const;
@@ -98,10 +118,14 @@ private:
     struct Shared {
         std::string fileName;
         nlohmann::json root;
-        bool found = true;
+        AssetStatus status = AssetStatus::Loaded;
         int warnings = 0;
     };
     AssetReader(std::shared_ptr<Shared> shared, const nlohmann::json* node, std::string path);
+    AssetReader(std::string assetName, nlohmann::json root, bool reportTopLevel);
+    // The value at `field` (null when missing) and, when it is a list, how many of its
+    // entries to read; a list longer than maxItems is reported here, once.
+    const nlohmann::json* List(std::string_view field, size_t maxItems, size_t& count) const;
     // The field's value, or null when this reader or the field is missing.
     const nlohmann::json* Find(std::string_view field) const;
     bool Floats(std::string_view field, float* out, size_t count, float lo, float hi, const char* what) const;

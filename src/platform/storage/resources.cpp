@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
@@ -23,22 +24,50 @@ std::string& Dir() {
 }
 
 template <class J>
-bool Load(const std::string& resourcePath, J& out) {
+AssetStatus Read(const std::string& resourcePath, J& out, std::string& message) {
     std::string path = Resources::PathOf(resourcePath);
     std::string text;
     if (!Files::ReadAsset(path, text)) {
-        Log::Warning("Asset \"" + resourcePath + "\" not found at " + path);
-        return false;
+        message = "Asset \"" + resourcePath + "\" not found at " + path;
+        return AssetStatus::Missing;
     }
     try {
         out = J::parse(text);
-        return true;
+        return AssetStatus::Loaded;
     } catch (const std::exception& e) {
-        Log::Warning("Asset " + path + " is malformed: " + e.what());
-        return false;
+        message = "Asset " + path + " is malformed: " + Resources::ParseProblem(e);
+        return AssetStatus::Malformed;
     }
 }
+
+template <class J>
+bool Load(const std::string& resourcePath, J& out) {
+    std::string message;
+    if (Read(resourcePath, out, message) == AssetStatus::Loaded) return true;
+    Log::Warning(message);
+    return false;
+}
 }  // namespace
+
+std::string Resources::ParseProblem(const std::exception& e) {
+    std::string s = e.what();
+    // "[json.exception.parse_error.101] " says nothing a reader of the log needs.
+    if (s.rfind("[json.exception.", 0) == 0)
+        if (size_t end = s.find("] "); end != std::string::npos) s.erase(0, end + 2);
+    // "...; last read: '<text>'" optionally followed by "; expected <token>".
+    constexpr std::string_view kLastRead = "; last read: '";
+    if (size_t a = s.find(kLastRead); a != std::string::npos) {
+        size_t b = s.rfind("'; expected ");
+        if (b != std::string::npos && b > a) s.erase(a, b + 1 - a);
+        else s.erase(a);
+    }
+    return s;
+}
+
+AssetStatus Resources::ReadJson(const std::string& resourcePath, nlohmann::json& out, std::string& message) {
+    message.clear();
+    return Read(resourcePath, out, message);
+}
 
 std::string Resources::LocateAssetsDir(const std::string& executablePath, const std::string& overrideDir,
                                        const std::string& builtFrom) {

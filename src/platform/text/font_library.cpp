@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/text/font_faces.h"
@@ -77,14 +80,47 @@ std::string FindFamily(const char* family) {
     return file;
 }
 
-bool OpenFace(const std::string& file, text_detail::Face& face) {
+void CloseFace(text_detail::Face& f) {
+    if (f.hb) hb_font_destroy(f.hb);
+    if (f.ft) FT_Done_Face(f.ft);
+    f = text_detail::Face{};
+}
+
+// FreeType's own words for its error codes (its documented way to list them).
+const char* FreeTypeErrorText(FT_Error err) {
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+    static const struct {
+        int code;
+        const char* text;
+    } kErrors[] =
+#include FT_ERRORS_H
+    for (const auto& e : kErrors)
+        if (e.text && e.code == err) return e.text;
+    return nullptr;
+}
+
+// Opens a font file; on failure says why ("does not exist", "is empty", ...).
+std::string OpenFace(const std::string& file, text_detail::Face& face) {
     State& s = S();
-    if (!s.lib && FT_Init_FreeType(&s.lib) != 0) return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return "does not exist";
+    if (!std::filesystem::is_regular_file(status)) return "is not a file";
+    if (std::filesystem::file_size(file, ec) == 0 && !ec) return "is empty";
+    if (!s.lib && FT_Init_FreeType(&s.lib) != 0) return "could not be read: FreeType did not start";
     FT_Face ft = nullptr;
-    if (FT_New_Face(s.lib, file.c_str(), 0, &ft) != 0) return false;
+    if (FT_Error err = FT_New_Face(s.lib, file.c_str(), 0, &ft); err != 0) {
+        const char* why = FreeTypeErrorText(err);
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(err));
+        return std::string("is not a font FreeType can read (error ") + code + (why ? std::string(": ") + why : "") + ")";
+    }
     if (!FT_IS_SCALABLE(ft)) {
         FT_Done_Face(ft);
-        return false;
+        return "is not a scalable font";
     }
     FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
     face.ft = ft;
@@ -99,16 +135,88 @@ bool OpenFace(const std::string& file, text_detail::Face& face) {
     face.ascender = static_cast<float>(ext.ascender);
     face.descender = static_cast<float>(ext.descender);
     face.lineGap = static_cast<float>(ext.line_gap);
-    return true;
+    return {};
+}
+
+// Every letter, digit and mark the game's Persian texts use.
+constexpr uint32_t kGameCodepoints[] = {
+    0x0627, 0x0628, 0x067E, 0x062A, 0x062B, 0x062C, 0x0686, 0x062D, 0x062E, 0x062F, 0x0630,  // ا ب پ ت ث ج چ ح خ د ذ
+    0x0631, 0x0632, 0x0698, 0x0633, 0x0634, 0x0635, 0x0636, 0x0637, 0x0638, 0x0639, 0x063A,  // ر ز ژ س ش ص ض ط ظ ع غ
+    0x0641, 0x0642, 0x06A9, 0x06AF, 0x0644, 0x0645, 0x0646, 0x0648, 0x0647, 0x06CC,          // ف ق ک گ ل م ن و ه ی
+    0x0622, 0x0623, 0x064B,                                                                  // آ أ  ً
+    0x06F0, 0x06F1, 0x06F2, 0x06F3, 0x06F4, 0x06F5, 0x06F6, 0x06F7, 0x06F8, 0x06F9,          // ۰..۹
+    0x060C, 0x061B, 0x061F, 0x066A,                                                          // ، ؛ ؟ ٪
+};
+
+// True when the glyph renders with ink (a letter that comes out blank is a broken font).
+bool RendersInk(FT_Face ft, FT_UInt glyph) {
+    if (FT_Load_Glyph(ft, glyph, FT_LOAD_TARGET_LIGHT) != 0) return false;
+    if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+    const FT_Bitmap& bm = ft->glyph->bitmap;
+    for (unsigned r = 0; r < bm.rows; ++r)
+        for (unsigned c = 0; c < bm.width; ++c)
+            if (bm.buffer[static_cast<ptrdiff_t>(r) * bm.pitch + c] != 0) return true;
+    return false;
+}
+
+std::string CodepointList(const std::vector<uint32_t>& cps) {
+    std::string list;
+    char buf[16];
+    for (size_t i = 0; i < cps.size() && i < 6; ++i) {
+        std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cps[i]));
+        list += (i ? ", " : "") + std::string(buf);
+    }
+    if (cps.size() > 6) list += ", ...";
+    return list;
+}
+
+// Empty when the face can show the game's texts; otherwise what is wrong with it. A file
+// can open and still be useless: cut short, its glyphs are gone; a Latin font has none
+// of ours; without shaping tables Persian letters do not join.
+std::string PersianProblem(const text_detail::Face& face) {
+    FT_Face ft = face.ft;
+    std::vector<uint32_t> missing;
+    for (uint32_t cp : kGameCodepoints)
+        if (FT_Get_Char_Index(ft, cp) == 0) missing.push_back(cp);
+    if (missing.size() == std::size(kGameCodepoints)) return "has no Persian letters or digits";
+    if (!missing.empty())
+        return "lacks " + std::to_string(missing.size()) + " of the Persian letters and digits the game uses (" +
+               CodepointList(missing) + ")";
+    if (FT_Set_Char_Size(ft, 0, 32 * 64, 72, 72) != 0) return "cannot be drawn at 32 pixels";
+    std::vector<uint32_t> blank;
+    for (uint32_t cp : kGameCodepoints)
+        if (cp != 0x064B && !RendersInk(ft, FT_Get_Char_Index(ft, cp))) blank.push_back(cp);
+    if (!blank.empty())
+        return "is damaged or cut short: " + std::to_string(blank.size()) + " of its Persian glyphs draw nothing (" +
+               CodepointList(blank) + ")";
+    // "ببب" shapes to three different forms (first, middle, last) when the font joins.
+    const uint32_t beh[] = {0x0628, 0x0628, 0x0628};
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, beh, 3, 0, 3);
+    hb_buffer_set_direction(buf, HB_DIRECTION_RTL);
+    hb_buffer_set_script(buf, HB_SCRIPT_ARABIC);
+    hb_buffer_set_language(buf, hb_language_from_string("fa", -1));
+    hb_shape(face.hb, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const bool joins = n == 3 && info[0].codepoint != info[1].codepoint && info[1].codepoint != info[2].codepoint &&
+                       info[0].codepoint != info[2].codepoint;
+    hb_buffer_destroy(buf);
+    if (!joins) return "does not join Persian letters (its shaping tables are missing or damaged)";
+    return {};
+}
+
+// Opens `file` as the Persian face and checks it; empty when it is in use.
+std::string TryPersianFont(const std::string& file, text_detail::Face& face) {
+    std::string problem = OpenFace(file, face);
+    if (problem.empty()) problem = PersianProblem(face);
+    if (!problem.empty()) CloseFace(face);
+    return problem;
 }
 
 void CloseFaces() {
     State& s = S();
-    for (auto& f : s.faces) {
-        if (f.hb) hb_font_destroy(f.hb);
-        if (f.ft) FT_Done_Face(f.ft);
-        f = text_detail::Face{};
-    }
+    for (auto& f : s.faces) CloseFace(f);
     s.faceCount = 0;
 }
 
@@ -131,41 +239,61 @@ void Load() {
     s.path.clear();
     CloseFaces();
 
-    std::string file;
-    const char* source = "font setting";
+    // A font the player or a deployment chose comes first; Noto Sans Arabic, found through
+    // fontconfig, is the fallback.
+    std::string chosen;
+    const char* source = nullptr;
     if (s.overrideSet) {
-        file = s.overridePath;
+        chosen = s.overridePath;
+        source = "font setting";
     } else if (const char* env = std::getenv("ROADLOOM_FONT"); env && *env) {
-        file = env;
+        chosen = env;
         source = "ROADLOOM_FONT";
-    } else {
-        file = FindFamily(kPersianFamily);
-        source = nullptr;
     }
-
-    if (file.empty()) {
-        Log::Error(std::string("Persian font not found: ") + kPersianFamily +
-                   " is not installed (install the package fonts-noto-core, or set ROADLOOM_FONT to a font file); "
-                   "labels will show no text");
-        return;
+    std::string report;  // one error line for everything that went wrong
+    if (source) {
+        const std::string problem = TryPersianFont(chosen, s.faces[0]);
+        if (problem.empty()) {
+            s.path = chosen;
+        } else {
+            report = "Font " + chosen + " (from " + source + ") " + problem + "; ";
+        }
     }
-    if (!OpenFace(file, s.faces[0])) {
-        Log::Error("Persian font could not be loaded from " + file + " (" + (source ? source : "fontconfig") +
-                   "); install the package fonts-noto-core or fix the font path; labels will show no text");
-        return;
+    if (s.path.empty()) {
+        const std::string system = FindFamily(kPersianFamily);
+        std::string problem;
+        if (system.empty()) {
+            report += std::string(report.empty() ? "Persian font not found: " : "") + kPersianFamily +
+                      " is not installed (install the package fonts-noto-core, or set ROADLOOM_FONT to a font file); "
+                      "labels will show no text";
+        } else if (source && system == chosen) {
+            report += "it is the installed " + std::string(kPersianFamily) +
+                      " (reinstall the package fonts-noto-core); labels will show no text";
+        } else if (problem = TryPersianFont(system, s.faces[0]); !problem.empty()) {
+            report += "Font " + system + " (" + kPersianFamily + " from fontconfig) " + problem +
+                      "; reinstall the package fonts-noto-core or set ROADLOOM_FONT to a font file; "
+                      "labels will show no text";
+        } else {
+            s.path = system;
+            if (!report.empty()) report += "using " + system + " (" + kPersianFamily + ") instead";
+        }
     }
+    if (!report.empty()) Log::Error(report);
+    if (s.path.empty()) return;
     s.faceCount = 1;
-    s.path = file;
     s.available = true;
 
     // The Persian font has no Latin letters: those runs borrow a general font.
     if (FT_Get_Char_Index(s.faces[0].ft, 'A') == 0) {
         for (const char* family : kFallbackFamilies) {
             std::string fb = FindFamily(family);
-            if (!fb.empty() && OpenFace(fb, s.faces[1])) {
+            if (fb.empty() || !OpenFace(fb, s.faces[1]).empty()) continue;
+            if (FT_Set_Char_Size(s.faces[1].ft, 0, 32 * 64, 72, 72) == 0 &&
+                RendersInk(s.faces[1].ft, FT_Get_Char_Index(s.faces[1].ft, 'A'))) {
                 s.faceCount = 2;
                 break;
             }
+            CloseFace(s.faces[1]);
         }
         if (s.faceCount < 2)
             Log::Warning("No Latin fallback font found (Noto Sans or DejaVu Sans); Latin letters show as boxes");

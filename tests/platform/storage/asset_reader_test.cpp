@@ -205,6 +205,102 @@ TEST(AssetReader, ListsOfObjectsNameTheElement) {
     EXPECT_EQ(asset.WarningCount(), log.Count(LogLevel::Warning));
 }
 
+// A hostile list costs a few lines whatever its length: the cut is said once, up front,
+// the first entries are read, and bad entries past the first few are summed up.
+TEST(AssetReader, LongAndBadListsAreCutWithOneWarning) {
+    auto repeat = [](const json& v, size_t n) { return json(std::vector<json>(n, v)); };
+    struct Case {
+        const char* what;
+        json list;
+        size_t kept;                        // entries handed to the caller
+        std::vector<std::string> warnings;  // in order
+    };
+    const Case cases[] = {
+        {"a million good entries", repeat(json::object({{"n", 1}}), 1000000), 8,
+         {"Test.json: list has 1000000 entries, more than 8; the rest are skipped"}},
+        {"exactly the limit", repeat(json::object({{"n", 1}}), 8), 8, {}},
+        {"a million bad entries", repeat(5, 1000000), 0,
+         {"Test.json: list has 1000000 entries, more than 8; the rest are skipped",
+          "Test.json: list[0] = 5 is a number, not an object; skipped",
+          "Test.json: list[1] = 5 is a number, not an object; skipped",
+          "Test.json: list[2] = 5 is a number, not an object; skipped",
+          "Test.json: list has 5 more bad entries; skipped"}},
+        {"one more bad entry than named", json::array({1, 2, 3, 4, json::object()}), 1,
+         {"Test.json: list[0] = 1 is a number, not an object; skipped",
+          "Test.json: list[1] = 2 is a number, not an object; skipped",
+          "Test.json: list[2] = 3 is a number, not an object; skipped",
+          "Test.json: list has 1 more bad entry; skipped"}},
+        {"not a list", json("many"), 0, {"Test.json: list = \"many\" is a text, not a list; using none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        AssetReader asset("Test", json::object({{"list", c.list}}));
+        size_t calls = 0;
+        asset.Items("list", [&](AssetReader item, size_t i) {
+            EXPECT_LT(i, 8u) << "only the first entries are read";
+            ++calls;
+            int n = 0;
+            item.Int("n", n, 0, 9);
+        }, 8);
+        EXPECT_EQ(calls, c.kept);
+        std::vector<std::string> lines;
+        for (const LogEntry& e : log.entries()) lines.push_back(e.message);
+        EXPECT_EQ(lines, c.warnings);
+    }
+
+    // Lists of texts the same way; only a value that is no list keeps the caller's default.
+    const struct {
+        const char* what;
+        json list;
+        std::vector<std::string> kept;
+        std::vector<std::string> warnings;
+    } texts[] = {
+        {"a million names", repeat("Game", 1000000), std::vector<std::string>(4, "Game"),
+         {"Test.json: names has 1000000 entries, more than 4; the rest are skipped"}},
+        {"a million numbers", repeat(7, 1000000), {},
+         {"Test.json: names has 1000000 entries, more than 4; the rest are skipped",
+          "Test.json: names[0] = 7 is a number, not a text; skipped",
+          "Test.json: names[1] = 7 is a number, not a text; skipped",
+          "Test.json: names[2] = 7 is a number, not a text; skipped",
+          "Test.json: names has 1 more bad entry; skipped"}},
+        {"an object", json::object({{"a", "b"}}), {"default"},
+         {"Test.json: names = {\"a\":\"b\"} is an object, not a list of texts; using the default"}},
+    };
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        AssetReader asset("Test", json::object({{"names", c.list}}));
+        std::vector<std::string> names{"default"};
+        asset.Strings("names", names, false, 4);
+        EXPECT_EQ(names, c.kept);
+        std::vector<std::string> lines;
+        for (const LogEntry& e : log.entries()) lines.push_back(e.message);
+        EXPECT_EQ(lines, c.warnings);
+    }
+}
+
+// Past a hundred faults in one file the rest are counted, not written.
+TEST(AssetReader, AFileFullOfFaultsWritesAHundredLines) {
+    json doc = json::object();
+    for (int i = 0; i < 5000; ++i) doc["v" + std::to_string(i)] = "loud";
+    LogCapture log;
+    AssetReader asset("Noisy", doc);
+    for (int i = 0; i < 5000; ++i) {
+        float v = 0.5f;
+        asset.Float("v" + std::to_string(i), v, 0.0f, 1.0f);
+        ASSERT_EQ(v, 0.5f);
+    }
+    EXPECT_EQ(asset.WarningCount(), 5000);
+    ASSERT_EQ(log.Count(LogLevel::Warning), AssetReader::kMaxWarningsShown + 1);
+    EXPECT_EQ(log.entries().back().message, "Noisy.json: more than 100 faults; the rest are not shown");
+    // Another file has a budget of its own.
+    AssetReader other("Other", json::object({{"v", "loud"}}));
+    float v = 0.5f;
+    other.Float("v", v, 0.0f, 1.0f);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Other.json: v = \"loud\""));
+}
+
 TEST(AssetReader, LoadsByResourcePathAndReadsDefaultsWhenAbsent) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "roadloom-asset-reader";
     std::filesystem::create_directories(dir / "Audio");
@@ -230,6 +326,50 @@ TEST(AssetReader, LoadsByResourcePathAndReadsDefaultsWhenAbsent) {
         EXPECT_FALSE(asset.Float("volume", volume, 0.0f, 1.0f));
         EXPECT_EQ(volume, 0.7f) << "a file that failed to parse gives nothing, not half a document";
         EXPECT_EQ(log.Count(LogLevel::Warning), 1) << name << ": only the loader's own warning";
+    }
+    Resources::SetAssetsDir(previous);
+    std::filesystem::remove_all(dir);
+}
+
+// Who reports a file that is missing, broken or not an object: the loader, or (for a file
+// with two readers, or one that words "missing" itself) nobody but the caller.
+TEST(AssetReader, FileProblemsAreReportedAsTheCallerAsks) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "roadloom-asset-report";
+    std::filesystem::create_directories(dir);
+    std::string previous = Resources::AssetsDir();
+    Resources::SetAssetsDir(dir.string());
+    ASSERT_TRUE(Files::WriteAllText((dir / "Broken.json").string(), "{\"a\": 1,\n \"key\": \"00ff77aa"));
+    ASSERT_TRUE(Files::WriteAllText((dir / "List.json").string(), "[1, 2]"));
+    ASSERT_TRUE(Files::WriteAllText((dir / "Null.json").string(), "null"));
+    struct Case {
+        const char* name;
+        AssetStatus status;
+        const char* all;  // the one warning with LoadReport::All
+        bool notMissingWarns;
+    };
+    const Case cases[] = {
+        {"Missing", AssetStatus::Missing, "Asset \"Missing\" not found at ", false},
+        {"Broken", AssetStatus::Malformed, "Broken.json is malformed: parse error at line 2, column", true},
+        {"List", AssetStatus::Loaded, "List.json: the top level is an array, not an object; using the defaults", true},
+        {"Null", AssetStatus::Loaded, "Null.json: the top level is null, not an object; using the defaults", true},
+    };
+    for (const Case& c : cases) {
+        for (LoadReport report : {LoadReport::All, LoadReport::NotMissing, LoadReport::None}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(report)));
+            LogCapture log;
+            AssetReader asset = AssetReader::Load(c.name, report);
+            EXPECT_EQ(asset.Status(), c.status);
+            EXPECT_FALSE(asset.IsObject());
+            int a = 0;
+            EXPECT_FALSE(asset.Int("a", a, 0, 9));
+            const bool warns = report == LoadReport::All || (report == LoadReport::NotMissing && c.notMissingWarns);
+            ASSERT_EQ(log.Count(LogLevel::Warning), warns ? 1 : 0);
+            if (warns) {
+                EXPECT_TRUE(log.Contains(LogLevel::Warning, c.all)) << log.entries()[0].message;
+            }
+            // A parse problem says where, never the text it stopped at (it may be a key).
+            for (const LogEntry& e : log.entries()) EXPECT_EQ(e.message.find("00ff77aa"), std::string::npos);
+        }
     }
     Resources::SetAssetsDir(previous);
     std::filesystem::remove_all(dir);

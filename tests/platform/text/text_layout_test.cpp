@@ -11,6 +11,7 @@
 
 #include "platform/core/alloc_counter.h"
 #include "platform/core/log.h"
+#include "platform/storage/files.h"
 #include "platform/text/text_raster.h"
 
 namespace rl {
@@ -308,23 +309,98 @@ TEST_F(TextLayoutTest, AtlasGrowthReDerivesCachedCoordinates) {
     EXPECT_EQ(after.ink, before.ink);
 }
 
-TEST(TextFontTest, MissingFontReportsOnceAndShowsNothing) {
-    LogCapture log;
-    FontLibrary::SetFontPath("/nonexistent/NoSuchFont.ttf");
-    TextLayoutCache cache;
-    EXPECT_FALSE(FontLibrary::Available());
-    for (int i = 0; i < 5; ++i) {
-        const TextLayout& l = cache.Get("امتیاز " + std::to_string(i), TextStyle{}, 300, 100);
-        EXPECT_TRUE(l.quads.empty());
-    }
-    EXPECT_EQ(log.Count(LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "fonts-noto-core"));
+// Any of the ways a chosen font can be useless is said once, naming the file and what is
+// wrong with it, and the installed Noto Sans Arabic draws the labels instead.
+TEST(TextFontTest, AnUnusableFontIsReportedOnceAndNotoSansArabicTakesOver) {
+    FontLibrary::SetFontPath("");
+    ASSERT_TRUE(FontLibrary::Available());
+    const std::filesystem::path noto = FontLibrary::FontPath();
+    ASSERT_NE(noto.string().find("NotoSansArabic"), std::string::npos);
+    const std::filesystem::path latin = noto.parent_path() / "NotoSans-Regular.ttf";  // same package, no Arabic
+    ASSERT_TRUE(std::filesystem::exists(latin)) << latin;
 
-    // Back to the installed font: the same cache shows text again.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "roadloom-bad-fonts";
+    std::filesystem::create_directories(dir);
+    std::string font;
+    ASSERT_TRUE(Files::ReadAllText(noto.string(), font));
+    ASSERT_TRUE(Files::WriteAllText((dir / "truncated.ttf").string(), font.substr(0, font.size() / 3)));
+    std::string noise(100000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    ASSERT_TRUE(Files::WriteAllText((dir / "random.ttf").string(), noise));
+    ASSERT_TRUE(Files::WriteAllText((dir / "empty.ttf").string(), ""));
+
+    struct Case {
+        std::string file;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {(dir / "truncated.ttf").string(), "is damaged or cut short"},
+        {(dir / "random.ttf").string(), "is not a font FreeType can read"},
+        {(dir / "empty.ttf").string(), "is empty"},
+        {(dir / "missing.ttf").string(), "does not exist"},
+        {dir.string(), "is not a file"},
+        {latin.string(), "has no Persian letters or digits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        FontLibrary::SetFontPath(c.file);
+        TextLayoutCache cache;
+        for (int i = 0; i < 3; ++i) cache.Get("امتیاز " + std::to_string(i), TextStyle{}, 300, 100);
+        EXPECT_TRUE(FontLibrary::Available());
+        EXPECT_EQ(FontLibrary::FontPath(), noto.string());
+        const InkImage img = test::RasterizeLayout(cache.Get("رکورد جدید ۱۲۳", TextStyle{}, 400, 100), 400, 100);
+        int x0 = 0, x1 = 0;
+        EXPECT_TRUE(test::InkColumns(img, x0, x1)) << "the label shows its text";
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string& line = log.entries()[0].message;
+        EXPECT_EQ(line, "Font " + c.file + " (from font setting) " + line.substr(line.find(c.problem)))
+            << "names the file first";
+        EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+        EXPECT_NE(line.find("; using " + noto.string() + " (Noto Sans Arabic) instead"), std::string::npos) << line;
+    }
+    FontLibrary::SetFontPath("");
+    std::filesystem::remove_all(dir);
+}
+
+// With nothing usable at all (a broken choice, no Noto Sans Arabic) the labels stay blank
+// and the one error says how to get a font.
+TEST(TextFontTest, WithNoUsableFontLabelsShowNothingAndSayWhy) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "roadloom-no-fonts";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(Files::WriteAllText((dir / "fonts.conf").string(),
+                                    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                    "<fontconfig></fontconfig>\n"));
+    const char* before = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = before ? before : "";
+    setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    for (const char* chosen : {"", "/nonexistent/NoSuchFont.ttf"}) {
+        SCOPED_TRACE(chosen);
+        LogCapture log;
+        FontLibrary::SetFontPath(chosen);
+        TextLayoutCache cache;
+        EXPECT_FALSE(FontLibrary::Available());
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(cache.Get("امتیاز " + std::to_string(i), TextStyle{}, 300, 100).quads.empty());
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string& line = log.entries()[0].message;
+        EXPECT_NE(line.find("install the package fonts-noto-core"), std::string::npos) << line;
+        EXPECT_NE(line.find("labels will show no text"), std::string::npos) << line;
+        if (*chosen) {
+            EXPECT_EQ(line.rfind(std::string("Font ") + chosen + " (from font setting) does not exist", 0), 0u) << line;
+        }
+    }
+    if (before) setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+
+    // Back to the installed font: a cache made before shows text again.
+    TextLayoutCache cache;
+    EXPECT_TRUE(cache.Get("امتیاز 4", TextStyle{}, 300, 100).quads.empty());
     FontLibrary::SetFontPath("");
     EXPECT_TRUE(FontLibrary::Available());
     EXPECT_FALSE(cache.Get("امتیاز 4", TextStyle{}, 300, 100).quads.empty());
     EXPECT_NE(FontLibrary::FontPath().find("NotoSansArabic"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 // Pictures to hold next to the reference renderer's (written to the test temp folder).
