@@ -221,9 +221,18 @@ std::string PlayerProfile::NewProfileId() {
 }
 
 PlayerProfileData PlayerProfile::CreateNewProfile() {
-    int coins = PlayerPrefs::GetInt("Coins.Total", 0);
-    int lifetime = PlayerPrefs::GetInt("Coins.Lifetime", 0);
-    int best = PlayerPrefs::GetInt("best", 0);
+    // The plain keys carry a balance and a best score over from versions that kept them
+    // nowhere else. Once this device has written a protected save they only mirror it, and
+    // anyone can edit them: a device whose protected saves are gone starts from nothing.
+    const bool legacy = PlayerPrefs::GetInt("Profile.Protected", 0) == 0;
+    int coins = legacy ? PlayerPrefs::GetInt("Coins.Total", 0) : 0;
+    int lifetime = legacy ? PlayerPrefs::GetInt("Coins.Lifetime", 0) : 0;
+    int best = legacy ? PlayerPrefs::GetInt("best", 0) : 0;
+    if (!legacy) {
+        ReportIntegrityIssue("SaveMissing");
+        Log::Warning("No player profile could be loaded although this device has saved one before; a new profile "
+                     "starts without the balance and best score kept in the preferences.");
+    }
     PlayerProfileData d;
     d.version = kCurrentVersion;
     d.profileId = NewProfileId();

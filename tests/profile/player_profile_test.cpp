@@ -92,6 +92,47 @@ TEST_F(PlayerProfileTest, FirstStartCarriesLegacyPreferencesOver) {
     EXPECT_EQ(PlayerProfile::Data().bestScore, 0);
 }
 
+// The plain preference keys seed a new profile only on a device that never wrote a
+// protected save: elsewhere deleting the saves and editing them would mint coins.
+TEST_F(PlayerProfileTest, PreferencesSeedANewProfileOnlyWhereNoProtectedSaveWasWritten) {
+    struct Case {
+        const char* why;
+        int protectedBefore;
+        const char* mainFile;  // nullptr: no main file
+        int coins, best;
+        std::vector<const char*> tags;
+    };
+    const Case cases[] = {
+        {"an old version's device", 0, nullptr, 999999, 4242, {}},
+        {"saves deleted", 1, nullptr, 0, 0, {"SaveMissing"}},
+        {"main tampered, backup deleted", 1, "PRS1:AAAA", 0, 0, {"SaveTampered", "SaveMissing"}},
+        {"main replaced by plain JSON", 1, R"({"totalCoins": 999999, "lifetimeCoins": 999999})", 0, 0,
+         {"PlainSaveRejected", "SaveMissing"}},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        if (c.protectedBefore) PlayerPrefs::SetInt("Profile.Protected", 1);
+        PlayerPrefs::SetInt("Coins.Total", 999999);
+        PlayerPrefs::SetInt("Coins.Lifetime", 999999);
+        PlayerPrefs::SetInt("best", 4242);
+        if (c.mainFile) WriteFile(path, c.mainFile);
+        LogCapture log;
+        const PlayerProfileData& d = PlayerProfile::Data();
+        EXPECT_EQ(d.totalCoins, c.coins) << c.why;
+        EXPECT_EQ(d.lifetimeCoins, c.coins) << c.why;
+        EXPECT_EQ(d.totalCoinsCollected, c.coins) << c.why;
+        EXPECT_EQ(d.bestScore, c.best) << c.why;
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins.Total"), c.coins) << c.why << ": the save mirrors the new profile";
+        int reported = 0;
+        for (const auto& r : AnalyticsEvents::Recorded()) reported += r.name == "IntegrityIssue";
+        EXPECT_EQ(reported, static_cast<int>(c.tags.size())) << c.why;
+        for (const char* tag : c.tags) EXPECT_EQ(Reports(tag), 1) << c.why << ": " << tag;
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "although this device has saved one before"), c.protectedBefore == 1)
+            << c.why;
+    }
+}
+
 TEST_F(PlayerProfileTest, ProgressSurvivesARestart) {
     PlayerProfile::Data();
     PlayerProfile::AddCoins(400);
@@ -191,8 +232,9 @@ TEST_F(PlayerProfileTest, PlainJsonIsUpgradedOnlyOnADeviceThatNeverProtected) {
     std::filesystem::remove(backup);
     LogCapture log;
     EXPECT_NE(PlayerProfile::Data().profileId, Sample(0).profileId) << "a new profile";
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 70) << "the balance the last save left in the preferences";
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0) << "a protected device's preferences are not carried over";
     EXPECT_EQ(Reports("PlainSaveRejected"), 1);
+    EXPECT_EQ(Reports("SaveMissing"), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Player profile '" + path + "' is unprotected JSON and was ignored."));
     EXPECT_TRUE(CopyKept(path, plain));
 }
