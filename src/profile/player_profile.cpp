@@ -598,6 +598,9 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     d.lastPlayedUtc = run.completedUtc;
     d.lastRun = CopyRun(&run);
     runActive_ = false;
+    // What the run's analytics report needs is written down before the run is saved, so
+    // a game killed between the save and the report still reports it at the next start.
+    AnalyticsEvents::KeepRaceEnd(d.lastRun, d.totalRuns);
     Save();
 
     RunSummaryData announced = CopyRun(&run);
@@ -632,7 +635,8 @@ void PlayerProfile::ResetForTests() {
         return;
     }
     const std::string path = SavePath();
-    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp"})
+    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp",
+                                 AnalyticsEvents::PendingRaceEndPath(), AnalyticsEvents::PendingRaceEndPath() + ".tmp"})
         std::filesystem::remove_all(p, ec);
     for (const std::string& p : {path, path + ".backup"})
         for (const std::string& kept : Files::CorruptCopies(p)) std::filesystem::remove_all(kept, ec);

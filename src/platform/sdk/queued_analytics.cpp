@@ -266,12 +266,21 @@ void QueuedAnalytics::SetCustomDimension01(const std::string& value) { dimension
 
 void QueuedAnalytics::Begin(const char* kind) {
     line_.clear();
-    line_ += "{\"id\":\"";
-    line_ += session_;
-    line_ += '-';
-    std::snprintf(number_, sizeof number_, "%llu", (unsigned long long)++seq_);
-    line_ += number_;
-    line_ += "\",\"time\":\"";
+    line_ += "{\"id\":";
+    if (group_.empty()) {
+        skip_ = false;
+        line_ += '"';
+        line_ += session_;
+        line_ += '-';
+        std::snprintf(number_, sizeof number_, "%llu", (unsigned long long)++seq_);
+        line_ += number_;
+        line_ += '"';
+    } else {
+        const std::string id = group_ + "-" + std::to_string(++groupIndex_);
+        skip_ = groupQueued_.count(id) > 0;
+        AppendEscaped(line_, id);
+    }
+    line_ += ",\"time\":\"";
     const std::time_t now = std::time(nullptr);
     std::tm tm {};
     gmtime_r(&now, &tm);
@@ -308,6 +317,7 @@ void QueuedAnalytics::Field(const char* key, int value) {
 }
 
 void QueuedAnalytics::Finish() {
+    if (skip_) return;  // this event of a report sent again is queued already
     line_ += "}\n";
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
@@ -393,6 +403,44 @@ void QueuedAnalytics::AdEvent(AdAction action, AdKind kind, const std::string& n
     Field("placement", placement);
     if (error != AdError::None) Field("error", std::string(AdErrorName(error)));
     Finish();
+}
+
+void QueuedAnalytics::BeginEventGroup(const std::string& key, bool resume) {
+    group_ = key;
+    groupIndex_ = 0;
+    groupQueued_.clear();
+    if (resume && !key.empty()) FindGroupIds(key);
+}
+
+void QueuedAnalytics::EndEventGroup() {
+    group_.clear();
+    groupIndex_ = 0;
+    groupQueued_.clear();
+    skip_ = false;
+}
+
+// The ids of the report `key` that are whole lines of the queue or of the part being
+// sent. A line cut by a kill does not count: the uploader drops it, so it is written again.
+void QueuedAnalytics::FindGroupIds(const std::string& key) {
+    std::string prefix = "{\"id\":";
+    AppendEscaped(prefix, key + "-");
+    prefix.pop_back();  // the id goes on after the key
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    for (const std::string& path : {options_.queuePath, options_.queuePath + ".sending"}) {
+        std::string text;
+        if (!Files::ReadAllText(path, text)) continue;
+        for (size_t pos = 0; pos < text.size();) {
+            size_t nl = text.find('\n', pos);
+            if (nl == std::string::npos) nl = text.size();
+            const std::string_view line(text.data() + pos, nl - pos);
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                const auto parsed = nlohmann::json::parse(line, nullptr, false);
+                if (parsed.is_object() && parsed.contains("id") && parsed["id"].is_string())
+                    groupQueued_.insert(parsed["id"].get<std::string>());
+            }
+            pos = nl + 1;
+        }
+    }
 }
 
 // --- the worker ---

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,8 @@ public:
     void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement) override;
     void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement,
                  AdError error) override;
+    void BeginEventGroup(const std::string& key, bool resume) override;
+    void EndEventGroup() override;
 
     const std::string& queuePath() const { return options_.queuePath; }
     bool collecting() const { return !options_.collectorUrl.empty(); }
@@ -89,6 +92,7 @@ private:
     void OpenQueue();
     // Drops the oldest lines so that `incoming` more bytes fit; under fileMutex_.
     void TrimQueue(size_t incoming);
+    void FindGroupIds(const std::string& key);
     void Worker();
     enum class Step { Sent, Idle, Failed };
     Step UploadSome();
@@ -108,6 +112,13 @@ private:
     int64_t queueBytes_ = 0;       // size of the file behind fd_
     int64_t trimFailedAt_ = -1;    // a failed trim is tried again a quarter of the bound later
     int64_t dropped_ = 0;
+
+    // The report being written (BeginEventGroup): its key, the number of its last event,
+    // the ids of it already queued, and whether the event being built is one of those.
+    std::string group_;
+    int groupIndex_ = 0;
+    std::set<std::string> groupQueued_;
+    bool skip_ = false;
 
     std::thread worker_;
     std::mutex wakeMutex_;
