@@ -1,12 +1,16 @@
 // The save file: one save (validate, serialise, protect, back up and write through synced
 // temporary files) and one load (read, check the seal, decrypt, parse, migrate, validate),
-// plus the protection alone.
+// plus the protection alone, and the end of a run: its save and its analytics report, which
+// is first kept on the storage so that a kill cannot lose it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "analytics/analytics_events.h"
+#include "platform/sdk/queued_analytics.h"
+#include "platform/storage/files.h"
 #include "profile/player_profile.h"
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
@@ -69,5 +73,30 @@ void BM_SaveProtectorTryRead(benchmark::State& state) {
     PlayerProfile::ResetForTests();
 }
 BENCHMARK(BM_SaveProtectorTryRead)->Unit(benchmark::kMicrosecond);
+
+// range(0): 0 without analytics (nothing is kept or sent), 1 with the queue of this build.
+void BM_RunEndSaveAndReport(benchmark::State& state) {
+    UseScratchProfile();
+    const std::string queue = Files::InData("bench-run-end.jsonl");
+    if (state.range(0)) {
+        AnalyticsOptions o;
+        o.queuePath = queue;
+        auto sdk = std::make_unique<QueuedAnalytics>(o);
+        sdk->Initialize();
+        SetAnalyticsSdk(std::move(sdk));
+    }
+    for (auto _ : state) {
+        AnalyticsEvents::RaceStarted("default");
+        PlayerProfile::BeginRun();
+        PlayerProfile::AdvanceRun(30.0f, 20.0f);
+        PlayerProfile::CollectCoins(12);
+        const RunSummaryData run = PlayerProfile::CompleteRun(250);
+        AnalyticsEvents::RaceEnded(run, "default", false, false, PlayerProfile::Data().totalRuns);
+    }
+    SetAnalyticsSdk(nullptr);
+    std::filesystem::remove(queue);
+    PlayerProfile::ResetForTests();
+}
+BENCHMARK(BM_RunEndSaveAndReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

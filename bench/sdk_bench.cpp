@@ -36,6 +36,7 @@ void BM_AnalyticsEventOnMainThread(benchmark::State& state) {
     if (state.range(0)) o.collectorUrl = "http://127.0.0.1:9/collect";
     o.minBackoffSeconds = 0.05f;
     o.maxBackoffSeconds = 0.2f;
+    o.maxQueueBytes = int64_t(1) << 32;  // the cost of one event, not of trimming the full queue now and then
     QueuedAnalytics analytics(o);
     analytics.Initialize();
     analytics.SetCustomDimension01("High");

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
 
 #include "menu/graphics_quality.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/rewarded_video_sdk.h"
+#include "platform/storage/files.h"
+#include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
 #include "world/ai_car.h"
 
@@ -26,6 +32,24 @@ struct State {
     float flyAirTime = 0.0f;
     std::string crashCause = "Other";
     std::vector<AnalyticsRecord> recorded;
+    // The run RaceStarted opened, until RaceEnded.
+    bool raceOpen = false;
+    std::string raceCarId;
+    // The completion time of the run whose report is kept on disk (KeepRaceEnd).
+    std::string keptCompletedUtc;
+};
+
+// What a race-end report needs besides the run record itself.
+struct RaceEndExtras {
+    std::string carId;
+    bool hasNitro = false;
+    bool hasFly = false;
+    int totalRaces = 0;
+    std::string crashCause = "Other";
+    int nitroUses = 0;
+    int flyTakeOffs = 0;
+    int flyDenied = 0;
+    float flyAirTime = 0.0f;
 };
 
 State& S() {
@@ -64,6 +88,9 @@ void AdEvent(AdAction action, RewardedAdType type, AdError error = AdError::None
                         Lower(RewardedAdTypeName(type)), error);
 }
 
+void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::string& key, bool resume);
+void SendKeptRaceEnd();
+
 }  // namespace
 
 constexpr int AnalyticsEvents::RaceMilestones[];
@@ -76,6 +103,7 @@ void AnalyticsEvents::AfterInitialize() {
     std::vector<std::string> tags;
     tags.swap(S().pendingIntegrityIssues);
     for (const std::string& tag : tags) Design("Integrity:" + tag);
+    SendKeptRaceEnd();
 }
 
 void AnalyticsEvents::ResetRuntimeState() {
@@ -102,6 +130,8 @@ void AnalyticsEvents::RaceStarted(const std::string& carId) {
     s.nitroUses = s.flyTakeOffs = s.flyDenied = 0;
     s.flyAirTime = 0.0f;
     s.crashCause = "Other";
+    s.raceOpen = true;
+    s.raceCarId = carId;
     if (!Ready()) return;
     Analytics().ProgressionEvent(ProgressionStatus::Start, "Race");
     Design("Race:Car:" + carId);
@@ -126,27 +156,61 @@ void AnalyticsEvents::RaceEnded(const RunSummaryData& run, const std::string& ca
     std::snprintf(buf, sizeof buf, "car=%s score=%d distance=%.1f nitro=%d fly=%d races=%d", carId.c_str(), run.score,
                   run.distance, hasNitro ? 1 : 0, hasFly ? 1 : 0, totalRaces);
     Record("RaceEnded", buf);
-    if (!Ready()) return;
-    const State& s = S();
-    Analytics().ProgressionEvent(ProgressionStatus::Fail, "Race", run.score);
-    Design("Race:Distance", run.distance);
-    Design("Race:Duration", run.durationSeconds);
-    Design("Race:CarDistance:" + carId, run.distance);
-    Design("Race:Zone:" + TwoDigits(Zone(run.distance)));
-    Design("Race:CrashBy:" + s.crashCause);
-    Design("Race:NearMisses", run.nearMisses);
-    Design("Race:Gates", run.gatesPassed);
-    if (run.newBestDistance) Design("Race:NewBestDistance", run.distance);
-    if (hasNitro) Design("Ability:Nitro:UsesPerRace", s.nitroUses);
-    if (hasFly) {
-        Design("Ability:Fly:TakeOffsPerRace", s.flyTakeOffs);
-        Design("Ability:Fly:AirTimePerRace", Tenths(s.flyAirTime));
-        Design("Ability:Fly:DeniedPerRace", s.flyDenied);
+    State& s = S();
+    s.raceOpen = false;
+    if (Ready()) {
+        const RaceEndExtras x{carId,       hasNitro,      hasFly,      totalRaces, s.crashCause,
+                              s.nitroUses, s.flyTakeOffs, s.flyDenied, s.flyAirTime};
+        // A completed run's report has ids of its own, so that sending it again after a
+        // kill cannot count it twice.
+        const std::string key =
+            run.completedUtc.empty() ? std::string() : RaceEndKey(PlayerProfile::Data().profileId, run.completedUtc);
+        SendRaceEnd(run, x, key, false);
     }
-    if (run.coinsCollected > 0) Source("Coins", run.coinsCollected, "Gameplay", "Race");
-    if (run.nutsCollected > 0) Source("Nuts", run.nutsCollected, "Gameplay", "Race");
-    if (std::find(std::begin(RaceMilestones), std::end(RaceMilestones), totalRaces) != std::end(RaceMilestones))
-        Design("Milestone:Races:" + ThreeDigits(totalRaces));
+    if (!s.keptCompletedUtc.empty() && s.keptCompletedUtc == run.completedUtc) {
+        s.keptCompletedUtc.clear();
+        Files::Delete(PendingRaceEndPath());
+    }
+}
+
+std::string AnalyticsEvents::PendingRaceEndPath() { return Files::InData("analytics-race-end.json"); }
+
+std::string AnalyticsEvents::RaceEndKey(const std::string& profileId, const std::string& completedUtc) {
+    std::string key = "race-" + profileId + "-";
+    for (char c : completedUtc)
+        if (c >= '0' && c <= '9') key += c;
+    return key;
+}
+
+void AnalyticsEvents::KeepRaceEnd(const RunSummaryData& run, int totalRaces) {
+    State& s = S();
+    // Only a run the run controller opened here, while its report can be sent at all.
+    if (!s.raceOpen || !Ready() || run.completedUtc.empty()) return;
+    // The car as the run controller names it: the selection's catalogue entry, or the
+    // default car when the catalogue lacks it.
+    const CarCatalog* catalog = CarSelectionService::Catalog();
+    const CarDefinition* car = catalog ? catalog->Find(s.raceCarId) : nullptr;
+    if (catalog && !car) car = catalog->DefaultCar();
+    const nlohmann::json kept = {
+        {"completedUtc", run.completedUtc},
+        {"carId", car ? car->id : s.raceCarId},
+        {"hasNitro", car && car->nitro},
+        {"hasFly", car && car->fly},
+        {"totalRaces", totalRaces},
+        {"crashCause", s.crashCause},
+        {"nitroUses", s.nitroUses},
+        {"flyTakeOffs", s.flyTakeOffs},
+        {"flyDenied", s.flyDenied},
+        {"flyAirTime", s.flyAirTime},
+    };
+    // Written whole and renamed, but not flushed to the storage: like the queue it guards
+    // against the game being killed, which the page cache outlives, and a flush would add
+    // half a save's time to every game over.
+    const std::string path = PendingRaceEndPath();
+    if (Files::WriteAllText(path + ".tmp", kept.dump()) && Files::Move(path + ".tmp", path))
+        s.keptCompletedUtc = run.completedUtc;
+    else
+        Log::Warning("analytics: the race-end report could not be kept in " + path + " for the next start");
 }
 
 void AnalyticsEvents::RaceQuit(float distance) {
@@ -294,6 +358,93 @@ void AnalyticsEvents::Sink(const std::string& currency, int amount, const std::s
                            const std::string& itemId) {
     Analytics().ResourceEvent(ResourceFlow::Sink, currency, float(amount), itemType, itemId);
 }
+
+// --- race-end reports ---
+
+namespace {
+
+void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::string& key, bool resume) {
+    AnalyticsSdk& sdk = Analytics();
+    if (!key.empty()) sdk.BeginEventGroup(key, resume);
+    sdk.ProgressionEvent(ProgressionStatus::Fail, "Race", run.score);
+    AnalyticsEvents::Design("Race:Distance", run.distance);
+    AnalyticsEvents::Design("Race:Duration", run.durationSeconds);
+    AnalyticsEvents::Design("Race:CarDistance:" + x.carId, run.distance);
+    AnalyticsEvents::Design("Race:Zone:" + TwoDigits(AnalyticsEvents::Zone(run.distance)));
+    AnalyticsEvents::Design("Race:CrashBy:" + x.crashCause);
+    AnalyticsEvents::Design("Race:NearMisses", run.nearMisses);
+    AnalyticsEvents::Design("Race:Gates", run.gatesPassed);
+    if (run.newBestDistance) AnalyticsEvents::Design("Race:NewBestDistance", run.distance);
+    if (x.hasNitro) AnalyticsEvents::Design("Ability:Nitro:UsesPerRace", x.nitroUses);
+    if (x.hasFly) {
+        AnalyticsEvents::Design("Ability:Fly:TakeOffsPerRace", x.flyTakeOffs);
+        AnalyticsEvents::Design("Ability:Fly:AirTimePerRace", AnalyticsEvents::Tenths(x.flyAirTime));
+        AnalyticsEvents::Design("Ability:Fly:DeniedPerRace", x.flyDenied);
+    }
+    if (run.coinsCollected > 0) AnalyticsEvents::Source("Coins", run.coinsCollected, "Gameplay", "Race");
+    if (run.nutsCollected > 0) AnalyticsEvents::Source("Nuts", run.nutsCollected, "Gameplay", "Race");
+    const auto& milestones = AnalyticsEvents::RaceMilestones;
+    if (std::find(std::begin(milestones), std::end(milestones), x.totalRaces) != std::end(milestones))
+        AnalyticsEvents::Design("Milestone:Races:" + ThreeDigits(x.totalRaces));
+    if (!key.empty()) sdk.EndEventGroup();
+}
+
+// The report of the last session's last run, when that session saved the run and was
+// stopped before it had written all of the report. The run itself comes from the
+// profile; a report of a run that never reached the profile is dropped with it.
+void SendKeptRaceEnd() {
+    const std::string path = AnalyticsEvents::PendingRaceEndPath();
+    if (!Files::Exists(path)) return;
+    std::string text;
+    Files::ReadAllText(path, text);
+    const auto j = nlohmann::json::parse(text, nullptr, false);
+    RaceEndExtras x;
+    std::string completedUtc;
+    // Every field present with its type, counts and the air time not negative.
+    bool ok = j.is_object();
+    auto read = [&](const char* name, auto& out) {
+        using T = std::decay_t<decltype(out)>;
+        const auto it = ok ? j.find(name) : j.end();
+        if (!ok || it == j.end()) {
+            ok = false;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            if ((ok = it->is_string())) out = it->template get<std::string>();
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if ((ok = it->is_boolean())) out = it->template get<bool>();
+        } else if constexpr (std::is_same_v<T, int>) {
+            ok = it->is_number_integer() && it->template get<int64_t>() >= 0 && it->template get<int64_t>() <= INT32_MAX;
+            if (ok) out = int(it->template get<int64_t>());
+        } else {
+            ok = it->is_number() && std::isfinite(it->template get<double>()) && it->template get<double>() >= 0.0;
+            if (ok) out = float(it->template get<double>());
+        }
+    };
+    read("completedUtc", completedUtc);
+    read("carId", x.carId);
+    read("hasNitro", x.hasNitro);
+    read("hasFly", x.hasFly);
+    read("totalRaces", x.totalRaces);
+    read("crashCause", x.crashCause);
+    read("nitroUses", x.nitroUses);
+    read("flyTakeOffs", x.flyTakeOffs);
+    read("flyDenied", x.flyDenied);
+    read("flyAirTime", x.flyAirTime);
+    if (!ok) {
+        Log::Warning("analytics: " + path + " is not a race-end report; it was deleted");
+    } else if (const PlayerProfileData& profile = PlayerProfile::Data();
+               completedUtc.empty() || profile.lastRun.completedUtc != completedUtc) {
+        Log::Info("analytics: the run completed at " + completedUtc +
+                  " never reached the saved profile; its race-end events are not sent");
+    } else {
+        Log::Info("analytics: sending the race-end events of the run completed at " + completedUtc +
+                  ", which the last session saved but did not finish reporting");
+        Record("RaceEndResent", completedUtc);
+        SendRaceEnd(profile.lastRun, x, AnalyticsEvents::RaceEndKey(profile.profileId, completedUtc), true);
+    }
+    Files::Delete(path);
+}
+
+}  // namespace
 
 // --- state ---
 

@@ -29,6 +29,14 @@ public:
     // A car found off the road (through it, far above it, off its spot): "Race:CrashBy:LeftRoad".
     static void RaceLeftRoad();
     static void RaceEnded(const RunSummaryData& run, const std::string& carId, bool hasNitro, bool hasFly, int totalRaces);
+    // Called by the profile as it completes a run, before it saves it: writes down what
+    // RaceEnded will need beyond the saved run (the car, the ability counters, the cause),
+    // so that AfterInitialize of the next start can send a report a kill cut off.
+    static void KeepRaceEnd(const RunSummaryData& run, int totalRaces);
+    // Where that is kept until the report is sent, in the data folder.
+    static std::string PendingRaceEndPath();
+    // The key of a run's report: the profile's id and the run's completion time.
+    static std::string RaceEndKey(const std::string& profileId, const std::string& completedUtc);
     static void RaceQuit(float distance);
     static void RaceRevivedByAd();
 
@@ -71,7 +79,8 @@ public:
     static void Sink(const std::string& currency, int amount, const std::string& itemType, const std::string& itemId);
 
     static bool Ready();
-    // Run by the initializer once the SDK is up: dimension 1, then the held-back tags.
+    // Run by the initializer once the SDK is up: dimension 1, the held-back tags, then the
+    // report of a saved run that the last session did not finish sending.
     static void AfterInitialize();
     static void ResetRuntimeState();
 
@@ -89,6 +98,7 @@ public:
     static const std::vector<std::string>& pendingIntegrityIssues();
 
     static const std::vector<AnalyticsRecord>& Recorded();
+    // Forgets the state in memory, as a new process would; the file of a pending report stays.
     static void ResetForTests();
 };
 

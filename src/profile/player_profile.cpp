@@ -69,18 +69,32 @@ void ClampAtZero(float& v) {
 }
 
 // Before anything can replace a file the profile could not use, a copy of it is kept
-// beside it ("<name>.corrupt-N"), once per distinct content.
+// beside it ("<name>.corrupt-N"), once per distinct content; only the newest few stay.
 void KeepCopyOf(const std::string& path) {
     std::string text;
     if (!Files::ReadAllText(path, text)) return;
-    for (int i = 1; i < 1000; ++i) {
-        std::string kept = path + ".corrupt-" + std::to_string(i);
-        if (!Files::Exists(kept)) break;
+    for (const std::string& kept : Files::CorruptCopies(path)) {
         std::string other;
-        if (Files::ReadAllText(kept, other) && other == text) return;
+        if (Files::Exists(kept) && Files::ReadAllText(kept, other) && other == text) return;
     }
     std::string kept = Files::PreserveCorrupt(path);
     if (!kept.empty()) Log::Info("Player profile '" + path + "' was kept as '" + kept + "'.");
+}
+
+// A folder (or anything else that is not a file) where a save file belongs would make
+// every save fail. It is moved aside with its contents, like a file that cannot be read,
+// and the save takes its place. Returns what is wrong when it is still in the way.
+std::string ClearTheWayFor(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return {};
+    const std::string what = std::filesystem::is_directory(status) ? "a folder" : "not a file";
+    std::string error;
+    const std::string kept = Files::MoveAside(path, &error);
+    if (kept.empty()) return "'" + path + "' is " + what + ", not a save file, and could not be moved aside: " + error;
+    Log::Warning("Player profile '" + path + "' was " + what + ", not a save file; it was moved to '" + kept +
+                 "' with its contents, and the profile is saved in its place.");
+    return {};
 }
 
 // "yyyy-MM-dd" exactly, a real calendar day.
@@ -118,6 +132,8 @@ void PlayerProfile::EnsureLoaded() {
     if (s.initialized) return;
     s.initialized = true;
     const std::string path = SavePath();
+    for (const std::string& p : {path, path + ".backup"})
+        if (std::string error = ClearTheWayFor(p); !error.empty()) Log::Warning("Player profile " + error);
     std::optional<PlayerProfileData> loaded = TryLoad(path);
     if (!loaded) {
         loaded = TryLoad(path + ".backup");
@@ -205,9 +221,18 @@ std::string PlayerProfile::NewProfileId() {
 }
 
 PlayerProfileData PlayerProfile::CreateNewProfile() {
-    int coins = PlayerPrefs::GetInt("Coins.Total", 0);
-    int lifetime = PlayerPrefs::GetInt("Coins.Lifetime", 0);
-    int best = PlayerPrefs::GetInt("best", 0);
+    // The plain keys carry a balance and a best score over from versions that kept them
+    // nowhere else. Once this device has written a protected save they only mirror it, and
+    // anyone can edit them: a device whose protected saves are gone starts from nothing.
+    const bool legacy = PlayerPrefs::GetInt("Profile.Protected", 0) == 0;
+    int coins = legacy ? PlayerPrefs::GetInt("Coins.Total", 0) : 0;
+    int lifetime = legacy ? PlayerPrefs::GetInt("Coins.Lifetime", 0) : 0;
+    int best = legacy ? PlayerPrefs::GetInt("best", 0) : 0;
+    if (!legacy) {
+        ReportIntegrityIssue("SaveMissing");
+        Log::Warning("No player profile could be loaded although this device has saved one before; a new profile "
+                     "starts without the balance and best score kept in the preferences.");
+    }
     PlayerProfileData d;
     d.version = kCurrentVersion;
     d.profileId = NewProfileId();
@@ -319,16 +344,18 @@ bool PlayerProfile::WriteSave(PlayerProfileData& d) {
         const std::string text = SaveProtector::Protect(ProfileJson::Serialize(d));
         const std::string path = SavePath();
         const std::string backup = path + ".backup";
+        for (const std::string& p : {path, backup})
+            if (std::string error = ClearTheWayFor(p); !error.empty()) throw std::runtime_error(error);
         // Each replacement goes through its own temporary file that reaches the storage
         // before it is renamed, so a kill or a power cut leaves the old main file or the
         // new one, and the backup is a complete earlier save.
+        std::string error;
         if (Files::Exists(path)) {
             std::string previous;
             if (!Files::ReadAllText(path, previous)) throw std::runtime_error("'" + path + "' could not be read to back it up");
-            if (!Files::WriteAllTextAtomic(backup, previous)) throw std::runtime_error("'" + backup + "' could not be written");
+            if (!Files::WriteAllTextAtomic(backup, previous, &error)) throw std::runtime_error(error);
         }
-        if (!Files::WriteAllTextAtomic(path, text))
-            throw std::runtime_error("'" + path + ".tmp' could not be written (is the storage full?)");
+        if (!Files::WriteAllTextAtomic(path, text, &error)) throw std::runtime_error(error);
         PlayerPrefs::SetInt("best", d.bestScore);
         PlayerPrefs::SetInt("Coins.Total", d.totalCoins);
         PlayerPrefs::SetInt("Coins.Lifetime", d.lifetimeCoins);
@@ -571,6 +598,9 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     d.lastPlayedUtc = run.completedUtc;
     d.lastRun = CopyRun(&run);
     runActive_ = false;
+    // What the run's analytics report needs is written down before the run is saved, so
+    // a game killed between the save and the report still reports it at the next start.
+    AnalyticsEvents::KeepRaceEnd(d.lastRun, d.totalRuns);
     Save();
 
     RunSummaryData announced = CopyRun(&run);
@@ -605,11 +635,11 @@ void PlayerProfile::ResetForTests() {
         return;
     }
     const std::string path = SavePath();
-    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp"}) std::filesystem::remove(p, ec);
-    for (int i = 1; i < 1000 && Files::Exists(path + ".corrupt-" + std::to_string(i)); ++i)
-        std::filesystem::remove(path + ".corrupt-" + std::to_string(i), ec);
-    for (int i = 1; i < 1000 && Files::Exists(path + ".backup.corrupt-" + std::to_string(i)); ++i)
-        std::filesystem::remove(path + ".backup.corrupt-" + std::to_string(i), ec);
+    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp",
+                                 AnalyticsEvents::PendingRaceEndPath(), AnalyticsEvents::PendingRaceEndPath() + ".tmp"})
+        std::filesystem::remove_all(p, ec);
+    for (const std::string& p : {path, path + ".backup"})
+        for (const std::string& kept : Files::CorruptCopies(p)) std::filesystem::remove_all(kept, ec);
     for (const char* key : {"Profile.Protected", "best", "Coins.Total", "Coins.Lifetime"}) PlayerPrefs::DeleteKey(key);
 }
 

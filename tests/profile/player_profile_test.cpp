@@ -92,6 +92,47 @@ TEST_F(PlayerProfileTest, FirstStartCarriesLegacyPreferencesOver) {
     EXPECT_EQ(PlayerProfile::Data().bestScore, 0);
 }
 
+// The plain preference keys seed a new profile only on a device that never wrote a
+// protected save: elsewhere deleting the saves and editing them would mint coins.
+TEST_F(PlayerProfileTest, PreferencesSeedANewProfileOnlyWhereNoProtectedSaveWasWritten) {
+    struct Case {
+        const char* why;
+        int protectedBefore;
+        const char* mainFile;  // nullptr: no main file
+        int coins, best;
+        std::vector<const char*> tags;
+    };
+    const Case cases[] = {
+        {"an old version's device", 0, nullptr, 999999, 4242, {}},
+        {"saves deleted", 1, nullptr, 0, 0, {"SaveMissing"}},
+        {"main tampered, backup deleted", 1, "PRS1:AAAA", 0, 0, {"SaveTampered", "SaveMissing"}},
+        {"main replaced by plain JSON", 1, R"({"totalCoins": 999999, "lifetimeCoins": 999999})", 0, 0,
+         {"PlainSaveRejected", "SaveMissing"}},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile::ResetForTests();
+        AnalyticsEvents::ResetForTests();
+        if (c.protectedBefore) PlayerPrefs::SetInt("Profile.Protected", 1);
+        PlayerPrefs::SetInt("Coins.Total", 999999);
+        PlayerPrefs::SetInt("Coins.Lifetime", 999999);
+        PlayerPrefs::SetInt("best", 4242);
+        if (c.mainFile) WriteFile(path, c.mainFile);
+        LogCapture log;
+        const PlayerProfileData& d = PlayerProfile::Data();
+        EXPECT_EQ(d.totalCoins, c.coins) << c.why;
+        EXPECT_EQ(d.lifetimeCoins, c.coins) << c.why;
+        EXPECT_EQ(d.totalCoinsCollected, c.coins) << c.why;
+        EXPECT_EQ(d.bestScore, c.best) << c.why;
+        EXPECT_EQ(PlayerPrefs::GetInt("Coins.Total"), c.coins) << c.why << ": the save mirrors the new profile";
+        int reported = 0;
+        for (const auto& r : AnalyticsEvents::Recorded()) reported += r.name == "IntegrityIssue";
+        EXPECT_EQ(reported, static_cast<int>(c.tags.size())) << c.why;
+        for (const char* tag : c.tags) EXPECT_EQ(Reports(tag), 1) << c.why << ": " << tag;
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "although this device has saved one before"), c.protectedBefore == 1)
+            << c.why;
+    }
+}
+
 TEST_F(PlayerProfileTest, ProgressSurvivesARestart) {
     PlayerProfile::Data();
     PlayerProfile::AddCoins(400);
@@ -191,8 +232,9 @@ TEST_F(PlayerProfileTest, PlainJsonIsUpgradedOnlyOnADeviceThatNeverProtected) {
     std::filesystem::remove(backup);
     LogCapture log;
     EXPECT_NE(PlayerProfile::Data().profileId, Sample(0).profileId) << "a new profile";
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 70) << "the balance the last save left in the preferences";
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0) << "a protected device's preferences are not carried over";
     EXPECT_EQ(Reports("PlainSaveRejected"), 1);
+    EXPECT_EQ(Reports("SaveMissing"), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Player profile '" + path + "' is unprotected JSON and was ignored."));
     EXPECT_TRUE(CopyKept(path, plain));
 }
@@ -344,13 +386,82 @@ TEST_F(PlayerProfileTest, AFailedSaveKeepsTheOldFileAndTriesAgain) {
     std::filesystem::create_directories(path + ".tmp/blocked");
     LogCapture log;
     PlayerProfile::AddCoins(5);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Unable to save player profile: "));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Unable to save player profile: '" + path +
+                                                  ".tmp' cannot be opened for writing: Is a directory"))
+        << "the message says what is wrong";
     EXPECT_EQ(ReadFile(path), saved);
     EXPECT_EQ(PlayerProfile::Data().totalCoins, 15) << "kept in memory";
     std::filesystem::remove_all(path + ".tmp");
     PlayerProfile::Save();
     EXPECT_EQ(ReadSave(path).totalCoins, 15);
     EXPECT_EQ(ReadSave(backup).totalCoins, 10);
+}
+
+// A folder where a save file belongs is moved aside with its contents, as an unreadable
+// file is kept, and the session's saves go on: nothing of the player's or of the folder's
+// is lost.
+TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
+    struct Case {
+        const char* why;
+        bool backupFile;  // else the main file
+        bool beforeLoad;  // else once the session is under way
+    };
+    const Case cases[] = {
+        {"main, at start", false, true},
+        {"main, during the session", false, false},
+        {"backup, at start", true, true},
+        {"backup, during the session", true, false},
+    };
+    for (const Case& c : cases) {
+        PlayerProfile::ResetForTests();
+        PlayerProfile::AddCoins(300);
+        PlayerProfile::Save();  // the backup holds the 300 too
+        const std::string target = c.backupFile ? backup : path;
+        auto block = [&] {
+            std::filesystem::remove(target);
+            std::filesystem::create_directories(target + "/photos");
+            WriteFile(target + "/photos/keep.txt", "mine");
+        };
+        LogCapture log;
+        if (c.beforeLoad) {
+            block();
+            PlayerProfile::RestartForTests();
+            EXPECT_EQ(PlayerProfile::Data().totalCoins, 300) << c.why << ": loaded from the other file";
+        } else {
+            PlayerProfile::Data();
+            block();
+        }
+        PlayerProfile::AddCoins(5);  // saves
+        PlayerProfile::AddCoins(1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.why << ": " << (log.entries().empty() ? "" : log.entries().back().message);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "'" + target + "' was a folder, not a save file; it was moved to"))
+            << c.why;
+        EXPECT_EQ(ReadSave(path).totalCoins, 306) << c.why;
+        EXPECT_EQ(ReadSave(backup).totalCoins, 305) << c.why;
+        const std::vector<std::string> moved = Files::CorruptCopies(target);
+        ASSERT_EQ(moved.size(), 1u) << c.why;
+        EXPECT_EQ(ReadFile(moved[0] + "/photos/keep.txt"), "mine") << c.why << ": the folder keeps its contents";
+        PlayerProfile::RestartForTests();
+        EXPECT_EQ(PlayerProfile::Data().totalCoins, 306) << c.why << ": the session's progress survives the exit";
+    }
+}
+
+// Every start that meets a broken save keeps a copy of it, but only the newest few stay.
+TEST_F(PlayerProfileTest, OnlyTheNewestCopiesOfBrokenSavesAreKept) {
+    std::vector<std::string> broken;
+    for (int i = 0; i < Files::kKeptCorruptCopies + 3; ++i) {
+        PlayerProfile::RestartForTests();
+        broken.push_back("PRS1:broken-" + std::to_string(i));
+        WriteFile(path, broken.back());
+        PlayerProfile::Data();
+    }
+    const std::vector<std::string> kept = Files::CorruptCopies(path);
+    ASSERT_EQ(kept.size(), static_cast<size_t>(Files::kKeptCorruptCopies));
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const size_t n = broken.size() - kept.size() + i;
+        EXPECT_EQ(kept[i], path + ".corrupt-" + std::to_string(n + 1));
+        EXPECT_EQ(ReadFile(kept[i]), broken[n]);
+    }
 }
 
 TEST_F(PlayerProfileTest, PickupsWaitForTheNextSave) {

@@ -35,6 +35,16 @@ public:
     virtual void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement) = 0;
     virtual void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement,
                          AdError error) = 0;
+
+    // The events sent between these two calls make one report that may have to be sent
+    // again after the game was killed in the middle of it: they get the ids key-1, key-2,
+    // ... in the order sent, the same each time, and with `resume` an SDK that still holds
+    // some of them sends only the others (a collector counts an id once).
+    virtual void BeginEventGroup(const std::string& key, bool resume) {
+        (void)key;
+        (void)resume;
+    }
+    virtual void EndEventGroup() {}
 };
 
 // The SDK of this build: the queued desktop analytics unless one was installed.

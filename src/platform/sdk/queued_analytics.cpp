@@ -121,6 +121,7 @@ QueuedAnalytics::QueuedAnalytics(AnalyticsOptions options) : options_(std::move(
     if (options_.queuePath.empty()) options_.queuePath = Files::InData("analytics-queue.jsonl");
     options_.batchSize = std::clamp(options_.batchSize, 1, 10000);
     options_.readWindowBytes = std::clamp(options_.readWindowBytes, 64, 64 << 20);
+    options_.maxQueueBytes = std::clamp<int64_t>(options_.maxQueueBytes, 1024, int64_t(1) << 32);
     if (!options_.collectorUrl.empty() && !AnalyticsOptions::ValidUrl(options_.collectorUrl)) {
         Log::Warning("analytics: the collector URL \"" + options_.collectorUrl +
                      "\" is not an http or https URL; events stay in " + options_.queuePath);
@@ -148,6 +149,7 @@ void QueuedAnalytics::Stop() {
 
 void QueuedAnalytics::OpenQueue() {
     fd_ = ::open(options_.queuePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    queueBytes_ = 0;
     if (fd_ < 0) {
         Log::Warning("analytics: cannot open " + options_.queuePath + ": " + std::strerror(errno) +
                      "; events are not kept");
@@ -159,11 +161,88 @@ void QueuedAnalytics::OpenQueue() {
     if (rd >= 0) {
         char last = '\n';
         const off_t size = ::lseek(rd, 0, SEEK_END);
+        if (size > 0) queueBytes_ = int64_t(size);
         if (size > 0 && ::pread(rd, &last, 1, size - 1) == 1 && last != '\n') {
-            [[maybe_unused]] ssize_t w = ::write(fd_, "\n", 1);
+            if (::write(fd_, "\n", 1) == 1) ++queueBytes_;
         }
         ::close(rd);
     }
+    // A queue left over from a build without the bound may be far past it.
+    if (queueBytes_ > options_.maxQueueBytes) TrimQueue(0);
+}
+
+namespace {
+// The "time" of the queue line starting at `offset` (empty when it has none in its head).
+std::string TimeOfLineAt(const std::string& path, long long offset) {
+    std::string head;
+    if (!ReadRange(path, offset, 512, head)) return {};
+    const size_t end = head.find('\n');
+    if (end != std::string::npos) head.resize(end);
+    const std::string key = "\"time\":\"";
+    const size_t at = head.find(key);
+    if (at == std::string::npos) return {};
+    const size_t close = head.find('"', at + key.size());
+    return close == std::string::npos ? std::string() : head.substr(at + key.size(), close - at - key.size());
+}
+}  // namespace
+
+void QueuedAnalytics::TrimQueue(size_t incoming) {
+    const int64_t bound = options_.maxQueueBytes;
+    if (trimFailedAt_ >= 0 && queueBytes_ < trimFailedAt_ + bound / 4) return;
+    const std::string& path = options_.queuePath;
+    const long long size = FileSize(path);
+    if (size < 0) return;
+    // Keep the newest whole lines that fit in three quarters of the bound, so that the
+    // next trim is a few hundred events away rather than at the next event.
+    const long long keepAtMost = std::max<long long>(0, bound * 3 / 4 - (long long)incoming);
+    const long long from = size - keepAtMost;
+    if (from <= 0) {
+        queueBytes_ = size;
+        return;
+    }
+    std::string tail;  // from the byte before `from`, to see whether a line starts there
+    if (!ReadRange(path, from - 1, size_t(size - from + 1), tail)) return;
+    const size_t nl = tail.find('\n');
+    const std::string kept = nl == std::string::npos ? std::string() : tail.substr(nl + 1);
+    const long long cut = size - (long long)kept.size();
+
+    // What goes: how many lines, and the times of the first and the last of them.
+    long long lines = 0, lastStart = 0, lineStart = 0;
+    {
+        std::string chunk;
+        for (long long at = 0; at < cut; at += (long long)chunk.size()) {
+            if (!ReadRange(path, at, size_t(std::min<long long>(64 * 1024, cut - at)), chunk) || chunk.empty()) break;
+            for (size_t i = 0; i < chunk.size(); ++i)
+                if (chunk[i] == '\n') {
+                    ++lines;
+                    lastStart = lineStart;
+                    lineStart = at + (long long)i + 1;
+                }
+        }
+    }
+    const std::string firstTime = TimeOfLineAt(path, 0), lastTime = lines > 0 ? TimeOfLineAt(path, lastStart) : "";
+
+    std::string error;
+    if (!Files::WriteAllTextAtomic(path, kept, &error)) {
+        trimFailedAt_ = queueBytes_;
+        Log::Warning("analytics: " + path + " is past its bound of " + std::to_string(bound) +
+                     " bytes and could not be cut: " + error + "; it keeps growing");
+        return;
+    }
+    trimFailedAt_ = -1;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    queueBytes_ = (int64_t)kept.size();
+    if (fd_ < 0)
+        Log::Warning("analytics: cannot open " + path + " again: " + std::strerror(errno) + "; events are not kept");
+    dropped_ += lines;
+    std::string span;
+    if (!firstTime.empty() && !lastTime.empty()) span = ", written " + firstTime + " to " + lastTime;
+    const std::string message = "analytics: " + path + " reached its bound of " + std::to_string(bound) +
+                                " bytes; its " + std::to_string(lines) + " oldest events (" + std::to_string(cut) +
+                                " bytes" + span + ") were dropped";
+    if (collecting()) Log::Warning(message + " before the collector took them");
+    else Log::Info(message + " (no collector is set to send them to)");
 }
 
 void QueuedAnalytics::Initialize() {
@@ -187,12 +266,21 @@ void QueuedAnalytics::SetCustomDimension01(const std::string& value) { dimension
 
 void QueuedAnalytics::Begin(const char* kind) {
     line_.clear();
-    line_ += "{\"id\":\"";
-    line_ += session_;
-    line_ += '-';
-    std::snprintf(number_, sizeof number_, "%llu", (unsigned long long)++seq_);
-    line_ += number_;
-    line_ += "\",\"time\":\"";
+    line_ += "{\"id\":";
+    if (group_.empty()) {
+        skip_ = false;
+        line_ += '"';
+        line_ += session_;
+        line_ += '-';
+        std::snprintf(number_, sizeof number_, "%llu", (unsigned long long)++seq_);
+        line_ += number_;
+        line_ += '"';
+    } else {
+        const std::string id = group_ + "-" + std::to_string(++groupIndex_);
+        skip_ = groupQueued_.count(id) > 0;
+        AppendEscaped(line_, id);
+    }
+    line_ += ",\"time\":\"";
     const std::time_t now = std::time(nullptr);
     std::tm tm {};
     gmtime_r(&now, &tm);
@@ -229,9 +317,11 @@ void QueuedAnalytics::Field(const char* key, int value) {
 }
 
 void QueuedAnalytics::Finish() {
+    if (skip_) return;  // this event of a report sent again is queued already
     line_ += "}\n";
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
+        if (fd_ >= 0 && queueBytes_ + int64_t(line_.size()) > options_.maxQueueBytes) TrimQueue(line_.size());
         if (fd_ < 0) return;
         // One write per line: a kill can cut the queue only between lines or inside the last.
         const char* p = line_.data();
@@ -242,6 +332,7 @@ void QueuedAnalytics::Finish() {
             if (n <= 0) return;
             p += n;
             left -= size_t(n);
+            queueBytes_ += n;
         }
     }
     ++written_;
@@ -312,6 +403,44 @@ void QueuedAnalytics::AdEvent(AdAction action, AdKind kind, const std::string& n
     Field("placement", placement);
     if (error != AdError::None) Field("error", std::string(AdErrorName(error)));
     Finish();
+}
+
+void QueuedAnalytics::BeginEventGroup(const std::string& key, bool resume) {
+    group_ = key;
+    groupIndex_ = 0;
+    groupQueued_.clear();
+    if (resume && !key.empty()) FindGroupIds(key);
+}
+
+void QueuedAnalytics::EndEventGroup() {
+    group_.clear();
+    groupIndex_ = 0;
+    groupQueued_.clear();
+    skip_ = false;
+}
+
+// The ids of the report `key` that are whole lines of the queue or of the part being
+// sent. A line cut by a kill does not count: the uploader drops it, so it is written again.
+void QueuedAnalytics::FindGroupIds(const std::string& key) {
+    std::string prefix = "{\"id\":";
+    AppendEscaped(prefix, key + "-");
+    prefix.pop_back();  // the id goes on after the key
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    for (const std::string& path : {options_.queuePath, options_.queuePath + ".sending"}) {
+        std::string text;
+        if (!Files::ReadAllText(path, text)) continue;
+        for (size_t pos = 0; pos < text.size();) {
+            size_t nl = text.find('\n', pos);
+            if (nl == std::string::npos) nl = text.size();
+            const std::string_view line(text.data() + pos, nl - pos);
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                const auto parsed = nlohmann::json::parse(line, nullptr, false);
+                if (parsed.is_object() && parsed.contains("id") && parsed["id"].is_string())
+                    groupQueued_.insert(parsed["id"].get<std::string>());
+            }
+            pos = nl + 1;
+        }
+    }
 }
 
 // --- the worker ---
@@ -483,7 +612,9 @@ AnalyticsSdk& Analytics() {
                 return "analytics: " + std::string(q->IsInitialized() ? "" : "not initialised, ") +
                        std::to_string(q->written()) + " events queued in " + q->queuePath() + ", " +
                        (q->collecting() ? std::to_string(q->uploaded()) + " accepted by the collector"
-                                        : std::string("no collector"));
+                                        : std::string("no collector")) +
+                       (q->dropped() ? ", " + std::to_string(q->dropped()) + " oldest dropped from the full queue"
+                                     : std::string());
             });
         }
         AnalyticsOptions options = AnalyticsOptions::Defaults();

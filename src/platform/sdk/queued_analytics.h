@@ -13,10 +13,17 @@
 // Files: <queue> is appended to by the game; the worker moves it aside to
 // <queue>.sending before uploading and keeps the accepted byte offset in
 // <queue>.sent, so a restarted game resumes where the last one stopped.
+//
+// Bound: <queue> never grows past maxQueueBytes. An event that would take it past
+// drops the oldest whole lines first, down to three quarters of the bound, and the log
+// says how many events of which times went. Without a collector that is all the queue
+// ever does; with one it only happens while the collector stays out of reach (what was
+// moved to <queue>.sending is left alone: the worker is sending it).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -34,6 +41,7 @@ struct AnalyticsOptions {
     float requestTimeoutSeconds = 10.0f;
     float idlePollSeconds = 2.0f;   // how often an idle worker looks for work left behind
     float batchDelaySeconds = 1.0f; // after an event, wait this long for more to share its request
+    int64_t maxQueueBytes = 1 << 20;  // about 400 runs' events
 
     // From the command line (--analytics-log, --analytics-url), used by Analytics(); without
     // a URL there, "collectorUrl" of the data asset "Analytics" names the collector.
@@ -61,12 +69,16 @@ public:
     void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement) override;
     void AdEvent(AdAction action, AdKind kind, const std::string& network, const std::string& placement,
                  AdError error) override;
+    void BeginEventGroup(const std::string& key, bool resume) override;
+    void EndEventGroup() override;
 
     const std::string& queuePath() const { return options_.queuePath; }
     bool collecting() const { return !options_.collectorUrl.empty(); }
     // Events written and events the collector accepted in this process.
     int64_t written() const { return written_.load(); }
     int64_t uploaded() const { return uploaded_.load(); }
+    // Events dropped from the full queue in this process, oldest first.
+    int64_t dropped() const { return dropped_; }
     // Stops the worker (a request in flight is abandoned; its events stay queued).
     void Stop();
 
@@ -78,6 +90,9 @@ private:
     void Field(const char* key, int value);
     void Finish();
     void OpenQueue();
+    // Drops the oldest lines so that `incoming` more bytes fit; under fileMutex_.
+    void TrimQueue(size_t incoming);
+    void FindGroupIds(const std::string& key);
     void Worker();
     enum class Step { Sent, Idle, Failed };
     Step UploadSome();
@@ -94,6 +109,16 @@ private:
 
     std::mutex fileMutex_;  // the queue's descriptor; the worker takes it to move the file
     int fd_ = -1;
+    int64_t queueBytes_ = 0;       // size of the file behind fd_
+    int64_t trimFailedAt_ = -1;    // a failed trim is tried again a quarter of the bound later
+    int64_t dropped_ = 0;
+
+    // The report being written (BeginEventGroup): its key, the number of its last event,
+    // the ids of it already queued, and whether the event being built is one of those.
+    std::string group_;
+    int groupIndex_ = 0;
+    std::set<std::string> groupQueued_;
+    bool skip_ = false;
 
     std::thread worker_;
     std::mutex wakeMutex_;

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -116,10 +118,14 @@ bool Files::WriteAllText(const std::string& path, const std::string& text) {
 
 namespace {
 // Writes the whole text and waits until it is on the storage: without that, a power
-// cut soon after the rename can leave the new name pointing at an empty file.
-bool WriteDurably(const std::string& path, const std::string& text) {
+// cut soon after the rename can leave the new name pointing at an empty file. On
+// failure `why` names the step and the system's reason.
+bool WriteDurably(const std::string& path, const std::string& text, std::string& why) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        why = std::string("cannot be opened for writing: ") + std::strerror(errno);
+        return false;
+    }
     const char* p = text.data();
     size_t left = text.size();
     bool ok = true;
@@ -130,10 +136,19 @@ bool WriteDurably(const std::string& path, const std::string& text) {
         if (ok) {
             p += n;
             left -= static_cast<size_t>(n);
+        } else {
+            why = std::string("cannot be written: ") + (n < 0 ? std::strerror(errno) : "no space was written");
         }
     }
-    ok = ok && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = std::string("cannot be flushed to the storage: ") + std::strerror(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::string("cannot be closed: ") + std::strerror(errno);
+    }
+    return ok;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -143,19 +158,64 @@ void SyncFolderOf(const std::string& path) {
     ::fsync(fd);  // makes the rename itself survive a power cut
     ::close(fd);
 }
+
+struct CorruptCopy {
+    long number;
+    std::string path;
+};
+
+// "<name>.corrupt-N" beside path, N a plain decimal number, sorted by N.
+std::vector<CorruptCopy> ListCorruptCopies(const std::string& path) {
+    std::vector<CorruptCopy> copies;
+    const fs::path p(path);
+    const std::string prefix = p.filename().string() + ".corrupt-";
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        copies.push_back({std::stol(digits), it->path().string()});
+    }
+    std::sort(copies.begin(), copies.end(), [](const CorruptCopy& a, const CorruptCopy& b) { return a.number < b.number; });
+    return copies;
+}
+
+std::string NextCorruptName(const std::string& path) {
+    const auto copies = ListCorruptCopies(path);
+    return path + ".corrupt-" + std::to_string(copies.empty() ? 1 : copies.back().number + 1);
+}
+
+// Only files: a folder that was moved aside holds someone's contents, not a copy of ours.
+void PruneCorruptCopies(const std::string& path) {
+    auto copies = ListCorruptCopies(path);
+    int files = 0;
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(it->path, ec))) continue;
+        if (++files <= Files::kKeptCorruptCopies) continue;
+        fs::remove(it->path, ec);
+        if (ec) Log::Warning("Could not delete the old copy " + it->path + ": " + ec.message());
+    }
+}
 }  // namespace
 
-bool Files::WriteAllTextAtomic(const std::string& path, const std::string& text) {
+bool Files::WriteAllTextAtomic(const std::string& path, const std::string& text, std::string* error) {
     std::string tmp = path + ".tmp";
     std::error_code ec;
-    if (!WriteDurably(tmp, text)) {
-        Log::Warning("Could not write " + tmp);
-        fs::remove(tmp, ec);
+    std::string why;
+    if (!WriteDurably(tmp, text, why)) {
+        Log::Warning("Could not write " + tmp + ": " + why);
+        if (error) *error = "'" + tmp + "' " + why;
+        // Only a file of ours: a folder in its place is not ours to delete.
+        if (fs::is_regular_file(fs::symlink_status(tmp, ec))) fs::remove(tmp, ec);
         return false;
     }
     fs::rename(tmp, path, ec);
     if (ec) {
         Log::Warning("Could not replace " + path + ": " + ec.message());
+        if (error) *error = "'" + path + "' cannot be replaced: " + ec.message();
         std::error_code ignored;
         fs::remove(tmp, ignored);
         return false;
@@ -181,14 +241,33 @@ bool Files::Move(const std::string& from, const std::string& to) {
     return !ec;
 }
 
+std::vector<std::string> Files::CorruptCopies(const std::string& path) {
+    std::vector<std::string> paths;
+    for (auto& c : ListCorruptCopies(path)) paths.push_back(std::move(c.path));
+    return paths;
+}
+
 std::string Files::PreserveCorrupt(const std::string& path) {
-    for (int i = 1; i < 1000; ++i) {
-        std::string target = path + ".corrupt-" + std::to_string(i);
-        if (Exists(target)) continue;
-        if (Copy(path, target, false)) return target;
-        break;
+    const std::string target = NextCorruptName(path);
+    if (!Copy(path, target, false)) return {};
+    PruneCorruptCopies(path);
+    return target;
+}
+
+std::string Files::MoveAside(const std::string& path, std::string* error) {
+    const std::string target = NextCorruptName(path);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        if (error) *error = "'" + target + "' is in the way";
+        return {};
     }
-    return {};
+    fs::rename(path, target, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return {};
+    }
+    PruneCorruptCopies(path);
+    return target;
 }
 
 }  // namespace rl

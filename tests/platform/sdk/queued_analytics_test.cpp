@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/sdk/queued_analytics.h"
 
 namespace rl::test {
@@ -148,7 +149,7 @@ std::string FreshQueue(const char* name) {
     const fs::path dir = fs::temp_directory_path() / "analytics-queue-test";
     fs::create_directories(dir);
     const fs::path q = dir / name;
-    for (const char* suffix : {"", ".sending", ".sent", ".sent.tmp"}) fs::remove(q.string() + suffix);
+    for (const char* suffix : {"", ".sending", ".sent", ".sent.tmp", ".tmp"}) fs::remove(q.string() + suffix);
     return q.string();
 }
 
@@ -259,6 +260,55 @@ TEST(QueuedAnalyticsTest, AGameKilledBeforeUploadingSendsItsEventsOnTheNextStart
     const auto stored = collector.Stored();
     for (const std::string& id : left) EXPECT_EQ(stored.count(id), 1u) << id;
     EXPECT_EQ(stored.count("cut-in-ha"), 0u);
+}
+
+// The queue stops at its bound: whole lines go, the oldest first, the newest stay in
+// order, and the log says what went. Without a collector that is housekeeping (info);
+// with one that cannot be reached, it loses events the collector never saw (warning).
+TEST(QueuedAnalyticsTest, AFullQueueDropsItsOldestEventsAndSaysSo) {
+    struct Case {
+        const char* why;
+        bool collector;
+        LogLevel level;
+    };
+    const Case cases[] = {{"no collector", false, LogLevel::Info}, {"collector down", true, LogLevel::Warning}};
+    for (const Case& c : cases) {
+        FlakyCollector down;
+        const std::string queue = FreshQueue("bounded.jsonl");
+        // A queue a build without the bound left behind, far past it.
+        {
+            std::ofstream old(queue);
+            for (int i = 0; i < 100; ++i) old << "{\"id\":\"old-" << i << "\",\"time\":\"2024-01-01T00:00:00Z\"}\n";
+        }
+        AnalyticsOptions o = Quick(queue, c.collector ? down.url() : "");
+        o.maxQueueBytes = 2048;
+        LogCapture log;
+        QueuedAnalytics analytics(o);
+        analytics.Initialize();
+        // Nothing is moved aside for sending during the test: the bound is the queue's.
+        analytics.Stop();
+        EXPECT_LE(fs::file_size(queue), 2048u * 3 / 4) << c.why << ": cut at the start";
+        for (int i = 0; i < 300; ++i) analytics.DesignEvent("Test:Bound:" + std::to_string(i), double(i));
+
+        EXPECT_LE(fs::file_size(queue), 2048u) << c.why;
+        // Every line whole, the newest kept in the order written, ending with the last.
+        std::vector<std::string> events;
+        std::ifstream in(queue);
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            ASSERT_TRUE(j.is_object()) << c.why << ": " << line;
+            events.push_back(j["event"].get<std::string>());
+        }
+        ASSERT_FALSE(events.empty()) << c.why;
+        EXPECT_EQ(events.back(), "Test:Bound:299") << c.why;
+        const int first = std::stoi(events.front().substr(std::string("Test:Bound:").size()));
+        for (size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ(events[i], "Test:Bound:" + std::to_string(first + int(i))) << c.why;
+        EXPECT_EQ(analytics.written(), 300) << c.why;
+        EXPECT_EQ(analytics.dropped() + int64_t(events.size()), 300 + 100) << c.why << ": each one kept or counted";
+        EXPECT_TRUE(log.Contains(c.level, "oldest events")) << c.why;
+        EXPECT_TRUE(log.Contains(c.level, "written 2024-01-01T00:00:00Z to 2024-01-01T00:00:00Z")) << c.why;
+    }
 }
 
 TEST(QueuedAnalyticsTest, WithoutACollectorEventsOnlyQueueAndBadUrlsAreRefused) {

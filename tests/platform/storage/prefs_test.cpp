@@ -19,14 +19,18 @@ protected:
               ("roadloom-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
+        previous = Files::PersistentDataPath();
         Files::SetPersistentDataPath(dir.string());
         PlayerPrefs::Unload();
     }
     void TearDown() override {
         PlayerPrefs::Unload();
         std::filesystem::remove_all(dir);
+        // Tests that run after these in the same process save in the usual folder again.
+        Files::SetPersistentDataPath(previous);
     }
     std::filesystem::path dir;
+    std::string previous;
 };
 
 TEST_F(PrefsTest, ValuesSurviveARestart) {
