@@ -1,7 +1,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/audio_library.h"
 #include "audio/audio_manager.h"
@@ -11,6 +14,8 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "scenes/road_templates.h"
+#include "world/traffic_tuning.h"
 
 namespace rl::test {
 
@@ -155,6 +160,44 @@ TEST_F(GameplayAudioTest, TheNearestTrafficCarsGetTheVoicesAndAFarOneFadesOut) {
     t = targets();
     EXPECT_EQ(std::find(t.begin(), t.end(), b), t.end());
     EXPECT_NE(std::find(t.begin(), t.end(), c), t.end());
+}
+
+// Each traffic model names itself to the audio library through its body's visual variant, so
+// every kind of car on the road is heard with its own engine (and would honk with its own
+// horn), never the fallback sedan's; the nearest cars' voices play their own model's loop.
+TEST_F(AudioTest, EveryTrafficModelSoundsLikeItself) {
+    AudioManager::Bootstrap();
+    AudioLibrary* lib = AudioManager::Instance()->Library();
+    ASSERT_NE(lib, nullptr);
+    GameplayAudio* layer = GameObject::Create("Gameplay Audio")->AddComponent<GameplayAudio>();
+    std::map<std::string, const AudioClip*> engineOf;  // kind of car ("Van") -> its engine loop
+    std::vector<TrafficCarSound*> cars;
+    for (GameObject* tpl : BuildTrafficTemplates(TrafficTuning{})) {
+        SCOPED_TRACE(tpl->name);
+        auto* sound = GameObject::Instantiate(tpl)->GetComponent<TrafficCarSound>();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_FALSE(sound->CarId.empty());
+        const CarSoundProfile& profile = lib->GetCar(sound->CarId);
+        EXPECT_NE(&profile, &lib->fallbackCar) << sound->CarId;
+        EXPECT_NE(profile.engineLoop, nullptr);
+        EXPECT_NE(profile.PickHornAngry(), nullptr);
+        engineOf[tpl->name.substr(0, tpl->name.find(' '))] = profile.engineLoop.get();  // "Van white" -> "Van"
+        cars.push_back(sound);
+    }
+    ASSERT_EQ(engineOf.size(), 4u);  // hatchbacks, vans, trucks and buses
+    std::set<const AudioClip*> engines;
+    for (const auto& [kind, engine] : engineOf) engines.insert(engine);
+    EXPECT_EQ(engines.size(), engineOf.size()) << "two kinds of car share an engine sound";
+    // Each car in turn nearest the player: its voice plays its model's engine.
+    for (TrafficCarSound* car : cars) {
+        SCOPED_TRACE(car->gameObject()->name);
+        for (TrafficCarSound* other : cars) other->transform()->SetPosition({0, 0, other == car ? 4.0f : 200.0f});
+        Listen(30);
+        bool heard = false;
+        for (const auto& v : layer->TrafficVoices())
+            heard |= v.target.get() == car && v.source->clip == lib->GetCar(car->CarId).engineLoop;
+        EXPECT_TRUE(heard);
+    }
 }
 
 // Plays the shipped library through the loopback mixer and keeps the mix as a WAV for
