@@ -34,6 +34,8 @@ void MenuCarHonk::OnEnable() {
 
 void MenuCarHonk::OnDisable() { std::erase(Enabled(), this); }
 
+MenuCarHonk::~MenuCarHonk() { std::erase(Enabled(), this); }
+
 bool MenuCarHonk::TapThisFrame(Vector2& at) {
     if (Input::touchCount() > 0) {
         const Touch& t = Input::GetTouch(0);

@@ -22,6 +22,10 @@ public:
     Ref<GarageCarCarousel> carousel;
     float nextHonkTime = 0.0f;
 
+    MenuCarHonk() = default;
+    MenuCarHonk(const MenuCarHonk&) = default;
+    ~MenuCarHonk() override;
+
     // Whether a tap at the screen point (pixels, origin bottom left) lands on the front car
     // with no control in front of it. The menu asks too, so such a tap does not also start a run.
     bool IsOnFrontCar(const Vector2& screenPoint);

@@ -108,8 +108,8 @@ bool AudioModule::StartCapture(const std::string& path, int frequency, std::stri
 
 void AudioModule::CaptureFrame() {
     if (!capturing_ || !capture_.IsOpen()) return;
-    // A frame of 1/60 s at 44.1 kHz is 735 sample frames; times that do not divide evenly
-    // carry their remainder on, so the capture keeps the game's clock.
+    // A frame's time is seldom a whole number of sample frames: the remainder carries on to
+    // the next frame, so the capture keeps the game's clock.
     const double want = captureCarry_ + static_cast<double>(Time::unscaledDeltaTime()) * capture_.Rate();
     const int frames = static_cast<int>(std::clamp(std::floor(want), 0.0, 10.0 * capture_.Rate()));
     captureCarry_ = std::clamp(want - frames, 0.0, 1.0);
