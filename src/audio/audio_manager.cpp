@@ -9,6 +9,7 @@
 #include "car/car.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -42,9 +43,34 @@ Ref<AudioSource> MakeSource(GameObject* parent, const std::string& name) {
 
 RL_STARTUP_HOOK(BeforeSceneLoad, &AudioManager::Bootstrap);
 
+// The --stats report: which sounds a run made, and how often.
+std::string StatsLine() {
+    AudioManager* m = AudioManager::Instance();
+    if (!m) return "audio cues: no audio manager";
+    std::string line = "audio cues:";
+    int listed = 0;
+    for (int v = 1; v < kSoundCueSlots; ++v)
+        if (IsKnownSoundCue(v))
+            if (int n = m->CueStarts(static_cast<SoundCue>(v)); n > 0) {
+                line += (listed++ ? ", " : " ") + std::string(SoundCueName(static_cast<SoundCue>(v))) + " " +
+                        std::to_string(n);
+            }
+    if (!listed) line += " none";
+    const GameplayAudio::Counts& g = GameplayAudio::Played();
+    line += "; driver reactions " + std::to_string(g.hornReactions + g.voiceReactions) + " (" +
+            std::to_string(g.hornReactions) + " horns, " + std::to_string(g.voiceReactions) + " voice lines)";
+    line += "; traffic engines " + std::to_string(g.trafficEngines) + "; other clips " + std::to_string(m->ClipStarts());
+    return line;
+}
+
 }  // namespace
 
 void AudioManager::Bootstrap() {
+    static const bool reported = [] {
+        Application::AddStatsReporter(StatsLine);
+        return true;
+    }();
+    (void)reported;
     if (instance_) return;
     GameObject* go = GameObject::Create("Audio Manager");
     Object::DontDestroyOnLoad(go);
@@ -142,7 +168,12 @@ const std::vector<CuePlay>& AudioManager::RecentPlays() { return Plays(); }
 void AudioManager::ResetForTests() { Plays().clear(); }
 
 void AudioManager::PlayClip(const AudioClipRef& clip, float volume, float pitch, bool ignorePause) {
-    if (instance_) instance_->PlayOneShot(clip, volume, pitch, ignorePause);
+    if (instance_ && instance_->PlayOneShot(clip, volume, pitch, ignorePause)) ++instance_->clipStarts;
+}
+
+int AudioManager::CueStarts(SoundCue cue) const {
+    const int v = static_cast<int>(cue);
+    return v >= 0 && v < kSoundCueSlots ? cueStarts[static_cast<size_t>(v)] : 0;
 }
 
 const CarSoundProfile* AudioManager::GetCarProfile(const std::string& carId) {
@@ -175,11 +206,11 @@ void AudioManager::PlayCue(SoundCue cue, float pitch, float volume) {
     if (last >= 0.0f && now - last < c->cooldown) return;
     last = now;
     float j = c->pitchJitter > 0.0f ? 1.0f + SoundRandom().Range(-c->pitchJitter, c->pitchJitter) : 1.0f;
-    PlayOneShot(c->PickClip(), c->volume * volume, j * pitch, c->ignorePause);
+    if (PlayOneShot(c->PickClip(), c->volume * volume, j * pitch, c->ignorePause)) ++cueStarts[static_cast<size_t>(slot)];
 }
 
-void AudioManager::PlayOneShot(const AudioClipRef& clip, float volume, float pitch, bool ignorePause) {
-    if (!clip || effectsVolume <= 0.0f) return;
+bool AudioManager::PlayOneShot(const AudioClipRef& clip, float volume, float pitch, bool ignorePause) {
+    if (!clip || effectsVolume <= 0.0f) return false;
     int pick = -1;
     for (int i = 0; i < OneShotVoices; ++i)
         if (AudioSource* s = oneShotSources[static_cast<size_t>(i)].get(); s && !s->isPlaying()) {
@@ -193,7 +224,7 @@ void AudioManager::PlayOneShot(const AudioClipRef& clip, float volume, float pit
             if (oneShotStartTimes[static_cast<size_t>(i)] < oneShotStartTimes[static_cast<size_t>(pick)]) pick = i;
     }
     AudioSource* s = oneShotSources[static_cast<size_t>(pick)].get();
-    if (!s) return;
+    if (!s) return false;
     s->Stop();
     s->clip = clip;
     s->volume = Mathf::Clamp(effectsVolume * volume, 0.0f, 1.0f);
@@ -201,6 +232,7 @@ void AudioManager::PlayOneShot(const AudioClipRef& clip, float volume, float pit
     s->ignoreListenerPause = ignorePause;
     s->Play();
     oneShotStartTimes[static_cast<size_t>(pick)] = Time::unscaledTime();
+    return true;
 }
 
 // ---- music ----

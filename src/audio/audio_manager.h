@@ -49,6 +49,11 @@ public:
     void SetMusicVolume(float v);
     void SetEffectsVolume(float v);
 
+    // How many times the cue has sounded (started on a voice) since the process began, and
+    // the clips played by PlayClip; the --stats report lists them.
+    int CueStarts(SoundCue cue) const;
+    int ClipStarts() const { return clipStarts; }
+
     // The last cues asked for, whether or not a manager played them (for tests).
     static const std::vector<CuePlay>& RecentPlays();
     static void ResetForTests();
@@ -68,7 +73,8 @@ protected:
 
 private:
     void PlayCue(SoundCue cue, float pitch, float volume);
-    void PlayOneShot(const AudioClipRef& clip, float volume, float pitch, bool ignorePause);
+    // False when nothing started (no clip, effects off).
+    bool PlayOneShot(const AudioClipRef& clip, float volume, float pitch, bool ignorePause);
     void HandleSceneLoaded(Scene& scene);
     void StartNextTrack();
     AudioClipRef PickTrack();
@@ -92,6 +98,8 @@ private:
     float musicVolume = 1.0f;
     float effectsVolume = 1.0f;
     Subscription sceneLoadedSubscription;
+    std::array<int, kSoundCueSlots> cueStarts{};
+    int clipStarts = 0;
 };
 
 }  // namespace rl

@@ -21,8 +21,11 @@ namespace rl {
 float GameplayAudio::NitroAmount = 0.0f;
 
 namespace {
+GameplayAudio::Counts played_;
 float EffectsVolume() { return AudioManager::Instance() ? AudioManager::Instance()->EffectsVolume() : 1.0f; }
 }  // namespace
+
+const GameplayAudio::Counts& GameplayAudio::Played() { return played_; }
 
 float GameplayAudio::RevUp(float t) {
     if (t >= 1.4f) return 1.0f;
@@ -224,6 +227,7 @@ void GameplayAudio::AssignTrafficVoices() {
         s->transform()->SetPosition(free->lastPosition);
         s->Play();
         s->SetTime(SoundRandom().Range(0.0f, 0.9f * profile.engineLoop->length()));
+        ++played_.trafficEngines;
     }
 }
 
@@ -263,9 +267,11 @@ void GameplayAudio::TryDriverReaction(TrafficCarSound* traffic, float closeness)
         for (int i = 0; i < 4 && !clip; ++i)
             clip = profile.driverVoiceLines[static_cast<size_t>(SoundRandom().Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
     }
+    const bool voiceLine = clip != nullptr;
     if (!clip) clip = profile.PickHornAngry();
     AudioSource* r = reaction.get();
     if (!clip || !r) return;
+    ++(voiceLine ? played_.voiceReactions : played_.hornReactions);
     traffic->HasReacted = true;
     nextReactionTime = Time::time() + library->reactionCooldown;
     reactionTarget = traffic->transform();

@@ -41,6 +41,14 @@ public:
     static void NotifyCrash();
     static void NotifyRevive();
 
+    // What the layers of all runs so far have played (the --stats report).
+    struct Counts {
+        int hornReactions = 0;
+        int voiceReactions = 0;
+        int trafficEngines = 0;
+    };
+    static const Counts& Played();
+
     // The rev-up curve of the engine's pitch from the start (or a revive).
     static float RevUp(float t);
 

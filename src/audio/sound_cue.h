@@ -46,4 +46,18 @@ constexpr bool IsKnownSoundCue(int value) {
     return (value >= 0 && value <= 16) || (value >= 40 && value <= 53);
 }
 
+// The cue's name as written above ("" for a value that is not a cue).
+constexpr const char* SoundCueName(SoundCue cue) {
+    constexpr const char* kUi[] = {"None",     "Click",  "Back",   "PanelOpen", "PanelClose",  "CarSwipe",
+                                   "Purchase", "Select", "Denied", "Claim",     "Repair",      "Pause",
+                                   "Resume",   "Toggle", "RevivePanel", "GameOverPanel", "TutorialPopup"};
+    constexpr const char* kRun[] = {"Coin",       "Nut",        "Gate",       "Points",      "NearMiss",
+                                    "Crash",      "NitroStart", "ShieldUp",   "ShieldDown",  "ShieldBreak",
+                                    "ReviveHit",  "FlyTakeOff", "FlyLand",    "FlyEmpty"};
+    const int v = static_cast<int>(cue);
+    if (v >= 0 && v <= 16) return kUi[v];
+    if (v >= 40 && v <= 53) return kRun[v - 40];
+    return "";
+}
+
 }  // namespace rl

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "car/car_visual_variant.h"
+
 namespace rl {
 
 namespace {
@@ -18,9 +20,10 @@ std::vector<TrafficCarSound*>& List() {
 const std::vector<TrafficCarSound*>& TrafficCarSound::Active() { return List(); }
 
 void TrafficCarSound::OnEnable() {
-    // The car's model id comes from its visual variant once cars have them; until then
-    // every traffic car uses the library's fallback profile.
-    CarId.clear();
+    // Read at every placement: the car is heard as the model its active visual variant shows.
+    const CarVisualVariant* variant = GetComponentInChildren<CarVisualVariant>(false);
+    if (variant) CarId = variant->carId;
+    else CarId.clear();
     HasReacted = false;
     auto& l = List();
     if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);

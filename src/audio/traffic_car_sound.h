@@ -9,6 +9,8 @@ namespace rl {
 
 class TrafficCarSound final : public Component {
 public:
+    // The carId of the first active CarVisualVariant on or under the car; empty without one
+    // (the library's fallback profile then speaks for it).
     std::string CarId;
     bool HasReacted = false;
     // Every enabled traffic car sound.

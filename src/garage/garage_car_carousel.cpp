@@ -450,7 +450,9 @@ bool GarageCarCarousel::TryGetFrontCar(Bounds& bounds, const CarDefinition*& car
     for (const View& v : liveViews)
         if (v.slot == nearest) front = &v;
     if (!front || !front->root || !front->root->activeInHierarchy()) return false;
-    std::vector<Renderer*> renderers;
+    // Asked on every tap in the menu (the showroom car's horn): no allocation once warm.
+    static thread_local std::vector<Renderer*> renderers;
+    renderers.clear();
     front->root->GetComponentsInChildren(renderers, false);
     if (!Union(renderers, true, bounds)) return false;
     car = CarAt(front->catalogIndex);

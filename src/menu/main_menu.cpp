@@ -2,6 +2,7 @@
 
 #include "ads/ad_manager.h"
 #include "ads/ad_reward_offer_panel.h"
+#include "audio/menu_car_honk.h"
 #include "garage/daily_missions_controller.h"
 #include "garage/garage_controller.h"
 #include "menu/profile_stats_controller.h"
@@ -187,6 +188,8 @@ void MainMenu::Update() {
         const Touch& t = Input::GetTouch(0);
         if (t.phase == TouchPhase::Began && es && es->IsPointerOverGameObject(t.fingerId)) return;
     }
+    // A tap on the car on show sounds its horn; it does not also start a run.
+    if (Vector2 at; !returnKey && MenuCarHonk::TapThisFrame(at) && MenuCarHonk::AnyOnFrontCar(at)) return;
     StartGame();
 }
 

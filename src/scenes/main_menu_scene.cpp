@@ -9,6 +9,7 @@
 
 #include "ads/ad_reward_offer_panel.h"
 #include "analytics/analytics_initializer.h"
+#include "audio/menu_car_honk.h"
 #include "garage/daily_mission_card.h"
 #include "garage/daily_missions_controller.h"
 #include "garage/garage_abilities_row.h"
@@ -238,6 +239,7 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
     carousel->catalog = CarCatalog::Load();
     carousel->modelFactory = BuildDisplayModel;
     carousel->brokenEffectFactory = BuildSmoke;
+    showroom->AddComponent<MenuCarHonk>()->carousel = carousel;
 }
 
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/traffic_car_sound.h"
+#include "car/car_visual_variant.h"
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigidbody.h"
@@ -115,6 +116,7 @@ struct CarModel {
     std::string name;
     std::shared_ptr<Mesh> mesh, far;  // near and far (past RoadItemLodDistance) forms
     Vector3 colliderCenter, colliderSize;
+    std::string carId;  // names the model to the audio library: its engine, horns and driver
 };
 
 void Hatchback(ModelBuilder& b, const Color& paint, bool far) {
@@ -174,11 +176,12 @@ void Bus(ModelBuilder& b, const Color& paint, const Color& band, bool far) {
 
 // Builds a model's near and far forms with the same shapes function.
 template <typename Shapes>
-CarModel Model(const std::string& name, Shapes shapes, const Vector3& colliderCenter, const Vector3& colliderSize) {
+CarModel Model(const std::string& name, const std::string& carId, Shapes shapes, const Vector3& colliderCenter,
+               const Vector3& colliderSize) {
     ModelBuilder nearForm, farForm;
     shapes(nearForm, false);
     shapes(farForm, true);
-    return {name, nearForm.Build(name), farForm.Build(name + " far"), colliderCenter, colliderSize};
+    return {name, nearForm.Build(name), farForm.Build(name + " far"), colliderCenter, colliderSize, carId};
 }
 
 GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) {
@@ -215,6 +218,7 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     bodyRenderer->SetSharedMaterial(RoadItemMaterial());
     bodyRenderer->lodMesh = model.far;
     bodyRenderer->lodDistance = RoadItemLodDistance;
+    body->AddComponent<CarVisualVariant>()->carId = model.carId;
 
     // A soft dark patch under the car for the low graphics tier.
     GameObject* shadow = GameObject::Create("Fake Shadow");
@@ -240,16 +244,16 @@ std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning) {
     auto bus = [](const Color& paint, const Color& band) { return [paint, band](B& b, bool far) { Bus(b, paint, band, far); }; };
     const float hwCar = 0.82f, hwVan = 0.92f, hwTruck = 0.92f, hwBus = 0.95f;
     const CarModel models[] = {
-        Model("Hatchback yellow", hatch(Color(0.98f, 0.78f, 0.12f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),
-        Model("Hatchback teal", hatch(Color(0.1f, 0.62f, 0.66f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),
-        Model("Van white", van(Color(0.93f, 0.93f, 0.9f, 1.0f)), {0, 1.1f, 0}, {hwVan * 2, 2.0f, 4.7f}),
-        Model("Van blue", van(Color(0.32f, 0.52f, 0.86f, 1.0f)), {0, 1.1f, 0}, {hwVan * 2, 2.0f, 4.7f}),
-        Model("Truck red", truck(Color(0.82f, 0.16f, 0.14f, 1.0f), Color(0.78f, 0.78f, 0.74f, 1.0f)), {0, 1.6f, -0.15f},
+        Model("Hatchback yellow", "traffic_hatch", hatch(Color(0.98f, 0.78f, 0.12f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),
+        Model("Hatchback teal", "traffic_hatch", hatch(Color(0.1f, 0.62f, 0.66f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),
+        Model("Van white", "traffic_van", van(Color(0.93f, 0.93f, 0.9f, 1.0f)), {0, 1.1f, 0}, {hwVan * 2, 2.0f, 4.7f}),
+        Model("Van blue", "traffic_van", van(Color(0.32f, 0.52f, 0.86f, 1.0f)), {0, 1.1f, 0}, {hwVan * 2, 2.0f, 4.7f}),
+        Model("Truck red", "traffic_truck", truck(Color(0.82f, 0.16f, 0.14f, 1.0f), Color(0.78f, 0.78f, 0.74f, 1.0f)), {0, 1.6f, -0.15f},
               {hwTruck * 2 + 0.1f, 2.9f, 6.8f}),
-        Model("Truck blue", truck(Color(0.15f, 0.3f, 0.6f, 1.0f), Color(0.95f, 0.55f, 0.12f, 1.0f)), {0, 1.6f, -0.15f},
+        Model("Truck blue", "traffic_truck", truck(Color(0.15f, 0.3f, 0.6f, 1.0f), Color(0.95f, 0.55f, 0.12f, 1.0f)), {0, 1.6f, -0.15f},
               {hwTruck * 2 + 0.1f, 2.9f, 6.8f}),
-        Model("Bus orange", bus(Color(0.96f, 0.6f, 0.1f, 1.0f), Color(0.95f, 0.95f, 0.9f, 1.0f)), {0, 1.55f, 0}, {hwBus * 2, 2.7f, 8.4f}),
-        Model("Bus green", bus(Color(0.2f, 0.6f, 0.3f, 1.0f), Color(0.98f, 0.85f, 0.2f, 1.0f)), {0, 1.55f, 0}, {hwBus * 2, 2.7f, 8.4f}),
+        Model("Bus orange", "traffic_bus", bus(Color(0.96f, 0.6f, 0.1f, 1.0f), Color(0.95f, 0.95f, 0.9f, 1.0f)), {0, 1.55f, 0}, {hwBus * 2, 2.7f, 8.4f}),
+        Model("Bus green", "traffic_bus", bus(Color(0.2f, 0.6f, 0.3f, 1.0f), Color(0.98f, 0.85f, 0.2f, 1.0f)), {0, 1.55f, 0}, {hwBus * 2, 2.7f, 8.4f}),
     };
     std::vector<GameObject*> out;
     for (const CarModel& m : models) out.push_back(MakeCarTemplate(m, tuning));

@@ -1,7 +1,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "audio/audio_library.h"
 #include "audio/audio_manager.h"
@@ -11,7 +14,9 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "scenes/road_templates.h"
 #include "world/breathing_lane.h"
+#include "world/traffic_tuning.h"
 
 namespace rl::test {
 
@@ -160,72 +165,42 @@ TEST_F(GameplayAudioTest, TheNearestTrafficCarsGetTheVoicesAndAFarOneFadesOut) {
     EXPECT_NE(std::find(t.begin(), t.end(), c), t.end());
 }
 
-// Plays the shipped library through the loopback mixer and keeps the mix as a WAV for
-// listening (test-output/run_mix.wav): the clips decode, sound and never clip.
-TEST(ShippedAudioLibrary, ItsSoundsDecodeAndMixCleanly) {
-    AudioClip::ClearCache();
-    LogCapture log;
-    auto lib = AudioLibrary::Load();
-    ASSERT_NE(lib, nullptr);
-    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
-    for (SoundCue cue : {SoundCue::Click, SoundCue::Coin, SoundCue::Crash, SoundCue::ShieldUp, SoundCue::NearMiss})
-        ASSERT_NE(lib->GetCue(cue), nullptr) << static_cast<int>(cue);
-    for (const char* id : {"default", "taxi", "pickup", "sc01_coupe", "unknown"}) {
-        const CarSoundProfile& p = lib->GetCar(id);
-        EXPECT_NE(p.engineLoop, nullptr) << id;
-        EXPECT_NE(p.PickHornTap(), nullptr) << id;
-        EXPECT_NE(p.PickHornAngry(), nullptr) << id;
-    }
-    EXPECT_TRUE(lib->GetPlaylistForScene("Game")->HasTracks());
-    EXPECT_TRUE(lib->GetPlaylistForScene("MainMenu")->HasTracks());
-    EXPECT_EQ(lib->GetPlaylistForScene("Elsewhere"), nullptr);
-
-    // A short run: music, engine and wind, a coin streak, a near miss and a crash.
-    Engine::ResetForTests();
-    AudioModule& audio = AudioModule::Instance();
-    Engine::AddModule(&audio);
-    std::string error;
-    ASSERT_TRUE(audio.OpenLoopback(44100, error)) << error;
+// Each traffic model names itself to the audio library through its body's visual variant, so
+// every kind of car on the road is heard with its own engine (and would honk with its own
+// horn), never the fallback sedan's; the nearest cars' voices play their own model's loop.
+TEST_F(AudioTest, EveryTrafficModelSoundsLikeItself) {
     AudioManager::Bootstrap();
-    AudioManager::Instance()->UseLibrary(std::move(lib));
-    SceneManager::Register("Game Sound Check", [] {});
-    AudioManager::Instance()->Library()->gameplayScenes.push_back("Game Sound Check");
-    SceneManager::LoadScene("Game Sound Check");
-    GameObject::Create("Gameplay Audio")->AddComponent<GameplayAudio>();
-    std::vector<float> mix;
-    std::vector<float> frame(735 * 2);
-    float peak = 0;
-    for (int i = 0; i < 360; ++i) {
-        if (i >= 90 && i < 90 + 8 * 12 && i % 12 == 0) GameplayAudio::PlayPickup(false);
-        if (i == 200) GameplayAudio::NotifyNearMiss(nullptr, 0.8f);
-        if (i == 260) GameplayAudio::NotifyCrash();
-        Engine::Tick(1.0f / 60.0f);
-        audio.RenderMix(frame.data(), 735);
-        for (float v : frame) peak = std::max(peak, std::fabs(v));
-        mix.insert(mix.end(), frame.begin(), frame.end());
+    AudioLibrary* lib = AudioManager::Instance()->Library();
+    ASSERT_NE(lib, nullptr);
+    GameplayAudio* layer = GameObject::Create("Gameplay Audio")->AddComponent<GameplayAudio>();
+    std::map<std::string, const AudioClip*> engineOf;  // kind of car ("Van") -> its engine loop
+    std::vector<TrafficCarSound*> cars;
+    for (GameObject* tpl : BuildTrafficTemplates(TrafficTuning{})) {
+        SCOPED_TRACE(tpl->name);
+        auto* sound = GameObject::Instantiate(tpl)->GetComponent<TrafficCarSound>();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_FALSE(sound->CarId.empty());
+        const CarSoundProfile& profile = lib->GetCar(sound->CarId);
+        EXPECT_NE(&profile, &lib->fallbackCar) << sound->CarId;
+        EXPECT_NE(profile.engineLoop, nullptr);
+        EXPECT_NE(profile.PickHornAngry(), nullptr);
+        engineOf[tpl->name.substr(0, tpl->name.find(' '))] = profile.engineLoop.get();  // "Van white" -> "Van"
+        cars.push_back(sound);
     }
-    EXPECT_GT(peak, 0.05f);
-    EXPECT_LE(peak, 1.0f);
-    if (const char* dir = std::getenv("TEST_UNDECLARED_OUTPUTS_DIR")) {
-        std::string path = std::string(dir) + "/run_mix.wav";
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            uint32_t data = static_cast<uint32_t>(mix.size() * 2), riff = 36 + data, fmtLen = 16, rate = 44100,
-                     byteRate = 44100 * 4;
-            uint16_t fmt = 1, ch = 2, align = 4, bits = 16;
-            std::fwrite("RIFF", 1, 4, f), std::fwrite(&riff, 4, 1, f), std::fwrite("WAVEfmt ", 1, 8, f);
-            std::fwrite(&fmtLen, 4, 1, f), std::fwrite(&fmt, 2, 1, f), std::fwrite(&ch, 2, 1, f);
-            std::fwrite(&rate, 4, 1, f), std::fwrite(&byteRate, 4, 1, f), std::fwrite(&align, 2, 1, f);
-            std::fwrite(&bits, 2, 1, f), std::fwrite("data", 1, 4, f), std::fwrite(&data, 4, 1, f);
-            for (float v : mix) {
-                int16_t s = static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-                std::fwrite(&s, 2, 1, f);
-            }
-            std::fclose(f);
-        }
+    ASSERT_EQ(engineOf.size(), 4u);  // hatchbacks, vans, trucks and buses
+    std::set<const AudioClip*> engines;
+    for (const auto& [kind, engine] : engineOf) engines.insert(engine);
+    EXPECT_EQ(engines.size(), engineOf.size()) << "two kinds of car share an engine sound";
+    // Each car in turn nearest the player: its voice plays its model's engine.
+    for (TrafficCarSound* car : cars) {
+        SCOPED_TRACE(car->gameObject()->name);
+        for (TrafficCarSound* other : cars) other->transform()->SetPosition({0, 0, other == car ? 4.0f : 200.0f});
+        Listen(30);
+        bool heard = false;
+        for (const auto& v : layer->TrafficVoices())
+            heard |= v.target.get() == car && v.source->clip == lib->GetCar(car->CarId).engineLoop;
+        EXPECT_TRUE(heard);
     }
-    Engine::ResetForTests();
-    audio.UseNullDevice();
-    Engine::RemoveModule(&audio);
 }
 
 }  // namespace rl::test

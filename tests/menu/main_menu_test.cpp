@@ -173,7 +173,7 @@ TEST_F(MainMenuTest, BackgroundTapReturnOrPlayStartTheGameOnce) {
         Load();
         const std::string h = how;
         if (h == "background") {
-            Tap({270, 640});
+            Tap({40, 640});  // beside the car on show (a tap on it honks instead)
         } else if (h == "return") {
             input.Key(KeyCode::Return, Time::frameCount() + 1, Time::frameCount() + 1);
             Step(3);

@@ -6,6 +6,10 @@
 //
 // Loops are made seamless by cross-fading a little extra tail into their start, so the
 // last sample runs straight into the first.
+//
+// Every clip leaves centred on zero (no DC offset) and peaking at one level, kClipPeak, as
+// the game decodes the file: how loud each sound plays is then set in one table, the audio
+// library (assets/Audio/Audio Library.json), and nowhere else.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,11 +21,14 @@
 #include <vector>
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTau = 2.0f * kPi;
+// The peak of every clip as decoded: 1 dB under full scale.
+constexpr float kClipPeak = 0.8913f;
 
 // ---- building blocks ----
 
@@ -118,16 +125,55 @@ Clip Loop(float seconds, float fold, const std::function<float(float t, size_t i
     return c;
 }
 
+// ---- finishing ----
+
+// Takes the DC offset out. A loop loses its mean, which keeps it seamless; a one-shot goes
+// through a DC blocker (a 5 Hz high-pass, below anything we make), has its ends faded again
+// so the blocker's tail stops in silence, and then loses what mean is left under a window
+// that is zero at both ends.
+void RemoveDc(Clip& c, bool loop) {
+    const size_t n = c.frames();
+    if (n == 0) return;
+    auto at = [&](size_t i, int ch) -> float& { return c.s[i * c.channels + ch]; };
+    if (!loop) {
+        const float r = 1.0f - kTau * 5.0f / c.rate;
+        for (int ch = 0; ch < c.channels; ++ch) {
+            float x1 = 0, y1 = 0;
+            for (size_t i = 0; i < n; ++i) {
+                float x = at(i, ch), y = x - x1 + r * y1;
+                x1 = x;
+                y1 = y;
+                at(i, ch) = y;
+            }
+        }
+        Edges(c);
+    }
+    std::vector<double> w(n, 1.0);
+    if (!loop)
+        for (size_t i = 0; i < n; ++i) w[i] = std::pow(std::sin(kPi * (i + 0.5) / n), 2.0);
+    double weights = 0;
+    for (double x : w) weights += x;
+    for (int ch = 0; ch < c.channels; ++ch) {
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += at(i, ch);
+        const double k = sum / weights;
+        for (size_t i = 0; i < n; ++i) at(i, ch) -= static_cast<float>(k * w[i]);
+    }
+}
+
 // ---- writing ----
 
-bool WriteOgg(const std::string& path, const Clip& c, float quality) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+std::vector<unsigned char> EncodeOgg(const Clip& c, float quality, float gain) {
+    std::vector<unsigned char> out;
+    auto put = [&](const ogg_page& og) {
+        out.insert(out.end(), og.header, og.header + og.header_len);
+        out.insert(out.end(), og.body, og.body + og.body_len);
+    };
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, c.channels, c.rate, quality) != 0) {
-        std::fclose(f);
-        return false;
+        vorbis_info_clear(&vi);
+        return {};
     }
     vorbis_comment vc;
     vorbis_comment_init(&vc);
@@ -144,10 +190,7 @@ bool WriteOgg(const std::string& path, const Clip& c, float quality) {
     ogg_stream_packetin(&os, &hc);
     ogg_stream_packetin(&os, &hcode);
     ogg_page og;
-    while (ogg_stream_flush(&os, &og)) {
-        std::fwrite(og.header, 1, og.header_len, f);
-        std::fwrite(og.body, 1, og.body_len, f);
-    }
+    while (ogg_stream_flush(&os, &og)) put(og);
     const size_t frames = c.frames(), chunk = 1024;
     for (size_t at = 0;; at += chunk) {
         size_t n = at < frames ? std::min(chunk, frames - at) : 0;
@@ -155,7 +198,7 @@ bool WriteOgg(const std::string& path, const Clip& c, float quality) {
             float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
             for (size_t i = 0; i < n; ++i)
                 for (int ch = 0; ch < c.channels; ++ch)
-                    buf[ch][i] = std::clamp(c.s[(at + i) * c.channels + ch], -1.0f, 1.0f);
+                    buf[ch][i] = std::clamp(c.s[(at + i) * c.channels + ch] * gain, -1.0f, 1.0f);
         }
         vorbis_analysis_wrote(&vd, static_cast<int>(n));
         while (vorbis_analysis_blockout(&vd, &vb) == 1) {
@@ -164,24 +207,73 @@ bool WriteOgg(const std::string& path, const Clip& c, float quality) {
             ogg_packet op;
             while (vorbis_bitrate_flushpacket(&vd, &op)) {
                 ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) {
-                    std::fwrite(og.header, 1, og.header_len, f);
-                    std::fwrite(og.body, 1, og.body_len, f);
-                }
+                while (ogg_stream_pageout(&os, &og)) put(og);
             }
         }
         if (!n) break;
     }
-    while (ogg_stream_flush(&os, &og)) {
-        std::fwrite(og.header, 1, og.header_len, f);
-        std::fwrite(og.body, 1, og.body_len, f);
-    }
+    while (ogg_stream_flush(&os, &og)) put(og);
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    return std::fclose(f) == 0;
+    return out;
+}
+
+// The peak of an encoded clip as the game hears it: decoded to 16-bit samples.
+float DecodedPeak(const std::vector<unsigned char>& bytes) {
+    struct Reader {
+        const std::vector<unsigned char>* b;
+        size_t pos;
+    } r{&bytes, 0};
+    ov_callbacks cb{};
+    cb.read_func = [](void* ptr, size_t size, size_t count, void* src) -> size_t {
+        auto* rd = static_cast<Reader*>(src);
+        size_t n = std::min(size * count, rd->b->size() - rd->pos);
+        std::memcpy(ptr, rd->b->data() + rd->pos, n);
+        rd->pos += n;
+        return size ? n / size : 0;
+    };
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&r, &vf, nullptr, 0, cb) != 0) return 0.0f;
+    float peak = 0;
+    char buf[8192];
+    int section = 0;
+    for (long n; (n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0;)
+        for (long i = 0; i + 1 < n; i += 2) {
+            int16_t v;
+            std::memcpy(&v, buf + i, 2);
+            peak = std::max(peak, std::fabs(v / 32768.0f));
+        }
+    ov_clear(&vf);
+    return peak;
+}
+
+// Encodes at the gain that puts the decoded peak on kClipPeak. The codec moves peaks by up
+// to a decibel either way, and not smoothly with the gain, so a few gains are tried and the
+// nearest result (within a tenth of a decibel, when one gets there) is kept.
+bool WriteOgg(const std::string& path, const Clip& c, float quality) {
+    float m = 1e-9f;
+    for (float v : c.s) m = std::max(m, std::fabs(v));
+    float gain = kClipPeak / m;
+    std::vector<unsigned char> best;
+    float bestError = 1e9f;
+    for (int pass = 0; pass < 8 && bestError > 0.1f; ++pass) {
+        std::vector<unsigned char> bytes = EncodeOgg(c, quality, gain);
+        const float peak = bytes.empty() ? 0.0f : DecodedPeak(bytes);
+        if (peak <= 0.0f) return false;
+        const float error = std::fabs(20.0f * std::log10(peak / kClipPeak));
+        if (error < bestError) {
+            bestError = error;
+            best = std::move(bytes);
+        }
+        gain *= kClipPeak / peak;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(best.data(), 1, best.size(), f) == best.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 bool WriteWav(const std::string& path, const Clip& c) {
@@ -684,23 +776,32 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[1], wav = argc >= 4 && std::strcmp(argv[2], "--wav") == 0 ? argv[3] : "";
     int failures = 0;
-    auto emit = [&](const char* name, const Clip& c, float quality = 0.35f) {
+    auto write = [&](const char* name, Clip c, float quality, bool loop) {
+        RemoveDc(c, loop);
         std::string path = out + "/" + name + ".ogg";
         if (!WriteOgg(path, c, quality)) {
             std::fprintf(stderr, "roadloom_synth: cannot write %s\n", path.c_str());
             ++failures;
         }
-        if (!wav.empty()) WriteWav(wav + "/" + name + ".wav", c);
+        if (!wav.empty()) {
+            Normalize(c, kClipPeak);
+            WriteWav(wav + "/" + name + ".wav", c);
+        }
     };
+    auto emit = [&](const char* name, const Clip& c, float quality = 0.35f) { write(name, c, quality, false); };
+    auto emitLoop = [&](const char* name, const Clip& c) { write(name, c, 0.35f, true); };
 
-    // Engines: small hatch, family sedan, pickup truck, sports coupe.
-    emit("engine_small", Engine({56.0f, 0.25f, 0.35f, 900, 0.05f, 11}));
-    emit("engine_sedan", Engine({44.0f, 0.4f, 0.25f, 700, 0.04f, 12}));
-    emit("engine_truck", Engine({31.0f, 0.7f, 0.2f, 480, 0.06f, 13}));
-    emit("engine_sport", Engine({78.0f, 0.3f, 0.55f, 1500, 0.07f, 14}));
-    emit("wind_loop", Wind());
-    emit("nitro_loop", NitroLoop());
-    emit("fly_loop", FlyLoop());
+    // Engines: small hatch, family sedan, pickup truck, sports coupe; and the traffic's
+    // delivery van and city bus.
+    emitLoop("engine_small", Engine({56.0f, 0.25f, 0.35f, 900, 0.05f, 11}));
+    emitLoop("engine_sedan", Engine({44.0f, 0.4f, 0.25f, 700, 0.04f, 12}));
+    emitLoop("engine_truck", Engine({31.0f, 0.7f, 0.2f, 480, 0.06f, 13}));
+    emitLoop("engine_sport", Engine({78.0f, 0.3f, 0.55f, 1500, 0.07f, 14}));
+    emitLoop("engine_van", Engine({38.0f, 0.5f, 0.22f, 600, 0.07f, 15}));
+    emitLoop("engine_bus", Engine({25.0f, 0.8f, 0.16f, 400, 0.09f, 16}));
+    emitLoop("wind_loop", Wind());
+    emitLoop("nitro_loop", NitroLoop());
+    emitLoop("fly_loop", FlyLoop());
 
     // Horns: a tap and an angry blast per kind of car.
     emit("horn_small_tap", Horn(466, 587, 0.22f, 3200));
@@ -711,6 +812,10 @@ int main(int argc, char** argv) {
     emit("horn_truck_angry", Horn(220, 277, 1.2f, 2000, 2));
     emit("horn_sport_tap", Horn(554, 698, 0.2f, 4200));
     emit("horn_sport_angry", Horn(554, 698, 0.8f, 4500, 4));
+    emit("horn_van_tap", Horn(311, 392, 0.3f, 2400));
+    emit("horn_van_angry", Horn(311, 392, 1.0f, 2600, 2));
+    emit("horn_bus_tap", Horn(165, 208, 0.45f, 1500));
+    emit("horn_bus_angry", Horn(165, 208, 1.4f, 1700, 2));
 
     // Interface.
     emit("ui_click", Click());

@@ -1,13 +1,16 @@
 #include "platform/audio/audio_module.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
 #include "platform/core/app_options.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/device/backends.h"
 
@@ -90,6 +93,31 @@ bool AudioModule::OpenLoopback(int frequency, std::string& error) {
 }
 
 void AudioModule::RenderMix(float* out, int frames) { RenderLoopback(*device_, out, frames); }
+
+bool AudioModule::StartCapture(const std::string& path, int frequency, std::string& error) {
+    if (!OpenLoopback(frequency, error)) return false;
+    if (!capture_.Open(path, frequency, error)) {
+        UseNullDevice();
+        return false;
+    }
+    capturing_ = true;
+    captureCarry_ = 0.0;
+    captureBuffer_.reserve(static_cast<size_t>(frequency) / 10 * 2);
+    return true;
+}
+
+void AudioModule::CaptureFrame() {
+    if (!capturing_ || !capture_.IsOpen()) return;
+    // A frame's time is seldom a whole number of sample frames: the remainder carries on to
+    // the next frame, so the capture keeps the game's clock.
+    const double want = captureCarry_ + static_cast<double>(Time::unscaledDeltaTime()) * capture_.Rate();
+    const int frames = static_cast<int>(std::clamp(std::floor(want), 0.0, 10.0 * capture_.Rate()));
+    captureCarry_ = std::clamp(want - frames, 0.0, 1.0);
+    if (frames <= 0) return;
+    if (captureBuffer_.size() < static_cast<size_t>(frames) * 2) captureBuffer_.resize(static_cast<size_t>(frames) * 2);
+    RenderMix(captureBuffer_.data(), frames);
+    capture_.Add(captureBuffer_.data(), frames);
+}
 
 void AudioModule::ClipCreated(const AudioClip& clip) { Instance().device_->PrepareClip(clip); }
 void AudioModule::ClipDestroyed(const AudioClip* clip) { Instance().device_->ForgetClip(clip); }
@@ -315,7 +343,14 @@ void AudioModule::Render() {
 
 void AudioModule::SceneUnloaded() { lastFrame_ = -1; }
 
-void AudioModule::Shutdown() { UseNullDevice(); }
+void AudioModule::Shutdown() {
+    if (capture_.IsOpen()) {
+        std::string error;
+        if (capture_.Close(error)) Log::Info("Audio: the sound was captured to " + capture_.Path());
+        else Log::Error("Audio: " + error);
+    }
+    UseNullDevice();
+}
 
 // ---- AudioSource ----
 
@@ -372,16 +407,31 @@ class AudioBackend final : public EngineModule {
 public:
     const char* ModuleName() const override { return "audio"; }
     void Render() override { AudioModule::Instance().Render(); }
+    void EndFrame() override { AudioModule::Instance().CaptureFrame(); }
     void SceneUnloaded() override { AudioModule::Instance().SceneUnloaded(); }
     void Shutdown() override { AudioModule::Instance().Shutdown(); }
 };
 
-std::unique_ptr<EngineModule> CreateAudio(const AppOptions& options, std::string&) {
+constexpr int kCaptureRate = 48000;
+
+std::unique_ptr<EngineModule> CreateAudio(const AppOptions& options, std::string& failure) {
     AudioModule& m = AudioModule::Instance();
     std::string error;
-    // Headless runs stay silent by design; a missing sound card only costs the sound.
-    if (!options.headless && !m.OpenDefaultDevice(error))
+    // ROADLOOM_AUDIO_CAPTURE=FILE: the sound goes to FILE, not to the speakers, in a window
+    // or headless (to measure or listen to a run's mix).
+    if (const char* path = std::getenv("ROADLOOM_AUDIO_CAPTURE"); path && *path) {
+        if (!m.StartCapture(path, kCaptureRate, error)) {
+            failure = "ROADLOOM_AUDIO_CAPTURE: " + error;
+            return nullptr;
+        }
+        Application::AddStatsReporter([] {
+            const MixCapture* c = AudioModule::Instance().Capture();
+            return c ? c->Summary() : std::string("audio capture: none");
+        });
+    } else if (!options.headless && !m.OpenDefaultDevice(error)) {
+        // Headless runs stay silent by design; a missing sound card only costs the sound.
         Log::Warning("Audio: " + error + "; the game runs without sound");
+    }
     Application::AddStatsReporter([] {
         AudioModule& a = AudioModule::Instance();
         int clips = 0, decoded = 0;

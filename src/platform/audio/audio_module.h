@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/mix_capture.h"
 #include "platform/core/engine.h"
 
 namespace rl {
@@ -34,6 +35,15 @@ public:
     bool OpenLoopback(int frequency, std::string& error);
     // Mixes `frames` stereo float frames (loopback device only; silence otherwise).
     void RenderMix(float* out, int frames);
+    // The game's sound goes to a file instead of the speakers: the loopback device at
+    // `frequency`, mixed after every frame for that frame's (unscaled) time, so a run with a
+    // fixed frame time captures the same mix every time. False with `error` set when the
+    // loopback device or the file cannot be opened.
+    bool StartCapture(const std::string& path, int frequency, std::string& error);
+    // After a frame: mixes its time into the capture (nothing without one).
+    void CaptureFrame();
+    // Null when nothing is captured.
+    const MixCapture* Capture() const { return capturing_ ? &capture_ : nullptr; }
 
     AudioDevice& device() { return *device_; }
     std::string BackendName() const { return device_->Name(); }
@@ -86,6 +96,10 @@ private:
     int peakVoices_ = 0;
     int lastFrame_ = -1;
     int mixTick_ = 0;  // module updates so far; each is followed by a mix
+    MixCapture capture_;
+    std::vector<float> captureBuffer_;
+    double captureCarry_ = 0.0;  // the part of a sample frame left over from the last frame
+    bool capturing_ = false;
 };
 
 }  // namespace rl

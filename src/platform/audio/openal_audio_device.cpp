@@ -39,6 +39,10 @@ public:
         canTellLoss_ = !loopback_ && alcIsExtensionPresent(device_, "ALC_EXT_disconnect");
         const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
         name_ = std::string("openal") + (loopback_ ? " loopback" : "") + (name ? std::string(" (") + name + ")" : "");
+        ALCint limiter = ALC_FALSE;
+        if (alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter"))
+            alcGetIntegerv(device_, ALC_OUTPUT_LIMITER_SOFT, 1, &limiter);
+        if (limiter == ALC_TRUE) name_ += " with its output limiter";
         voices_.reserve(64);
         buffers_.reserve(64);
         streamPool_.reserve(8);
@@ -448,7 +452,13 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(std::string& error) {
         error = "no audio device could be opened";
         return nullptr;
     }
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // The mix is levelled to stay under full scale; should a pile of sounds still pass it, the
+    // device's limiter turns it down rather than letting the output clip. (OpenAL Soft leaves
+    // it off for float output unless asked.) The loopback device stays without one, so tests
+    // measure the mix itself.
+    const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    const bool canLimit = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter");
+    ALCcontext* context = alcCreateContext(device, canLimit ? attrs : nullptr);
     if (!context) {
         alcCloseDevice(device);
         error = "the audio device gave no context";

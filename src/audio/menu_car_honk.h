@@ -1,0 +1,49 @@
+#pragma once
+// Tapping the car on show in the main menu sounds its horn: a tap on the front car of the
+// showroom carousel (its projected bounds, a little padded), not on a control drawn over
+// it, and not while the garage is open. A short cooldown keeps quick taps to one honk.
+#include <array>
+
+#include "platform/core/mathf.h"
+#include "platform/core/object.h"
+
+namespace rl {
+
+class Camera;
+class GarageCarCarousel;
+struct CarDefinition;
+
+class MenuCarHonk final : public Component {
+public:
+    Ref<Camera> viewCamera;  // optional: the main camera otherwise
+    float cooldown = 0.35f;  // seconds of unscaled time
+    float volume = 0.9f;
+    float tapPadding = 0.08f;  // of the projected width (height) on each side
+    Ref<GarageCarCarousel> carousel;
+    float nextHonkTime = 0.0f;
+
+    MenuCarHonk() = default;
+    MenuCarHonk(const MenuCarHonk&) = default;
+    ~MenuCarHonk() override;
+
+    // Whether a tap at the screen point (pixels, origin bottom left) lands on the front car
+    // with no control in front of it. The menu asks too, so such a tap does not also start a run.
+    bool IsOnFrontCar(const Vector2& screenPoint);
+    // The first enabled honk's answer; false without one.
+    static bool AnyOnFrontCar(const Vector2& screenPoint);
+    // This frame's tap: the first touch as it begins, or else the primary mouse button
+    // going down; false without one.
+    static bool TapThisFrame(Vector2& screenPoint);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    const CarDefinition* FrontCarUnder(const Vector2& screenPoint);
+    std::array<Vector3, 8> corners{};
+};
+
+}  // namespace rl
