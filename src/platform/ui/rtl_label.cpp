@@ -29,6 +29,7 @@ const TextLayout& RtlLabel::Layout() {
     style.wrap = wrap;
     style.persianDigits = persianDigits;
     style.lineSpacing = lineSpacing;
+    style.direction = direction;
     layoutScale_ = s;
     return cache_.Get(text_, style, r.width * s, r.height * s);
 }

@@ -25,6 +25,9 @@ public:
     bool wrap = true;
     bool persianDigits = true;  // show 0-9 as Persian digits on screen
     float lineSpacing = 1.0f;
+    // Every paragraph reads right to left, even one that starts with a digit ("250 / 900"
+    // puts the 250 on the right); Auto is for the odd label in another script.
+    TextDirection direction = TextDirection::RightToLeft;
 
     float alpha() const { return color().a; }
     void SetAlpha(float a) { SetColor(color().WithAlpha(a)); }

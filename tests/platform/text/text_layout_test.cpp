@@ -92,6 +92,38 @@ TEST_F(TextLayoutTest, MixedLinesComeOutInVisualOrder) {
     }
 }
 
+// A right-to-left paragraph stays one whatever its first character: a pair of numbers reads
+// its first number on the right, as its Persian heading does.
+TEST_F(TextLayoutTest, RightToLeftParagraphsKeepTheirDirectionWithoutALetter) {
+    struct Case {
+        std::string text;
+        TextDirection direction;
+        std::vector<std::string> piecesLeftToRight;
+    };
+    const std::vector<Case> cases = {
+        {"250 / 900", TextDirection::RightToLeft, {"900", "/", "250"}},
+        {"250 / 900", TextDirection::Auto, {"250", "/", "900"}},
+        {"600 / 1\u066C200", TextDirection::RightToLeft, {"1\u066C200", "/", "600"}},
+        {"سلامت: 1 / 3", TextDirection::Auto, {"3", "/", "1", ":", "سلامت"}},
+        {"12 از 30", TextDirection::RightToLeft, {"30", "از", "12"}},
+        {"Score: 1250", TextDirection::LeftToRight, {"Score:", "1250"}},
+    };
+    for (const Case& c : cases) {
+        TextStyle style = Style();
+        style.direction = c.direction;
+        const TextLayout whole = Layout(c.text, style);
+        size_t at = 0;
+        for (const std::string& piece : c.piecesLeftToRight) {
+            const TextLayout p = Layout(piece);
+            ASSERT_LE(at + p.quads.size(), whole.quads.size()) << c.text << " / " << piece;
+            ExpectSameShape(ShapeOf(whole.quads, at, at + p.quads.size()), ShapeOf(p.quads, 0, p.quads.size()),
+                            c.text + " / " + piece);
+            at += p.quads.size();
+        }
+        EXPECT_EQ(at, whole.quads.size()) << c.text;
+    }
+}
+
 TEST_F(TextLayoutTest, ArabicLettersJoinAndFormLigatures) {
     struct Case {
         std::string text;
