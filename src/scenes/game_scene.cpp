@@ -47,6 +47,7 @@
 #include "world/road_layers.h"
 #include "world/traffic_tuning.h"
 #include "world/world_generator.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -291,11 +292,11 @@ void BuildHud(GameManager* gm) {
     Transform* c = safeArea->transform();
     const Color white(1, 1, 1, 1), soft(1, 1, 1, 0.8f), gold(1.0f, 0.84f, 0.3f, 1.0f);
 
-    Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText("امتیاز");
+    Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText(GameTexts::Get(TextId::HudScore));
     gm->scoreLabel = Label("Score", c, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}, 96.0f, white);
-    Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText("مسافت");
+    Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudDistance));
     gm->distanceLabel = Label("Distance", c, {1.0f, 1.0f}, {-170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, white);
-    Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText("پولک");
+    Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudCoins));
     gm->coinLabel = Label("Coins", c, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, gold);
 
     gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 420.0f}, {900.0f, 150.0f}, 100.0f, gold);

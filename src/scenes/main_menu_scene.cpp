@@ -46,10 +46,13 @@
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
 #include "scenes/car_models.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
 namespace {
+
+const std::string& T(TextId id) { return GameTexts::Get(id); }
 
 const Color kInk(0.09f, 0.1f, 0.17f, 1.0f);
 const Color kCard(0.13f, 0.15f, 0.26f, 1.0f);
@@ -330,10 +333,10 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
         l->wrap = false;
         return bg->gameObject();
     };
-    abilities->nitroChip = chip("Nitro Chip", "نیترو", Color(1.0f, 0.55f, 0.2f, 1));
-    abilities->shieldChip = chip("Shield Chip", "سپر", kNut);
-    abilities->reviveChip = chip("Revive Chip", "احیا", kGreen);
-    abilities->flyChip = chip("Fly Chip", "پرواز", Color(0.75f, 0.5f, 1.0f, 1));
+    abilities->nitroChip = chip("Nitro Chip", T(TextId::AbilityNitro), Color(1.0f, 0.55f, 0.2f, 1));
+    abilities->shieldChip = chip("Shield Chip", T(TextId::AbilityShield), kNut);
+    abilities->reviveChip = chip("Revive Chip", T(TextId::AbilityRevive), kGreen);
+    abilities->flyChip = chip("Fly Chip", T(TextId::AbilityFly), Color(0.75f, 0.5f, 1.0f, 1));
 
     RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center,
                            {0.5f, 0});
@@ -396,7 +399,7 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
     Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1560});
     Transform* c = card->transform();
-    Text("Title", c, "ماموریت‌های روزانه", 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+    Text("Title", c, T(TextId::MissionsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
          TextAlignH::Center, {0.5f, 1})->wrap = false;
     Button* close = MakeButton("Close Missions Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
     RtlLabel* completion = Text("Completion", c, "", 38, kGold, {0.5f, 1}, {1, 1}, {0, -160}, {-60, 54},
@@ -461,28 +464,28 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1640});
     Transform* c = card->transform();
-    Text("Title", c, "آمار من", 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90}, TextAlignH::Center,
+    Text("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90}, TextAlignH::Center,
          {0.5f, 1})->wrap = false;
     Button* close = MakeButton("Close Profile Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
 
     auto* ctl = GameObject::Create("Profile Stats")->AddComponent<ProfileStatsController>();
     // Three records side by side, each with its caption.
-    const char* captions[3] = {"بهترین امتیاز", "طولانی‌ترین بازی", "بیشترین مسافت"};
+    const TextId captions[3] = {TextId::StatsBestScore, TextId::StatsLongestRun, TextId::StatsBestDistance};
     RtlLabel* records[3];
     for (int i = 0; i < 3; ++i) {
         Image* box = Panel(std::string("Record ") + std::to_string(i + 1), c, kit.rounded, kCardLight);
         Place(box->gameObject(), {1.0f - float(i) / 3.0f, 1}, {1.0f - float(i) / 3.0f, 1}, {-170, -250}, {300, 170});
-        Text("Caption", box->transform(), captions[i], 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
+        Text("Caption", box->transform(), GameTexts::Get(captions[i]), 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
         records[i] = Text("Value", box->transform(), "", 46, kGold, {0, 0}, {1, 0}, {0, 55}, {-20, 64});
         records[i]->wrap = false;
     }
-    Text("Lifetime Heading", c, "در همه‌ی بازی‌ها", 40, Color::white(), {0, 1}, {1, 1}, {0, -350}, {-80, 56},
+    Text("Lifetime Heading", c, T(TextId::StatsLifetimeHeading), 40, Color::white(), {0, 1}, {1, 1}, {0, -350}, {-80, 56},
          TextAlignH::Right, {0.5f, 1})->wrap = false;
     RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 640},
                                TextAlignH::Right, {0.5f, 1});
     RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 640},
                               TextAlignH::Right, {0.5f, 1});
-    Text("Last Run Heading", c, "آخرین بازی", 40, Color::white(), {0, 1}, {1, 1}, {0, -1080}, {-80, 56},
+    Text("Last Run Heading", c, T(TextId::StatsLastRunHeading), 40, Color::white(), {0, 1}, {1, 1}, {0, -1080}, {-80, 56},
          TextAlignH::Right, {0.5f, 1})->wrap = false;
     RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1145}, {-50, 420},
                                TextAlignH::Right, {0.5f, 1});
@@ -568,8 +571,8 @@ void BuildMainMenu() {
 
     // ---- the top bar: balances, always in view ----
     Image* coinPanel = nullptr, *coinIcon = nullptr, *nutPanel = nullptr, *nutIcon = nullptr;
-    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, "پ", 175, &coinPanel, &coinIcon);
-    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, "م", 465, &nutPanel, &nutIcon);
+    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, T(TextId::CoinGlyph), 175, &coinPanel, &coinIcon);
+    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, T(TextId::NutGlyph), 465, &nutPanel, &nutIcon);
     coinPanel->gameObject()->AddComponent<GarageMenuCoinLabel>()->label = coins;
     nutPanel->gameObject()->AddComponent<NutBalanceLabel>()->label = nuts;
 
@@ -580,22 +583,19 @@ void BuildMainMenu() {
     Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
     Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
     title->raycastTarget = false;
-    Text("Title Text", title->transform(), "جاده‌ی بی‌پایان", 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
+    Text("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
         ->wrap = false;
-    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), "آمار", 36, {1, 1},
+    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), T(TextId::MenuStatsButton), 36, {1, 1},
                                  {-95, -90}, {130, 130});
 
-    RtlLabel* tapHint = Text("Tap Hint", b, "برای شروع، صفحه را لمس کن", 40, kSoft, {0.5f, 0}, {0.5f, 0}, {0, 560},
-                             {900, 60});
-    tapHint->wrap = false;
     RtlLabel* playText = nullptr;
-    Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, "شروع بازی", 70, {0.5f, 0}, {0, 410},
+    Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, T(TextId::MenuPlay), 70, {0.5f, 0}, {0, 410},
                               {640, 170}, &playText);
-    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, "گاراژ", 50, {0.5f, 0}, {310, 200},
+    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, T(TextId::MenuGarage), 50, {0.5f, 0}, {310, 200},
                                       {300, 140});
     Button* missionsButton = MakeButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
-                                        "ماموریت‌ها", 46, {0.5f, 0}, {0, 200}, {300, 140});
-    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, "صدا", 50, {0.5f, 0}, {-310, 200}, {300, 140});
+                                        T(TextId::MenuMissions), 46, {0.5f, 0}, {0, 200}, {300, 140});
+    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0}, {-310, 200}, {300, 140});
     Image* muteLine = Panel("Mute Line", sound->transform(), kit.pill, Color(0.95f, 0.3f, 0.3f, 1));
     Place(muteLine->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 14});
     muteLine->transform()->SetLocalEulerAngles(Vector3(0, 0, 28));
@@ -620,13 +620,13 @@ void BuildMainMenu() {
     Image* consent = Panel("Consent Card", consentBg->transform(), kit.rounded, kCard);
     Place(consent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 820});
     Transform* cc = consent->transform();
-    Text("Title", cc, "تبلیغات شخصی", 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap = false;
+    Text("Title", cc, T(TextId::ConsentTitle), 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap = false;
     Text("Question", cc,
-         "بازی رایگان است و با تبلیغات اداره می‌شود.\nاجازه می‌دهی تبلیغات بر اساس علاقه‌هایت انتخاب شوند؟", 42, kSoft,
+         T(TextId::ConsentQuestion), 42, kSoft,
          {0, 0.5f}, {1, 0.5f}, {0, 60}, {-110, 300});
-    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, "موافقم", 52, {0.5f, 0}, {190, 120},
+    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, T(TextId::ConsentAgree), 52, {0.5f, 0}, {190, 120},
                                {340, 130});
-    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, "مخالفم", 52, {0.5f, 0},
+    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, T(TextId::ConsentDecline), 52, {0.5f, 0},
                                  {-190, 120}, {340, 130});
     consentBg->gameObject()->SetActive(false);
 
@@ -644,6 +644,8 @@ void BuildMainMenu() {
     anim->AddTransition("Start", "Leaving", "Menu");
 
     menu->UIAnimator = anim;
+    // The menu has a play button: a tap on the showroom or the background starts nothing.
+    menu->startOnBackgroundInput = false;
     menu->muteButtonLine = muteLine->gameObject();
     menu->personalizedADBG = consentBg;
     menu->personalizedADPanel = consent;

@@ -169,12 +169,13 @@ TEST_F(GarageTest, AModernCarGetsASpeedControlAndItsAbilitiesWrap) {
     EXPECT_FALSE(abilities->gameObject()->activeSelf());
 }
 
+// The Persian decimal separator (U+066B); the digits turn Persian on screen.
 TEST(GarageSpeedFormat, AtMostTwoDecimalsWithoutTrailingZeros) {
     struct Case {
         float v;
         const char* text;
     };
-    for (Case c : {Case{1.0f, "1×"}, {1.25f, "1.25×"}, {1.5f, "1.5×"}, {1.333f, "1.33×"}, {2.0f, "2×"}})
+    for (Case c : {Case{1.0f, "1×"}, {1.25f, "1٫25×"}, {1.5f, "1٫5×"}, {1.333f, "1٫33×"}, {2.0f, "2×"}})
         EXPECT_EQ(GarageController::FormatSpeed(c.v), c.text) << c.v;
 }
 
