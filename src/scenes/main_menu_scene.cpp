@@ -122,7 +122,8 @@ Button* MakeButton(const std::string& name, Transform* parent, const std::shared
     return b;
 }
 
-// A display bar: a track, a fill that grows with the value, no handle; not pressable.
+// A display bar: a track, a fill that grows with the value from the right, as the text
+// reads, no handle; not pressable.
 Slider* MakeBar(const std::string& name, Transform* parent, const Kit& kit, const Color& fillColor, Vector2 anchorMin,
                 Vector2 anchorMax, Vector2 pos, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
     Image* track = Panel(name, parent, kit.pill, Color(1, 1, 1, 0.14f));
@@ -134,6 +135,7 @@ Slider* MakeBar(const std::string& name, Transform* parent, const Kit& kit, cons
     fill->raycastTarget = false;
     auto* s = track->gameObject()->AddComponent<Slider>();
     s->fillRect = fill->rectTransform();
+    s->direction = Slider::Direction::RightToLeft;
     s->transition = Selectable::Transition::None;
     s->navigation.mode = Navigation::Mode::None;
     s->SetInteractable(false);
