@@ -23,6 +23,7 @@
 #include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -171,20 +172,27 @@ GameObject* BuildDisplayModel(const CarDefinition& car, Transform* parent) {
     return root;
 }
 
-// Grey smoke rising from a broken car.
-GameObject* BuildSmoke(const CarDefinition&, Transform* parent) {
+// The effect templates a car of the catalogue can name as its brokenEffectTemplate.
+constexpr const char* kBrokenCarSmoke = "Broken Car Smoke";
+
+// Grey smoke rising from a broken car. The instance stands unrotated under the car's view,
+// so the emitter inside it is turned to send its cone up rather than along the car.
+GameObject* BuildSmoke(Transform* parent) {
     GameObject* go = GameObject::Create("Smoke");
     go->transform()->SetParent(parent, false);
-    auto* ps = go->AddComponent<ParticleSystem>();
+    GameObject* emitter = GameObject::Create("Emitter");
+    emitter->transform()->SetParent(go->transform(), false);
+    emitter->transform()->SetLocalEulerAngles(Vector3(-90.0f, 0.0f, 0.0f));
+    auto* ps = emitter->AddComponent<ParticleSystem>();
     ps->main.loop = true;
     ps->main.duration = 2.0f;
     ps->main.startLifetime = MinMaxCurve(1.2f, 2.0f);
     ps->main.startSpeed = MinMaxCurve(0.5f, 0.9f);
-    ps->main.startSize = MinMaxCurve(0.35f, 0.7f);
-    ps->main.startColor = MinMaxGradient(Color(0.35f, 0.35f, 0.37f, 0.75f), Color(0.55f, 0.55f, 0.58f, 0.6f));
-    ps->main.maxParticles = 40;
+    ps->main.startSize = MinMaxCurve(0.45f, 0.85f);
+    ps->main.startColor = MinMaxGradient(Color(0.25f, 0.25f, 0.27f, 0.9f), Color(0.45f, 0.45f, 0.48f, 0.75f));
+    ps->main.maxParticles = 48;
     ps->main.useUnscaledTime = true;
-    ps->emission.rateOverTime = MinMaxCurve(12.0f);
+    ps->emission.rateOverTime = MinMaxCurve(16.0f);
     ps->shape.shapeType = ParticleSystemShapeType::Cone;
     ps->shape.angle = 12.0f;
     ps->shape.radius = 0.25f;
@@ -242,7 +250,17 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
     carousel = showroom->AddComponent<GarageCarCarousel>();
     carousel->catalog = CarCatalog::Load();
     carousel->modelFactory = BuildDisplayModel;
-    carousel->brokenEffectFactory = BuildSmoke;
+    carousel->brokenEffectFactory = [](const CarDefinition& car, Transform* parent) -> GameObject* {
+        if (car.brokenEffectTemplate == kBrokenCarSmoke) return BuildSmoke(parent);
+        // Said once per name: the showroom asks again whenever the car comes into view.
+        static std::vector<std::string> warned;
+        if (std::find(warned.begin(), warned.end(), car.brokenEffectTemplate) == warned.end()) {
+            warned.push_back(car.brokenEffectTemplate);
+            Log::Warning("Car Catalog: car \"" + car.id + "\" names the broken effect \"" + car.brokenEffectTemplate +
+                         "\", which the showroom does not have; it shows no smoke");
+        }
+        return nullptr;
+    };
 }
 
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,

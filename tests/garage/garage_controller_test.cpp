@@ -135,6 +135,16 @@ TEST_F(GarageTest, RepairRefusalsAndABrokenSelectedCar) {
     EXPECT_EQ(Status(), "خودرو کاملاً تعمیر شد");
     EXPECT_EQ(NutWallet::TotalNuts(), 5);
     EXPECT_FALSE(smoke());
+
+    // A broken car whose catalogue entry names no effect does not smoke.
+    ASSERT_TRUE(PlayerProfile::UnlockCar("hatch"));
+    PlayerProfile::SetCarHealth("hatch", 0);
+    View("hatch");
+    carousel->RefreshState();
+    front = carousel->ViewInSlot(carousel->TargetSlot());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(Action(), "خراب");
+    EXPECT_FALSE(smoke());
 }
 
 TEST_F(GarageTest, AModernCarGetsASpeedControlAndItsAbilitiesWrap) {
