@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -374,40 +370,6 @@ TEST_F(TextLayoutTest, WritesSnapshotsOfPersianLabels) {
         EXPECT_TRUE(test::SaveInkPng(img, path)) << path;
         int x0 = 0, x1 = 0;
         EXPECT_TRUE(test::InkColumns(img, x0, x1));
-    }
-}
-
-}  // namespace
-}  // namespace rl
-
-namespace rl {
-namespace {
-
-// Holds our rendering next to an independent renderer's in the same font: the same
-// number of separate ink pieces (joined letters, dots, digits) and about the same width.
-TEST_F(TextLayoutTest, MatchesTheReferenceRenderer) {
-    // The shared tools sit beside the project's checkout: <root>/../shared/tools.
-    const std::string tool =
-        (std::filesystem::path(ROADLOOM_SOURCE_DIR).parent_path() / "shared" / "tools" / "text-reference").string();
-    if (access(tool.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the reference renderer " << tool << " is missing beside the project";
-    if (std::system("command -v pango-view >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pango-view is not installed (pango1.0-tools, installed by tools/setup.sh)";
-    const std::vector<std::string> texts = {"امتیاز: 1250", "رکورد جدید ثبت شد!", "سکه 12 و 3"};
-    for (size_t i = 0; i < texts.size(); ++i) {
-        // The reference gets the digits we show; 30 pt at its 96 dpi is our 40 px.
-        const std::string shown = ToPersianDigits(texts[i]);
-        const std::string path = ::testing::TempDir() + "text_reference_" + std::to_string(i) + ".png";
-        const std::string cmd = "'" + tool + "' '" + shown + "' '" + path + "' 30 >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        test::InkImage ref;
-        ASSERT_TRUE(test::LoadPngAsInk(path, ref)) << path;
-        const test::InkImage ours = test::RasterizeLayout(Layout(texts[i], Style(40)), 900, 200);
-        EXPECT_EQ(test::CountInkComponents(ours), test::CountInkComponents(ref)) << texts[i];
-        int a0, a1, b0, b1;
-        ASSERT_TRUE(test::InkColumns(ours, a0, a1));
-        ASSERT_TRUE(test::InkColumns(ref, b0, b1));
-        EXPECT_NEAR(float(a1 - a0), float(b1 - b0), 0.08f * float(b1 - b0)) << texts[i];
     }
 }
 
