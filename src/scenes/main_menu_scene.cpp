@@ -47,6 +47,7 @@
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
 #include "scenes/car_models.h"
+#include "scenes/currency_art.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -264,7 +265,8 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
 }
 
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,
-                  const std::string& glyph, float x, Image** panelOut, Image** iconOut) {
+                  const std::string& glyph, const std::shared_ptr<Sprite>& artwork, float x, Image** panelOut,
+                  Image** iconOut) {
     Image* panel = Panel(name, parent, kit.pill, Color(0.0f, 0.0f, 0.0f, 0.35f));
     Place(panel->gameObject(), {0, 1}, {0, 1}, {x, -90}, {270, 96});
     panel->raycastTarget = false;
@@ -278,6 +280,11 @@ RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, co
     art->targetImage = icon;
     art->placeholderSprite = kit.round;
     art->fallbackLabel = g;
+    if (artwork) {
+        icon->SetSprite(artwork);
+        icon->SetType(Image::Type::Simple);
+        icon->SetColor(Color::white());
+    }
     RtlLabel* value = Text("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
     value->wrap = false;
     if (panelOut) *panelOut = panel;
@@ -442,7 +449,8 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
                                     TextAlignH::Right, {0.5f, 1});
         Image* rewardBg = Panel("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
         Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
-        Image* coin = Panel("Coin", rewardBg->transform(), kit.round, kGold);
+        Image* coin = Panel("Coin", rewardBg->transform(), nullptr, Color::white());
+        coin->SetSprite(CurrencyArt::Coin());
         Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
         mc->rewardLabel = Text("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
         Image* track = Panel("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
@@ -556,6 +564,8 @@ AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
     panel->currencyIcon = icon;
     panel->badgeImage = badge;
     panel->iconLabel = iconLabel;
+    panel->coinsGlyph = CurrencyArt::Coin();
+    panel->nutsGlyph = CurrencyArt::Nut();
     panel->titleLabel = title;
     panel->messageLabel = message;
     panel->rewardLabel = reward;
@@ -591,8 +601,10 @@ void BuildMainMenu() {
 
     // ---- the top bar: balances, always in view ----
     Image* coinPanel = nullptr, *coinIcon = nullptr, *nutPanel = nullptr, *nutIcon = nullptr;
-    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, T(TextId::CoinGlyph), 175, &coinPanel, &coinIcon);
-    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, T(TextId::NutGlyph), 465, &nutPanel, &nutIcon);
+    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, T(TextId::CoinGlyph), CurrencyArt::Coin(), 175,
+                              &coinPanel, &coinIcon);
+    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, T(TextId::NutGlyph), CurrencyArt::Nut(), 465, &nutPanel,
+                             &nutIcon);
     coinPanel->gameObject()->AddComponent<GarageMenuCoinLabel>()->label = coins;
     nutPanel->gameObject()->AddComponent<NutBalanceLabel>()->label = nuts;
 
