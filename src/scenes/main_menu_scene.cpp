@@ -332,10 +332,11 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     Slider* speed = statRow("Speed Row", 160, kBlue, speedLabel);
     Slider* range = statRow("Collection Row", 215, kGold, rangeLabel);
     Slider* steer = statRow("Steering Row", 270, kGreen, steerLabel);
-    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -325}, {-80, 46},
+    // A gap over the health caption, so a lesson's spotlight on it stays clear of the stats.
+    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -345}, {-80, 46},
                             TextAlignH::Right, {0.5f, 1});
     health->wrap = false;
-    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -372},
+    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -394},
                                 {-80, 24}, {0.5f, 1});
 
     // Ability chips, one line from the right or two when there are many.
