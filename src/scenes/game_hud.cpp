@@ -105,6 +105,9 @@ Button* PauseButton(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
 void BuildProgressBar(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
     GameObject* root = CreateUiObject("Distance Progress", hud);
     Place(root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -262.0f}, {560.0f, 60.0f});
+    // Mirrored, so the car runs from the right towards the record as the screen reads, like
+    // every other bar of the game; its caption is mirrored back.
+    root->transform()->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
     Image* track = Panel("Track", root->transform(), rounded, Color(1.0f, 1.0f, 1.0f, 0.28f));
     Place(track->gameObject(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 14.0f});
     track->raycastTarget = false;
@@ -115,8 +118,10 @@ void BuildProgressBar(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
     Image* marker = Panel("Best Marker", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 1.0f));
     RectTransform* mrt = Place(marker->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {8.0f, 44.0f});
     marker->raycastTarget = false;
-    Text("Best", marker->transform(), T(TextId::HudBest), 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f}, {0.5f, 1.0f},
-         {0.0f, 20.0f}, {140.0f, 36.0f});
+    Text("Best", marker->transform(), T(TextId::HudBest), 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
+         {0.5f, 1.0f}, {0.0f, 20.0f}, {140.0f, 36.0f})
+        ->transform()
+        ->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
     Image* icon = Panel("Car Icon", track->transform(), rounded, Color(0.95f, 0.3f, 0.2f, 1.0f));
     RectTransform* irt = Place(icon->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {46.0f, 28.0f});
     icon->raycastTarget = false;
