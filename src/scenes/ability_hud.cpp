@@ -10,6 +10,7 @@
 #include "abilities/car_ability_effects.h"
 #include "abilities/nitro_button.h"
 #include "car/car.h"
+#include "menu/orientation_layout.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
@@ -167,9 +168,14 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     hud->reviveChip = EnsureRectTransform(reviveChip);
     hud->reviveIcon = rIcon;
 
+    // Just over the car, under the praise and the points of the run HUD so that a revive's
+    // "second chance" and a praise never cover each other; under the car on a landscape
+    // screen, where the praise comes down.
     RtlLabel* popup = MakeLabel("Ability Popup", s, "", 84.0f, {960.0f, 150.0f});
     popup->rectTransform()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    popup->rectTransform()->SetAnchoredPosition({0.0f, 560.0f});
+    popup->rectTransform()->SetAnchoredPosition({0.0f, 80.0f});
+    canvasGo->AddComponent<OrientationLayout>()->Add(
+        popup->rectTransform(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -400.0f}, {960.0f, 150.0f}});
     hud->popupText = popup;
     hud->HideAll();  // the controller shows what the selected car has
 

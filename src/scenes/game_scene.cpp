@@ -11,6 +11,7 @@
 #include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
 #include "menu/game_scene_quality.h"
+#include "menu/orientation_layout.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -303,6 +304,14 @@ void BuildHud(GameManager* gm) {
     gm->closeCallPointText = Label("Close call points", c, {0.5f, 0.5f}, {0.0f, 300.0f}, {400.0f, 100.0f}, 72.0f, white);
     gm->closeCallPointTextBig =
         Label("Close call points big", c, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 400.0f}, 320.0f, white);
+    // A landscape screen has less height between the score and the car: the praise and the
+    // points come down, clear of the score at their largest.
+    auto* layout = canvasGo->AddComponent<OrientationLayout>();
+    layout->Add(gm->goodJobText->rectTransform(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 150.0f}});
+    layout->Add(gm->closeCallPointText->rectTransform(),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 100.0f}});
+    layout->Add(gm->closeCallPointTextBig->rectTransform(),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 400.0f}});
     for (RtlLabel* pop : {gm->goodJobText.get(), gm->closeCallPointText.get(), gm->closeCallPointTextBig.get()}) {
         pop->SetAlpha(0.0f);
         pop->gameObject()->SetActive(false);
