@@ -8,6 +8,7 @@
 #include "abilities/car_abilities.h"
 #include "audio/button_sound.h"
 #include "car/car.h"
+#include "menu/orientation_layout.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/texture.h"
 #include "platform/tween/animator.h"
@@ -200,7 +201,16 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     gm->gameOverBestLabel->lineSpacing = 0.85f;
     RtlLabel* hint = Text("Restart hint", ct, T(TextId::GameOverRestartHint), 46.0f, soft, {0.5f, 0.0f},
                           {0.5f, 0.0f}, {0.0f, 110.0f}, {800.0f, 90.0f});
-    (void)hint;
+    // A landscape screen is too short for the tall card: the summary takes its right half,
+    // the bests and the hint its left.
+    auto* layout = canvasGo->AddComponent<OrientationLayout>();
+    const auto landscape = [layout](Component* c, Vector2 anchor, Vector2 pos, Vector2 size) {
+        layout->Add(c->GetComponent<RectTransform>(), {anchor, anchor, {0.5f, 0.5f}, pos, size});
+    };
+    landscape(card, {0.5f, 0.5f}, {0.0f, 0.0f}, {1700.0f, 960.0f});
+    landscape(gm->runSummaryLabel.get(), {0.5f, 0.5f}, {400.0f, -70.0f}, {780.0f, 700.0f});
+    landscape(gm->gameOverBestLabel.get(), {0.5f, 0.5f}, {-400.0f, 60.0f}, {780.0f, 170.0f});
+    landscape(hint, {0.5f, 0.5f}, {-400.0f, -150.0f}, {780.0f, 90.0f});
     auto* overAnim = over->AddComponent<Animator>();
     overAnim->AddState("Hidden");
     Ref<CanvasGroup> groupRef = overGroup;
@@ -232,7 +242,7 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     Transform* rt = reviveCard->transform();
     Text("Title", rt, T(TextId::ReviveTitle), 84.0f, gold, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -130.0f}, {780.0f, 140.0f});
     Text("Offer", rt, T(TextId::ReviveOffer), 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-         {0.0f, 110.0f}, {760.0f, 220.0f});
+         {0.0f, 110.0f}, {760.0f, 240.0f});
     Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), T(TextId::OfferWatch),
                                {0.0f, -130.0f}, {620.0f, 150.0f});
     Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f), T(TextId::ReviveDecline),

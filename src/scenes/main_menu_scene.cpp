@@ -16,9 +16,11 @@
 #include "garage/garage_controller.h"
 #include "garage/garage_menu_coin_label.h"
 #include "garage/nut_balance_label.h"
+#include "garage/showroom_framing.h"
 #include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
+#include "menu/orientation_layout.h"
 #include "menu/profile_stats_controller.h"
 #include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"
@@ -69,6 +71,21 @@ const Color kSoft(1.0f, 1.0f, 1.0f, 0.8f);
 struct Kit {
     std::shared_ptr<Sprite> rounded, round, pill;
 };
+
+// The menu canvas's layout for a screen on its side (set while the scene is built).
+OrientationLayout* g_layout = nullptr;
+
+// Where a rectangle goes on a landscape screen; it keeps the placement it has for an upright one.
+void Landscape(Component* c, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+               Vector2 pivot = {0.5f, 0.5f}) {
+    if (!g_layout || !c) return;
+    g_layout->Add(EnsureRectTransform(c->gameObject()), {anchorMin, anchorMax, pivot, pos, size});
+}
+void Landscape(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+               Vector2 pivot = {0.5f, 0.5f}) {
+    if (!g_layout || !go) return;
+    g_layout->Add(EnsureRectTransform(go), {anchorMin, anchorMax, pivot, pos, size});
+}
 
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
                      Vector2 pivot = {0.5f, 0.5f}) {
@@ -302,14 +319,24 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     Transform* p = panel->transform();
 
     Button* close = MakeButton("Close Garage Button", p, kit.round, kGrey, "×", 70, {1, 1}, {-80, -210}, {110, 110});
-    Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0, 0.5f},
-                              {80, 420}, {120, 120});
-    Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {1, 0.5f},
-                              {-80, 420}, {120, 120});
+    Landscape(close, {1, 1}, {1, 1}, {-70, -65}, {110, 110});
+    // The arrows side by side under the front car, so one spotlight shows both.
+    Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0.5f, 0},
+                              {-90, 1060}, {120, 120});
+    Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {0.5f, 0},
+                              {90, 1060}, {120, 120});
+    // Icons, not text: a right-to-left paragraph would mirror them.
+    for (Button* arrow : {prev, next}) arrow->GetComponentInChildren<RtlLabel>()->direction = TextDirection::LeftToRight;
+    Landscape(prev, {0, 0}, {0, 0}, {350, 190}, {120, 120});
+    Landscape(next, {0, 0}, {0, 0}, {530, 190}, {120, 120});
 
     // The card: stats from its top, price and buttons from its bottom, so the speed
-    // block of a modern car can open between them.
-    Image* card = Panel("Car Card", p, kit.rounded, kCard);
+    // block of a modern car can open between them. Its holder takes it to the right of a
+    // landscape screen (the controller moves the card itself when the speed block opens).
+    GameObject* holder = CreateUiObject("Car Card Holder", p);
+    EnsureRectTransform(holder)->StretchToParent();
+    Landscape(holder, {0, 0}, {1, 1}, {440, -30}, {-880, 0});
+    Image* card = Panel("Car Card", holder->transform(), kit.rounded, kCard);
     RectTransform* cardRt = Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 530}, {1000, 800});
     Transform* c = card->transform();
     RtlLabel* name = Text("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
@@ -426,6 +453,7 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
     dim->rectTransform()->StretchToParent();
     Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1560});
+    Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 900});
     Transform* c = card->transform();
     Text("Title", c, T(TextId::MissionsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
          TextAlignH::Center, {0.5f, 1})->wrap = false;
@@ -442,6 +470,9 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
     for (int i = 0; i < 3; ++i) {
         Image* cardBg = Panel("Mission " + std::to_string(i + 1), c, kit.rounded, kCardLight);
         Place(cardBg->gameObject(), {0, 1}, {1, 1}, {0, -300.0f - 400.0f * float(i)}, {-60, 380}, {0.5f, 1});
+        // Side by side on a landscape screen, the first on the right.
+        const float x0 = float(2 - i) / 3.0f;
+        Landscape(cardBg, {x0, 1}, {x0 + 1.0f / 3.0f, 1}, {0, -290}, {-40, 560}, {0.5f, 1});
         Transform* m = cardBg->transform();
         auto* mc = cardBg->gameObject()->AddComponent<DailyMissionCard>();
         mc->titleLabel = Text("Title", m, "", 46, Color::white(), {0.3f, 1}, {1, 1}, {-30, -24}, {-30, 62},
@@ -467,6 +498,8 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
         mc->claimLabel = claimText;
         mc->feedbackLabel = Text("Feedback", m, "", 32, kGold, {0.4f, 0}, {1, 0}, {-30, 70}, {-40, 60},
                                  TextAlignH::Right, {0.5f, 0.5f});
+        // A narrow card has no room beside the button: the message goes above it.
+        Landscape(mc->feedbackLabel.get(), {0, 0}, {1, 0}, {0, 175}, {-60, 60});
         for (RtlLabel* l : {mc->titleLabel.get(), mc->progressLabel.get(), mc->rewardLabel.get(), claimText})
             l->wrap = false;
         ShrinkToFit(mc->titleLabel.get(), 30);
@@ -492,6 +525,8 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     dim->rectTransform()->StretchToParent();
     Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1640});
+    // On a landscape screen the lifetime totals stand on the right, the last run on the left.
+    Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 1040});
     Transform* c = card->transform();
     Text("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90}, TextAlignH::Center,
          {0.5f, 1})->wrap = false;
@@ -504,22 +539,32 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     for (int i = 0; i < 3; ++i) {
         Image* box = Panel(std::string("Record ") + std::to_string(i + 1), c, kit.rounded, kCardLight);
         Place(box->gameObject(), {1.0f - float(i) / 3.0f, 1}, {1.0f - float(i) / 3.0f, 1}, {-170, -250}, {300, 170});
-        Text("Caption", box->transform(), GameTexts::Get(captions[i]), 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
+        const float x = float(5 - 2 * i) / 6.0f;
+        Landscape(box, {x, 1}, {x, 1}, {0, -205}, {360, 130});
+        Text("Caption", box->transform(), T(captions[i]), 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
         records[i] = Text("Value", box->transform(), "", 46, kGold, {0, 0}, {1, 0}, {0, 55}, {-20, 64});
         records[i]->wrap = false;
     }
-    Text("Lifetime Heading", c, T(TextId::StatsLifetimeHeading), 40, Color::white(), {0, 1}, {1, 1}, {0, -350}, {-80, 56},
-         TextAlignH::Right, {0.5f, 1})->wrap = false;
-    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 640},
+    RtlLabel* lifeHeading = Text("Lifetime Heading", c, T(TextId::StatsLifetimeHeading), 40, Color::white(), {0, 1},
+                                 {1, 1}, {0, -350}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
+    lifeHeading->wrap = false;
+    Landscape(lifeHeading, {0.5f, 1}, {1, 1}, {0, -280}, {-80, 56}, {0.5f, 1});
+    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 700},
                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 640},
+    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 700},
                               TextAlignH::Right, {0.5f, 1});
-    Text("Last Run Heading", c, T(TextId::StatsLastRunHeading), 40, Color::white(), {0, 1}, {1, 1}, {0, -1080}, {-80, 56},
-         TextAlignH::Right, {0.5f, 1})->wrap = false;
-    RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1145}, {-50, 420},
+    RtlLabel* lastHeading = Text("Last Run Heading", c, T(TextId::StatsLastRunHeading), 40, Color::white(), {0, 1},
+                                 {1, 1}, {0, -1125}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
+    lastHeading->wrap = false;
+    Landscape(lastHeading, {0, 1}, {0.5f, 1}, {0, -280}, {-80, 56}, {0.5f, 1});
+    RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1190}, {-50, 420},
                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lastLeft = Text("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1145}, {-50, 420},
+    RtlLabel* lastLeft = Text("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1190}, {-50, 420},
                               TextAlignH::Right, {0.5f, 1});
+    Landscape(lifeRight, {0.75f, 1}, {1, 1}, {0, -338}, {-50, 690}, {0.5f, 1});
+    Landscape(lifeLeft, {0.5f, 1}, {0.75f, 1}, {0, -338}, {-50, 690}, {0.5f, 1});
+    Landscape(lastRight, {0.25f, 1}, {0.5f, 1}, {0, -338}, {-50, 420}, {0.5f, 1});
+    Landscape(lastLeft, {0, 1}, {0.25f, 1}, {0, -338}, {-50, 420}, {0.5f, 1});
     for (RtlLabel* l : {lifeRight, lifeLeft, lastRight, lastLeft}) {
         l->verticalAlignment = TextAlignV::Top;
         l->lineSpacing = 0.72f;
@@ -557,6 +602,7 @@ AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
     RtlLabel* reward = Text("Reward", c, "", 88, Color::white(), {0, 1}, {1, 1}, {0, -650}, {-60, 120});
     RtlLabel* watchLabel = nullptr;
     Button* watch = MakeButton("Watch", c, kit.rounded, kBlue, "", 54, {0.5f, 0}, {0, 150}, {620, 140}, &watchLabel);
+    ShrinkToFit(watchLabel, 34);  // "no advertisement now, try later" is long
     Button* close = MakeButton("Close", c, kit.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
     offer->SetActive(false);
     auto* panel = offer->AddComponent<AdRewardOfferPanel>();
@@ -585,6 +631,7 @@ void BuildMainMenu() {
 
     GameObject* canvasGo = CreateUiObject("Menu Canvas");
     canvasGo->AddComponent<Canvas>();
+    g_layout = canvasGo->AddComponent<OrientationLayout>();
     auto* scaler = canvasGo->AddComponent<CanvasScaler>();
     scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
     scaler->matchWidthOrHeight = 0.5f;
@@ -615,6 +662,7 @@ void BuildMainMenu() {
     Transform* b = buttons->transform();
     Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
     Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
+    Landscape(title, {0.5f, 1}, {0.5f, 1}, {0, -100}, {720, 124});
     title->raycastTarget = false;
     Text("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
         ->wrap = false;
@@ -709,6 +757,13 @@ void BuildMainMenu() {
     preset->garageIconImage = garageButton->GetComponent<Image>();
     preset->missionsIconImage = missionsButton->GetComponent<Image>();
     preset->playIconImage = play->GetComponent<Image>();
+
+    // The front car stays clear of the garage's card on a landscape screen.
+    auto* framing = canvasGo->AddComponent<ShowroomFraming>();
+    if (GameObject* cam = GameObject::Find("Main Camera")) framing->showroomCamera = cam->GetComponent<Camera>();
+    framing->showroom = carousel ? carousel->transform() : nullptr;
+    framing->garage = garage;
+    g_layout = nullptr;
     (void)playText;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "menu/orientation_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -152,6 +153,18 @@ void TutorialOverlay::PlaceDialog(TutorialPanelPlacement placement, bool hasHole
             const float holeMid = hole.y + hole.height * 0.5f;
             const float screenMid = sr.y + sr.height * 0.5f;
             p = holeMid > screenMid ? TutorialPanelPlacement::Bottom : TutorialPanelPlacement::Top;
+            // A hole near the middle of a short (landscape) screen: the half it is not in may
+            // still be too small for the panel, while the other one fits it clear of the hole.
+            const float height = d->sizeDelta().y;
+            const auto covers = [&](TutorialPanelPlacement at) {
+                const float top = at == TutorialPanelPlacement::Top ? sr.y + sr.height - dialogMargin - characterOverhang
+                                                                     : sr.y + dialogMargin + height + characterOverhang;
+                const float bottom = at == TutorialPanelPlacement::Top ? top - height : sr.y + dialogMargin;
+                return bottom < hole.y + hole.height && top > hole.y;
+            };
+            const TutorialPanelPlacement other =
+                p == TutorialPanelPlacement::Top ? TutorialPanelPlacement::Bottom : TutorialPanelPlacement::Top;
+            if (covers(p) && !covers(other)) p = other;
         }
     }
     const float a = p == TutorialPanelPlacement::Top ? 1.0f : p == TutorialPanelPlacement::Center ? 0.5f : 0.0f;
@@ -406,6 +419,13 @@ TutorialOverlay* BuildTutorialOverlay() {
     hint->alignment = TextAlignH::Center;
     hint->wrap = false;
     hint->SetColor(Color(1.0f, 0.88f, 0.55f, 1.0f));
+
+    // A landscape screen is short: a lower panel, whose wider lines hold the same texts,
+    // leaves room for the panel beside a spotlight in the middle of the screen.
+    Ref<RectTransform> dialogRef = dialog;
+    root->AddComponent<OrientationLayout>()->OnOrientation([dialogRef](bool landscape) {
+        if (RectTransform* d = dialogRef.get()) d->SetSizeDelta(Vector2(d->sizeDelta().x, landscape ? 300.0f : 410.0f));
+    });
 
     auto* overlay = root->AddComponent<TutorialOverlay>();
     overlay->canvasGroup = group;

@@ -44,6 +44,8 @@ Vector2 RtlLabel::preferredSize() {
     return l.size / layoutScale_;
 }
 
+int RtlLabel::lineCount() { return Layout().lineCount; }
+
 const Texture2D* RtlLabel::mainTexture() const { return FontLibrary::Atlas(); }
 
 void RtlLabel::OnPopulateMesh(VertexHelper& vh) {

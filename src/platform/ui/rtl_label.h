@@ -34,6 +34,8 @@ public:
 
     // Size of the laid-out text in canvas units (after the last layout).
     Vector2 preferredSize();
+    // Lines the text takes in its box (wrapped and broken), after a layout.
+    int lineCount();
     // How many times this label has been shaped (tests and stats).
     int reshapeCount() const { return cache_.reshapeCount(); }
 
