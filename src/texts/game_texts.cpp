@@ -199,8 +199,9 @@ const std::string& GameTexts::Get(TextId id) {
 
 std::string GameTexts::Format(TextId id, std::initializer_list<std::string_view> args) {
     const std::string& format = Get(id);
+    // Grown as it goes: a short result stays in the string's own buffer, off the heap (the
+    // run's distance label is written ten times a second).
     std::string out;
-    out.reserve(format.size() + 16);
     for (size_t i = 0; i < format.size(); ++i) {
         // "{n}" with one digit n; anything else is copied as it is.
         if (format[i] == '{' && i + 2 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '9' &&
