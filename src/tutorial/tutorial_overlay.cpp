@@ -153,18 +153,6 @@ void TutorialOverlay::PlaceDialog(TutorialPanelPlacement placement, bool hasHole
             const float holeMid = hole.y + hole.height * 0.5f;
             const float screenMid = sr.y + sr.height * 0.5f;
             p = holeMid > screenMid ? TutorialPanelPlacement::Bottom : TutorialPanelPlacement::Top;
-            // A hole near the middle of a short (landscape) screen: the half it is not in may
-            // still be too small for the panel, while the other one fits it clear of the hole.
-            const float height = d->sizeDelta().y;
-            const auto covers = [&](TutorialPanelPlacement at) {
-                const float top = at == TutorialPanelPlacement::Top ? sr.y + sr.height - dialogMargin - characterOverhang
-                                                                     : sr.y + dialogMargin + height + characterOverhang;
-                const float bottom = at == TutorialPanelPlacement::Top ? top - height : sr.y + dialogMargin;
-                return bottom < hole.y + hole.height && top > hole.y;
-            };
-            const TutorialPanelPlacement other =
-                p == TutorialPanelPlacement::Top ? TutorialPanelPlacement::Bottom : TutorialPanelPlacement::Top;
-            if (covers(p) && !covers(other)) p = other;
         }
     }
     const float a = p == TutorialPanelPlacement::Top ? 1.0f : p == TutorialPanelPlacement::Center ? 0.5f : 0.0f;
