@@ -15,6 +15,7 @@
 #include "ads/ad_reward_offer_panel.h"
 #include "garage/daily_mission_card.h"
 #include "garage/daily_missions_controller.h"
+#include "garage/garage_car_carousel.h"
 #include "garage/garage_controller.h"
 #include "menu/main_menu.h"
 #include "menu/profile_stats_controller.h"
@@ -23,20 +24,25 @@
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
 #include "platform/text/text_layout.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "platform/ui/slider.h"
 #include "profile/car_catalog.h"
 #include "profile/car_selection_service.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 #include "run/button_controller.h"
+#include "run/distance_progress_bar.h"
 #include "run/game_manager.h"
 #include "run/player_stats_formatter.h"
 #include "texts/game_texts.h"
 #include "texts/persian_spelling.h"
 #include "tutorial/tutorial_overlay.h"
+#include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_sequence.h"
 
 namespace rl::test {
@@ -207,6 +213,24 @@ TEST_P(ScreenTextsTest, MenuScreensReadRightAndFitTheirBoxes) {
     GarageController* garage = menu->garage.get();
     garage->OpenGarage();
     Step(40);
+    // The front car stands clear of the card: above it upright, beside it on its side.
+    {
+        Bounds car;
+        const CarDefinition* def = nullptr;
+        ASSERT_TRUE(garage->showroom->TryGetFrontCar(car, def));
+        const Vector3 c = Camera::main()->WorldToScreenPoint(car.center);
+        const Rect card = garage->carNameLabel->transform()->parent()->gameObject()->GetComponent<RectTransform>()
+                              ->screenRect();
+        EXPECT_TRUE(c.y > card.y + card.height || c.x < card.x)
+            << Size() << ": the car (" << c.x << ", " << c.y << ") stands behind the card";
+    }
+    // Every bar fills the way the screen reads.
+    for (GameObject* root : SceneManager::GetActiveScene()->rootObjects()) {
+        std::vector<Slider*> sliders;
+        root->GetComponentsInChildren(sliders, true);
+        for (Slider* sl : sliders)
+            EXPECT_EQ(sl->direction, Slider::Direction::RightToLeft) << PathOf(sl->gameObject());
+    }
     for (int i = 0; i < garage->catalog->Count(); ++i) {
         Check("garage, car " + std::to_string(i + 1));
         garage->NextCar();
@@ -255,6 +279,10 @@ TEST_P(ScreenTextsTest, MenuScreensReadRightAndFitTheirBoxes) {
     missions->Open();
     Step(30);
     Check("missions");
+    for (const auto& card : missions->cards) {
+        const RectTransform* fill = card->progressFill->rectTransform();
+        EXPECT_EQ(fill->anchorMax().x, 1.0f) << "a mission's bar grows from the right";
+    }
     for (size_t i = 0; i < missions->cards.size(); ++i) {
         DailyMissionCard* card = missions->cards[i].get();
         const std::string state = "mission card " + std::to_string(i + 1);
@@ -301,6 +329,59 @@ TEST_P(ScreenTextsTest, EveryLessonFitsItsPanel) {
     Expect();
 }
 
+// The garage tour's spotlights: the arrows in one compact hole, the health bar with its
+// caption whole, and the lesson's panel clear of each hole.
+TEST_P(ScreenTextsTest, TheGarageTourSpotlightsWhatItNamesAndThePanelKeepsClear) {
+    SeasonedProfile();
+    PlayerProfile::Data().selectedCarId = "family_sedan";  // damaged: its repair button shows
+    ASSERT_TRUE(SceneManager::LoadScene("MainMenu"));
+    Step(10);
+    GarageController* garage = GameObject::FindFirstObjectByType<GarageController>();
+    ASSERT_NE(garage, nullptr);
+    garage->OpenGarage();
+    Step(40);
+    ASSERT_TRUE(garage->repairButton->gameObject()->activeInHierarchy());
+    TutorialOverlay* overlay = BuildTutorialOverlay();
+    Step(2);
+    const TutorialSequenceRef tour = TutorialLibrary::Get().Find("garage_tour");
+    ASSERT_TRUE(tour);
+    ASSERT_EQ(tour->steps.size(), 3u);
+    const auto rect = [](Component* c) { return c->GetComponent<RectTransform>(); };
+    struct Case {
+        size_t step;
+        std::vector<RectTransform*> focus;
+        std::vector<RectTransform*> wholeInside;
+    };
+    const std::vector<Case> cases = {
+        {0, {rect(garage->previousButton.get()), rect(garage->nextButton.get())},
+         {rect(garage->previousButton.get()), rect(garage->nextButton.get())}},
+        {2, {rect(garage->repairButton.get()), rect(garage->healthSlider.get()), rect(garage->healthLabel.get())},
+         {rect(garage->healthSlider.get())}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Size() + ", step " + std::to_string(c.step + 1));
+        overlay->ShowStep(tour->steps[c.step], c.focus, {});
+        Step(90);  // the hole settles on its targets
+        const Rect hole = overlay->focusFrame->rectTransform()->screenRect();
+        if (c.step == 0) {
+            EXPECT_LT(hole.width, 0.5f * float(Screen::width())) << "a band across the screen";
+        }
+        for (RectTransform* r : c.wholeInside) {
+            const Rect inside = r->screenRect();
+            EXPECT_GE(inside.x, hole.x - 1.0f);
+            EXPECT_LE(inside.x + inside.width, hole.x + hole.width + 1.0f);
+            EXPECT_GE(inside.y, hole.y - 1.0f);
+            EXPECT_LE(inside.y + inside.height, hole.y + hole.height + 1.0f);
+        }
+        if (c.step == 2) {
+            const Rect caption = TextOnScreen(garage->healthLabel.get());
+            EXPECT_TRUE(caption.y >= hole.y - 1.0f && caption.y + caption.height <= hole.y + hole.height + 1.0f)
+                << "the spotlight cuts through the health caption";
+        }
+        EXPECT_FALSE(Overlap(overlay->dialog->screenRect(), hole)) << "the lesson's panel covers the spotlight";
+    }
+}
+
 TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     SeasonedProfile();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
@@ -342,6 +423,14 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     EXPECT_FALSE(Overlap(TextOnScreen(popup), TextOnScreen(praise))) << Size() << ": the pop-up covers the praise";
     EXPECT_FALSE(Overlap(TextOnScreen(popup), TextOnScreen(points))) << Size() << ": the pop-up covers the points";
     for (RtlLabel* l : {praise, points, popup}) l->gameObject()->SetActive(false);
+
+    // The distance bar's car drives from the right, as the screen reads.
+    auto* bar = GameObject::FindFirstObjectByType<DistanceProgressBar>();
+    ASSERT_NE(bar, nullptr);
+    bar->Refresh(1000.0f);
+    const float start = bar->carIcon->transform()->position().x;
+    bar->Refresh(100000.0f);  // most of the way to the record of 123,456 m
+    EXPECT_LT(bar->carIcon->transform()->position().x, start - 50.0f) << Size();
 
     auto* buttons = GameObject::FindFirstObjectByType<ButtonController>();
     ASSERT_NE(buttons, nullptr);
