@@ -277,7 +277,8 @@ void GarageController::Refresh() {
     const bool blocked = selected || !present || broken;
     if (Button* b = actionButton.get()) b->SetInteractable(!blocked && (owned || affordable || adAvailable));
     TextId action;
-    if (blocked) action = !present ? TextId::GarageActionMissing : broken ? TextId::GarageActionBroken : TextId::GarageActionSelected;
+    if (blocked)
+        action = !present ? TextId::GarageActionMissing : broken ? TextId::GarageActionBroken : TextId::GarageActionSelected;
     else if (owned) action = TextId::GarageActionSelect;
     else if (affordable || adAvailable) action = TextId::GarageActionBuy;
     else action = TextId::GarageActionLocked;
@@ -289,7 +290,8 @@ void GarageController::Refresh() {
         b->SetInteractable(present && owned && damaged && (adAvailable || nuts >= repairPrice));
     }
     TextId repair;
-    if (owned && damaged) repair = nuts < repairPrice && !adAvailable ? TextId::GarageRepairNotEnoughNuts : TextId::GarageRepairFull;
+    if (owned && damaged)
+        repair = nuts < repairPrice && !adAvailable ? TextId::GarageRepairNotEnoughNuts : TextId::GarageRepairFull;
     else if (owned) repair = infinite ? TextId::GarageRepairInfinite : TextId::GarageRepairHealthy;
     else if (present) repair = TextId::GarageRepairLocked;
     else repair = TextId::GarageRepairMissing;

@@ -125,10 +125,10 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     const Color nitroBlue(0.3f, 0.7f, 1.0f, 1.0f), flyGreen(0.45f, 0.95f, 0.7f, 1.0f);
 
     // Thumbs rest in the bottom corners: nitro on the right, fly with its gas bar on the left.
-    hud->nitroButton = MakeHoldButton("Nitro Button", s, disc, ring, nitroBlue, GameTexts::Get(TextId::AbilityNitro), {1.0f, 0.0f},
-                                      {-175.0f, 250.0f}, {KeyCode::Space, KeyCode::LeftShift});
-    hud->flyButton = MakeHoldButton("Fly Button", s, disc, ring, flyGreen, GameTexts::Get(TextId::AbilityFly), {0.0f, 0.0f},
-                                    {175.0f, 250.0f}, {KeyCode::UpArrow, KeyCode::W});
+    hud->nitroButton = MakeHoldButton("Nitro Button", s, disc, ring, nitroBlue, GameTexts::Get(TextId::AbilityNitro),
+                                      {1.0f, 0.0f}, {-175.0f, 250.0f}, {KeyCode::Space, KeyCode::LeftShift});
+    hud->flyButton = MakeHoldButton("Fly Button", s, disc, ring, flyGreen, GameTexts::Get(TextId::AbilityFly),
+                                    {0.0f, 0.0f}, {175.0f, 250.0f}, {KeyCode::UpArrow, KeyCode::W});
     Image* bar = MakeImage("Fly Gas Bar", s, nullptr, Color(0.05f, 0.07f, 0.12f, 0.6f), {0.0f, 0.0f},
                            {350.0f, 250.0f}, {46.0f, 270.0f});
     hud->flyGasBar = bar->rectTransform();

@@ -151,8 +151,8 @@ void BuildPauseControls(GameManager* gm, Transform* overlayCanvas, const std::sh
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 700.0f});
     Text("Title", card->transform(), T(TextId::PauseTitle), 80.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
          {0.5f, 1.0f}, {0.0f, -130.0f}, {720.0f, 130.0f});
-    Button* resume = MakeButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), T(TextId::PauseResume),
-                                {0.0f, -10.0f}, {560.0f, 150.0f});
+    Button* resume = MakeButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f),
+                                T(TextId::PauseResume), {0.0f, -10.0f}, {560.0f, 150.0f});
     Button* back = MakeButton("Back To Menu Button", card->transform(), rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
                               T(TextId::PauseBackToMenu), {0.0f, -200.0f}, {460.0f, 120.0f});
     auto* controller = gm->gameObject()->AddComponent<ButtonController>();
@@ -245,8 +245,8 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
          {0.0f, 110.0f}, {760.0f, 240.0f});
     Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), T(TextId::OfferWatch),
                                {0.0f, -130.0f}, {620.0f, 150.0f});
-    Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f), T(TextId::ReviveDecline),
-                               {0.0f, -320.0f}, {460.0f, 120.0f});
+    Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
+                               T(TextId::ReviveDecline), {0.0f, -320.0f}, {460.0f, 120.0f});
     // The button controller wires both; closing the offer is silent (the game-over panel
     // that follows has its own cue).
     ButtonSound::Set(watch, SoundCue::Click);

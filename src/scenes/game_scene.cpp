@@ -307,7 +307,8 @@ void BuildHud(GameManager* gm) {
     // A landscape screen has less height between the score and the car: the praise and the
     // points come down, clear of the score at their largest.
     auto* layout = canvasGo->AddComponent<OrientationLayout>();
-    layout->Add(gm->goodJobText->rectTransform(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 150.0f}});
+    layout->Add(gm->goodJobText->rectTransform(),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 150.0f}});
     layout->Add(gm->closeCallPointText->rectTransform(),
                 {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 100.0f}});
     layout->Add(gm->closeCallPointTextBig->rectTransform(),

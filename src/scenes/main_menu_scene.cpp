@@ -326,7 +326,8 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {0.5f, 0},
                               {90, 1060}, {120, 120});
     // Icons, not text: a right-to-left paragraph would mirror them.
-    for (Button* arrow : {prev, next}) arrow->GetComponentInChildren<RtlLabel>()->direction = TextDirection::LeftToRight;
+    for (Button* arrow : {prev, next})
+        arrow->GetComponentInChildren<RtlLabel>()->direction = TextDirection::LeftToRight;
     Landscape(prev, {0, 0}, {0, 0}, {350, 190}, {120, 120});
     Landscape(next, {0, 0}, {0, 0}, {530, 190}, {120, 120});
 
@@ -528,8 +529,9 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     // On a landscape screen the lifetime totals stand on the right, the last run on the left.
     Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 1040});
     Transform* c = card->transform();
-    Text("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90}, TextAlignH::Center,
-         {0.5f, 1})->wrap = false;
+    Text("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+         TextAlignH::Center, {0.5f, 1})
+        ->wrap = false;
     Button* close = MakeButton("Close Profile Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
 
     auto* ctl = GameObject::Create("Profile Stats")->AddComponent<ProfileStatsController>();
@@ -666,17 +668,18 @@ void BuildMainMenu() {
     title->raycastTarget = false;
     Text("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
         ->wrap = false;
-    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), T(TextId::MenuStatsButton), 36, {1, 1},
-                                 {-95, -90}, {130, 130});
+    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), T(TextId::MenuStatsButton), 36,
+                                 {1, 1}, {-95, -90}, {130, 130});
 
     RtlLabel* playText = nullptr;
     Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, T(TextId::MenuPlay), 70, {0.5f, 0}, {0, 410},
                               {640, 170}, &playText);
-    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, T(TextId::MenuGarage), 50, {0.5f, 0}, {310, 200},
-                                      {300, 140});
+    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, T(TextId::MenuGarage), 50, {0.5f, 0},
+                                      {310, 200}, {300, 140});
     Button* missionsButton = MakeButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
                                         T(TextId::MenuMissions), 46, {0.5f, 0}, {0, 200}, {300, 140});
-    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0}, {-310, 200}, {300, 140});
+    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0}, {-310, 200},
+                               {300, 140});
     Image* muteLine = Panel("Mute Line", sound->transform(), kit.pill, Color(0.95f, 0.3f, 0.3f, 1));
     Place(muteLine->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 14});
     muteLine->transform()->SetLocalEulerAngles(Vector3(0, 0, 28));
@@ -705,10 +708,10 @@ void BuildMainMenu() {
     Text("Question", cc,
          T(TextId::ConsentQuestion), 42, kSoft,
          {0, 0.5f}, {1, 0.5f}, {0, 60}, {-110, 300});
-    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, T(TextId::ConsentAgree), 52, {0.5f, 0}, {190, 120},
-                               {340, 130});
-    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, T(TextId::ConsentDecline), 52, {0.5f, 0},
-                                 {-190, 120}, {340, 130});
+    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, T(TextId::ConsentAgree), 52, {0.5f, 0},
+                               {190, 120}, {340, 130});
+    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, T(TextId::ConsentDecline), 52,
+                                 {0.5f, 0}, {-190, 120}, {340, 130});
     consentBg->gameObject()->SetActive(false);
 
     // ---- the leaving transition ----

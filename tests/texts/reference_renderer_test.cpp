@@ -95,7 +95,8 @@ Found Locate(const InkImage& whole, const InkImage& piece) {
     std::vector<std::pair<long long, int>> candidates;
     for (int x = std::max(0, wb.x0 - 4); x + w <= std::min(whole.width, wb.x1 + 4); ++x) {
         long long d = 0;
-        for (int k = 0; k < w; ++k) d += std::abs(wholeCols[static_cast<size_t>(x + k)] - pieceCols[static_cast<size_t>(k)]);
+        for (int k = 0; k < w; ++k)
+            d += std::abs(wholeCols[static_cast<size_t>(x + k)] - pieceCols[static_cast<size_t>(k)]);
         candidates.push_back({d, x});
     }
     std::sort(candidates.begin(), candidates.end());
@@ -122,8 +123,11 @@ std::vector<std::string> Pieces(const std::string& shown) {
         size_t end = shown.find(' ', start);
         if (end == std::string::npos) end = shown.size();
         const std::string piece = shown.substr(start, end - start);
-        if (std::any_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)); }))
-            out.push_back(piece);
+        const auto wordOrNumber = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x80 || std::isalnum(u);
+        };
+        if (std::any_of(piece.begin(), piece.end(), wordOrNumber)) out.push_back(piece);
         start = end + 1;
     }
     return out;
@@ -191,7 +195,8 @@ TEST(ReferenceRendererTest, TheGamesLabelsMatchTheReferenceInInkWidthAndOrder) {
             ourSeq += (p ? " | " : "") + pieces[ourOrder[p].second];
             refSeq += (p ? " | " : "") + pieces[refOrder[p].second];
         }
-        if (ourSeq != refSeq) report += shown + ":\n  ours, left to right:      " + ourSeq + "\n  reference, left to right: " + refSeq + "\n";
+        if (ourSeq != refSeq)
+            report += shown + ":\n  ours, left to right:      " + ourSeq + "\n  reference, left to right: " + refSeq + "\n";
     }
     EXPECT_TRUE(report.empty()) << report;
 }
