@@ -14,9 +14,10 @@ packages=(
   libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri
 )
 # Only the tests use these: pango-view behind ../shared/tools/text-reference (the text
-# test's independent renderer) and the openssl tool (the save format test).
+# test's independent renderer), ICU (the reference for Persian number formats) and the
+# openssl tool (the save format test).
 test_packages=(
-  pango1.0-tools openssl
+  pango1.0-tools libicu-dev openssl
 )
 # The sanitizer build is made with clang so that it also builds the libFuzzer targets; the
 # install test checks the launcher and metadata with the standard validators and renders

@@ -6,6 +6,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/object.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -21,15 +22,15 @@ public:
     Ref<RectTransform> flyGasBar;
     Ref<Image> flyGasFill;            // vertical fill
     Ref<RectTransform> flyGasMinMark; // line at the gas a take-off needs
-    std::string flyNoGasText = "بنزین کافی نیست!";
+    std::string flyNoGasText = GameTexts::Get(TextId::AbilityNoGas);
     Ref<RectTransform> shieldChip;
     Ref<Image> shieldIcon;
     Ref<Image> shieldRing;            // radial fill
     Ref<RectTransform> reviveChip;
     Ref<Image> reviveIcon;
     Ref<RtlLabel> popupText;
-    std::string shieldSavedText = "سپر نجاتت داد!";
-    std::string reviveUsedText = "شانس دوم!";
+    std::string shieldSavedText = GameTexts::Get(TextId::AbilityShieldSaved);
+    std::string reviveUsedText = GameTexts::Get(TextId::AbilityReviveUsed);
     Color shieldActiveColor{1.0f, 0.82f, 0.2f, 1.0f};
     Color shieldChargingColor{1.0f, 1.0f, 1.0f, 0.45f};
     Color reviveReadyColor{1.0f, 0.3f, 0.38f, 1.0f};

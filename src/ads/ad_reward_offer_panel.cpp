@@ -71,7 +71,8 @@ void AdRewardOfferPanel::Show(RewardedAdType type, std::function<void(int)> rewa
     SetText(titleLabel.get(), coins ? coinsTitle : nutsTitle);
     SetText(messageLabel.get(), coins ? coinsMessage : nutsMessage);
     SetText(rewardLabel.get(), Format(coins ? coinsRewardFormat : nutsRewardFormat, amount));
-    SetText(iconLabel.get(), coins ? "C" : "N");
+    // The currency's Persian initial stands in for art that is missing.
+    SetText(iconLabel.get(), GameTexts::Get(coins ? TextId::CoinGlyph : TextId::NutGlyph));
     if (badgeImage && badge) badgeImage->SetSprite(badge);
     if (currencyIcon) {
         if (glyph) {

@@ -11,6 +11,7 @@
 #include "platform/core/color.h"
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -33,19 +34,19 @@ public:
     Ref<Button> watchButton;
     Ref<RtlLabel> watchLabel;
     Ref<Button> closeButton, backgroundButton;
-    std::string coinsTitle = "پولک کم داری!";
-    std::string coinsMessage = "یه تبلیغ کوتاه ببین و پولک جایزه بگیر";
-    std::string coinsRewardFormat = "+{0} پولک";
+    std::string coinsTitle = GameTexts::Get(TextId::OfferCoinsTitle);
+    std::string coinsMessage = GameTexts::Get(TextId::OfferCoinsMessage);
+    std::string coinsRewardFormat = GameTexts::Get(TextId::OfferCoinsReward);
     Color coinsColor{1.0f, 0.827f, 0.282f, 1.0f};
-    std::string nutsTitle = "مهره کم داری!";
-    std::string nutsMessage = "یه تبلیغ کوتاه ببین و مهره جایزه بگیر";
-    std::string nutsRewardFormat = "+{0} مهره";
+    std::string nutsTitle = GameTexts::Get(TextId::OfferNutsTitle);
+    std::string nutsMessage = GameTexts::Get(TextId::OfferNutsMessage);
+    std::string nutsRewardFormat = GameTexts::Get(TextId::OfferNutsReward);
     Color nutsColor{0.267f, 0.784f, 0.918f, 1.0f};
-    std::string watchText = "دیدن تبلیغ";
-    std::string loadingText = "در حال آماده‌سازی...";
-    std::string showingText = "صبر کن...";
-    std::string skippedText = "تبلیغ کامل دیده نشد";
-    std::string failedText = "الان تبلیغی نیست، بعداً امتحان کن";
+    std::string watchText = GameTexts::Get(TextId::OfferWatch);
+    std::string loadingText = GameTexts::Get(TextId::OfferLoading);
+    std::string showingText = GameTexts::Get(TextId::OfferShowing);
+    std::string skippedText = GameTexts::Get(TextId::OfferSkipped);
+    std::string failedText = GameTexts::Get(TextId::OfferFailed);
 
     bool IsOpen() const;
     RewardedAdType currentType() const { return currentType_; }

@@ -10,6 +10,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/daily_mission_service.h"
 #include "run/player_stats_formatter.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -35,7 +36,7 @@ void DailyMissionCard::Bind(const DailyMissionSnapshot& mission) {
     missionId = mission.Id;
     SetText(titleLabel.get(), mission.DisplayName);
     SetText(descriptionLabel.get(), mission.Description);
-    SetText(progressLabel.get(), N(mission.Progress) + " / " + N(mission.Target));
+    SetText(progressLabel.get(), GameTexts::Format(TextId::MissionProgress, {N(mission.Progress), N(mission.Target)}));
     SetText(rewardLabel.get(), N(mission.RewardCoins));
 
     const float fraction =
@@ -52,7 +53,9 @@ void DailyMissionCard::Bind(const DailyMissionSnapshot& mission) {
         }
     }
     const bool complete = mission.Progress >= mission.Target;
-    SetText(claimLabel.get(), mission.Claimed ? "دریافت شد" : !complete ? "در حال انجام" : "دریافت جایزه");
+    SetText(claimLabel.get(), GameTexts::Get(mission.Claimed ? TextId::MissionClaimed
+                                             : !complete     ? TextId::MissionInProgress
+                                                             : TextId::MissionClaim));
     if (Button* b = claimButton.get()) b->SetInteractable(complete && !mission.Claimed);
     if (!complete) SetText(feedbackLabel.get(), "");
 }
@@ -60,12 +63,14 @@ void DailyMissionCard::Bind(const DailyMissionSnapshot& mission) {
 void DailyMissionCard::Claim() {
     const DailyMissionClaimResult result = DailyMissionService::Claim(missionId);
     AudioManager::Play(result == DailyMissionClaimResult::Success ? SoundCue::Claim : SoundCue::Denied, 1.0f, 1.0f);
+    TextId feedback = TextId::MissionsChanged;
     switch (result) {
-        case DailyMissionClaimResult::Success: SetText(feedbackLabel.get(), "جایزه دریافت شد!"); break;
-        case DailyMissionClaimResult::NotComplete: SetText(feedbackLabel.get(), "ماموریت هنوز تمام نشده"); break;
-        case DailyMissionClaimResult::AlreadyClaimed: SetText(feedbackLabel.get(), "قبلاً دریافت شده"); break;
-        case DailyMissionClaimResult::NotFound: SetText(feedbackLabel.get(), "ماموریتها عوض شدهاند"); break;
+        case DailyMissionClaimResult::Success: feedback = TextId::MissionClaimSuccess; break;
+        case DailyMissionClaimResult::NotComplete: feedback = TextId::MissionNotComplete; break;
+        case DailyMissionClaimResult::AlreadyClaimed: feedback = TextId::MissionAlreadyClaimed; break;
+        case DailyMissionClaimResult::NotFound: feedback = TextId::MissionsChanged; break;
     }
+    SetText(feedbackLabel.get(), GameTexts::Get(feedback));
 }
 
 }  // namespace rl

@@ -10,6 +10,8 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "run/player_stats_formatter.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -70,9 +72,10 @@ void DailyMissionsController::Refresh() {
         if (i < cards.size())
             if (DailyMissionCard* card = cards[i].get()) card->Bind(m);
     }
-    SetText(completionLabel.get(),
-            std::to_string(complete) + " از " + std::to_string(missions.size()) + " انجام شده");
-    SetText(streakLabel.get(), "ورود پیاپی: " + std::to_string(PlayerProfile::Data().daily.loginStreak));
+    const auto n = [](long long v) { return PlayerStatsFormatter::GroupThousands(v); };
+    SetText(completionLabel.get(), GameTexts::Format(TextId::MissionsCompletion,
+                                                     {n(complete), n(static_cast<long long>(missions.size()))}));
+    SetText(streakLabel.get(), GameTexts::Format(TextId::MissionsStreak, {n(PlayerProfile::Data().daily.loginStreak)}));
     if (GameObject* badge = claimBadge.get(); badge && badge->activeSelf() != (claimable > 0))
         badge->SetActive(claimable > 0);
     SetText(claimBadgeLabel.get(), std::to_string(claimable));
@@ -99,9 +102,9 @@ void DailyMissionsController::RefreshTimer() {
     const int hours = static_cast<int>((total / 3600) % 24);
     const int minutes = static_cast<int>((total / 60) % 60);
     const int seconds = static_cast<int>(total % 60);
-    char text[64];
-    std::snprintf(text, sizeof text, "ماموریت جدید: %02d:%02d:%02d", hours, minutes, seconds);
-    SetText(label, text);
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", hours, minutes, seconds);
+    SetText(label, GameTexts::Format(TextId::MissionsReset, {time}));
 }
 
 Routine DailyMissionsController::UpdateResetTimer() {

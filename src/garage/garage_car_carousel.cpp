@@ -405,7 +405,9 @@ void GarageCarCarousel::RefreshSmoke(View& view) {
     view.brokenEffect.Reset();
     const CarDefinition* car = CarAt(view.catalogIndex);
     GameObject* root = view.root.get();
-    if (!car || !root || !CarSelectionService::IsBroken(car) || !brokenEffectFactory) return;
+    if (!car || !root || !CarSelectionService::IsBroken(car) || car->brokenEffectTemplate.empty() ||
+        !brokenEffectFactory)
+        return;
     GameObject* fx = brokenEffectFactory(*car, root->transform());
     if (!fx) return;
     fx->name = "Broken Smoke";

@@ -27,8 +27,8 @@ public:
     // Builds a car's display model under the parent; the scene provides it (a car without
     // a display template gets no model).
     using ModelFactory = std::function<GameObject*(const CarDefinition& car, Transform* parent)>;
-    // Builds a broken car's smoke under the parent; used for cars without an effect template
-    // of their own.
+    // Builds the effect a broken car names in the catalogue (its brokenEffectTemplate) under
+    // the parent; nullptr for a name the scene does not know. A car without one does not smoke.
     using EffectFactory = std::function<GameObject*(const CarDefinition& car, Transform* parent)>;
 
     std::shared_ptr<const CarCatalog> catalog;

@@ -25,12 +25,14 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
 namespace {
 
 std::string N(long long v) { return PlayerStatsFormatter::GroupThousands(v); }
+const std::string& T(TextId id) { return GameTexts::Get(id); }
 
 std::string Plain(int v) {
     char text[16];
@@ -71,12 +73,14 @@ std::string GarageController::FormatSpeed(float speed) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(speed));
     std::string s = text;
-    if (s.find('.') != std::string::npos) {
+    if (const size_t point = s.find('.'); point != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
+        // Persian writes the decimal point as U+066B.
+        if (point < s.size()) s.replace(point, 1, PlayerStatsFormatter::kDecimalSeparator);
     }
     if (s == "-0") s = "0";
-    return s + "×";
+    return GameTexts::Format(TextId::SpeedMultiplier, {s});
 }
 
 int GarageController::SelectedIndex() const {
@@ -188,12 +192,12 @@ void GarageController::UseAction() {
                                                                          : SoundCue::Denied,
                        1.0f, 1.0f);
     switch (result) {
-        case CarPurchaseResult::PurchasedAndSelected: SetStatus("خودرو خریداری و انتخاب شد"); break;
-        case CarPurchaseResult::Selected: SetStatus("خودرو انتخاب شد"); break;
-        case CarPurchaseResult::NotEnoughCoins: SetStatus("پولک کافی نیست"); break;
-        case CarPurchaseResult::AlreadyOwned: SetStatus("این خودرو قبلاً خریداری شده"); break;
-        case CarPurchaseResult::Broken: SetStatus("این خودرو خراب است و باید تعمیر شود"); break;
-        default: SetStatus("خودرو در دسترس نیست"); break;
+        case CarPurchaseResult::PurchasedAndSelected: SetStatus(T(TextId::GaragePurchasedAndSelected)); break;
+        case CarPurchaseResult::Selected: SetStatus(T(TextId::GarageSelected)); break;
+        case CarPurchaseResult::NotEnoughCoins: SetStatus(T(TextId::GarageNotEnoughCoins)); break;
+        case CarPurchaseResult::AlreadyOwned: SetStatus(T(TextId::GarageAlreadyOwned)); break;
+        case CarPurchaseResult::Broken: SetStatus(T(TextId::GarageBrokenCannotSelect)); break;
+        default: SetStatus(T(TextId::GarageCarUnavailable)); break;
     }
     Refresh();
 }
@@ -204,12 +208,12 @@ void GarageController::RepairViewedCar() {
     if (result == CarRepairResult::NotEnoughNuts && OfferAd(RewardedAdType::Nuts)) return;
     AudioManager::Play(result == CarRepairResult::Repaired ? SoundCue::Repair : SoundCue::Denied, 1.0f, 1.0f);
     switch (result) {
-        case CarRepairResult::Repaired: SetStatus("خودرو کاملاً تعمیر شد"); break;
-        case CarRepairResult::FullHealth: SetStatus("سلامت خودرو کامل است"); break;
-        case CarRepairResult::NotEnoughNuts: SetStatus("مهره کافی برای تعمیر ندارید"); break;
-        case CarRepairResult::InfiniteHealth: SetStatus("این خودرو به تعمیر نیاز ندارد"); break;
-        case CarRepairResult::NotOwned: SetStatus("ابتدا خودرو را خریداری کنید"); break;
-        default: SetStatus("تعمیر خودرو ممکن نیست"); break;
+        case CarRepairResult::Repaired: SetStatus(T(TextId::GarageRepaired)); break;
+        case CarRepairResult::FullHealth: SetStatus(T(TextId::GarageFullHealth)); break;
+        case CarRepairResult::NotEnoughNuts: SetStatus(T(TextId::GarageNotEnoughNutsForRepair)); break;
+        case CarRepairResult::InfiniteHealth: SetStatus(T(TextId::GarageNoRepairNeeded)); break;
+        case CarRepairResult::NotOwned: SetStatus(T(TextId::GarageBuyFirst)); break;
+        default: SetStatus(T(TextId::GarageRepairImpossible)); break;
     }
     if (GarageCarCarousel* c = showroom.get()) c->RefreshState();
     Refresh();
@@ -223,9 +227,8 @@ bool GarageController::OfferAd(RewardedAdType type) {
     panel->Show(type, [self, type](int amount) {
         GarageController* g = self.get();
         if (!g) return;
-        std::string text = type == RewardedAdType::Nuts ? "{0} مهره جایزه گرفتی!" : "{0} پولک جایزه گرفتی!";
-        text.replace(text.find("{0}"), 3, Plain(amount));
-        g->SetStatus(text);
+        g->SetStatus(GameTexts::Format(
+            type == RewardedAdType::Nuts ? TextId::GarageNutsRewarded : TextId::GarageCoinsRewarded, {N(amount)}));
         g->Refresh();
     });
     return true;
@@ -257,45 +260,49 @@ void GarageController::Refresh() {
     SetText(coinBalanceLabel.get(), Plain(coins));
     SetText(nutBalanceLabel.get(), Plain(nuts));
     SetText(carNameLabel.get(), present ? car->persianDisplayName : std::string());
-    SetText(speedLabel.get(), "سرعت");
-    SetText(collectionRangeLabel.get(), "برد جمعآوری پولک");
-    SetText(steeringLabel.get(), "فرمانپذیری");
+    SetText(speedLabel.get(), T(TextId::GarageSpeed));
+    SetText(collectionRangeLabel.get(), T(TextId::GarageCollectionRange));
+    SetText(steeringLabel.get(), T(TextId::GarageSteering));
 
     RefreshStats(car);
     RefreshSpeedControl(car);
     if (GarageAbilitiesRow* row = abilitiesRow.get()) row->Show(car);
     RefreshHealth(car, infinite, health);
 
-    SetText(priceLabel.get(), present && !owned ? "قیمت: " + N(car->priceCoins) + " پولک" : std::string());
-    SetText(repairPriceLabel.get(), owned && damaged ? "هزینه تعمیر: " + N(repairPrice) + " مهره" : std::string());
+    SetText(priceLabel.get(),
+            present && !owned ? GameTexts::Format(TextId::GaragePrice, {N(car->priceCoins)}) : std::string());
+    SetText(repairPriceLabel.get(),
+            owned && damaged ? GameTexts::Format(TextId::GarageRepairPrice, {N(repairPrice)}) : std::string());
 
     const bool blocked = selected || !present || broken;
     if (Button* b = actionButton.get()) b->SetInteractable(!blocked && (owned || affordable || adAvailable));
-    std::string action;
-    if (blocked) action = !present ? "ناموجود" : broken ? "خراب" : "انتخاب شده";
-    else if (owned) action = "انتخاب";
-    else if (affordable || adAvailable) action = "خرید";
-    else action = "قفل";
-    SetText(actionLabel.get(), action);
+    TextId action;
+    if (blocked)
+        action = !present ? TextId::GarageActionMissing : broken ? TextId::GarageActionBroken : TextId::GarageActionSelected;
+    else if (owned) action = TextId::GarageActionSelect;
+    else if (affordable || adAvailable) action = TextId::GarageActionBuy;
+    else action = TextId::GarageActionLocked;
+    SetText(actionLabel.get(), T(action));
     SetActive(actionSelectedIcon.get(), selected && present && !broken);
 
     if (Button* b = repairButton.get()) {
         SetActive(b->gameObject(), present && owned && damaged);
         b->SetInteractable(present && owned && damaged && (adAvailable || nuts >= repairPrice));
     }
-    std::string repair;
-    if (owned && damaged) repair = nuts < repairPrice && !adAvailable ? "مهره ناکافی" : "تعمیر کامل";
-    else if (owned) repair = infinite ? "نامحدود" : "سلامت کامل";
-    else if (present) repair = "قفل";
-    else repair = "ناموجود";
-    SetText(repairLabel.get(), repair);
+    TextId repair;
+    if (owned && damaged)
+        repair = nuts < repairPrice && !adAvailable ? TextId::GarageRepairNotEnoughNuts : TextId::GarageRepairFull;
+    else if (owned) repair = infinite ? TextId::GarageRepairInfinite : TextId::GarageRepairHealthy;
+    else if (present) repair = TextId::GarageRepairLocked;
+    else repair = TextId::GarageRepairMissing;
+    SetText(repairLabel.get(), T(repair));
 
     if (RtlLabel* s = statusLabel.get(); s && s->text().empty()) {
-        if (broken) s->SetText("خودرو خراب است؛ برای استفاده آن را تعمیر کنید");
-        else if (selected) s->SetText("خودروی فعال");
-        else if (owned) s->SetText("خریداری شده");
-        else if (affordable) s->SetText("آماده خرید");
-        else s->SetText("برای خرید پولک بیشتری لازم است");
+        if (broken) s->SetText(T(TextId::GarageStatusBroken));
+        else if (selected) s->SetText(T(TextId::GarageStatusActive));
+        else if (owned) s->SetText(T(TextId::GarageStatusOwned));
+        else if (affordable) s->SetText(T(TextId::GarageStatusAffordable));
+        else s->SetText(T(TextId::GarageStatusNeedCoins));
     }
 }
 
@@ -313,9 +320,9 @@ void GarageController::RefreshStats(const CarDefinition* car) {
 }
 
 void GarageController::RefreshHealth(const CarDefinition* car, bool infinite, int health) {
-    if (!car) SetText(healthLabel.get(), "سلامت");
-    else if (infinite) SetText(healthLabel.get(), "سلامت: نامحدود");
-    else SetText(healthLabel.get(), "سلامت: " + Plain(health) + " / " + Plain(car->MaxHealth()));
+    if (!car) SetText(healthLabel.get(), T(TextId::GarageHealth));
+    else if (infinite) SetText(healthLabel.get(), T(TextId::GarageHealthInfinite));
+    else SetText(healthLabel.get(), GameTexts::Format(TextId::GarageHealthValue, {Plain(health), Plain(car->MaxHealth())}));
     if (Slider* s = healthSlider.get()) {
         s->SetMinValue(0.0f);
         s->SetMaxValue(car ? static_cast<float>(car->MaxHealth()) : 1.0f);
@@ -383,7 +390,7 @@ void GarageController::BuildSpeedControl() {
         l->SetText(value);
         return l;
     };
-    text("Title", "تنظیم سرعت", 28.0f, TextAlignH::Right, 0.3f, 1.0f, 0.0f, 29.0f);
+    text("Title", T(TextId::GarageSpeedTitle), 28.0f, TextAlignH::Right, 0.3f, 1.0f, 0.0f, 29.0f);
     RtlLabel* current = text("Current Speed", FormatSpeed(1.0f), 27.0f, TextAlignH::Left, 0.0f, 0.3f, 0.0f, 29.0f);
     current->SetColor(Color(1.0f, 0.8666667f, 0.5568628f, 1.0f));
 
@@ -430,7 +437,8 @@ void GarageController::BuildSpeedControl() {
     auto* slider = sliderGo->AddComponent<Slider>();
     slider->transition = Selectable::Transition::None;
     slider->navigation.mode = Navigation::Mode::None;
-    slider->direction = Slider::Direction::LeftToRight;
+    // Like every bar of the screen it runs the way the text reads: faster to the left.
+    slider->direction = Slider::Direction::RightToLeft;
     slider->fillRect = fill->GetComponent<RectTransform>();
     slider->handleRect = thumbRt;
     slider->SetMinValue(1.0f);
@@ -438,9 +446,9 @@ void GarageController::BuildSpeedControl() {
     slider->SetValueWithoutNotify(1.0f);
     slider->onValueChanged.Subscribe([this](float v) { AdjustSpeed(v); }, this);
 
-    text("Minimum", FormatSpeed(1.0f), 21.0f, TextAlignH::Left, 0.0f, 0.22f, 70.0f, 22.0f);
-    RtlLabel* maxLabel = text("Maximum", FormatSpeed(1.0f), 21.0f, TextAlignH::Right, 0.78f, 1.0f, 70.0f, 22.0f);
-    text("Hint", "برای کاهش سرعت، به چپ بکشید", 21.0f, TextAlignH::Center, 0.0f, 1.0f, 93.0f, 23.0f);
+    text("Minimum", FormatSpeed(1.0f), 21.0f, TextAlignH::Right, 0.78f, 1.0f, 70.0f, 22.0f);
+    RtlLabel* maxLabel = text("Maximum", FormatSpeed(1.0f), 21.0f, TextAlignH::Left, 0.0f, 0.22f, 70.0f, 22.0f);
+    text("Hint", T(TextId::GarageSpeedHint), 21.0f, TextAlignH::Center, 0.0f, 1.0f, 93.0f, 23.0f);
 
     block->SetActive(false);
     speedControl = block;

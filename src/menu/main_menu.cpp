@@ -175,18 +175,22 @@ void MainMenu::Update() {
         return;
     }
 
-    if (!startOnBackgroundInput || IsConsentOpen() || IsPanelOpen()) return;
+    if (IsConsentOpen() || IsPanelOpen()) return;
     // While a lesson shows, a bare tap or Return answers the lesson, not the menu.
     if (TutorialDirector::AnyRunning()) return;
     EventSystem* es = EventSystem::current();
-    const bool free = !es || !es->IsPointerOverGameObject(0);
-    bool returnKey = Input::GetKeyDown(KeyCode::Return);
-    // Return on a focused control presses that control, not the background.
-    if (returnKey && es && es->currentSelectedGameObject()) returnKey = false;
-    if (!returnKey && !(free && Input::GetPointerDown())) return;
-    if (!returnKey && Input::touchCount() > 0) {
-        const Touch& t = Input::GetTouch(0);
-        if (t.phase == TouchPhase::Began && es && es->IsPointerOverGameObject(t.fingerId)) return;
+    // Return on a focused control presses that control; with nothing focused it starts the
+    // game, as the play button would (a keyboard has no background to tap by mistake).
+    const bool returnKey = Input::GetKeyDown(KeyCode::Return) && !(es && es->currentSelectedGameObject());
+    if (!returnKey) {
+        // A tap on the background starts a game only on a menu without a play button.
+        if (!startOnBackgroundInput) return;
+        const bool free = !es || !es->IsPointerOverGameObject(0);
+        if (!(free && Input::GetPointerDown())) return;
+        if (Input::touchCount() > 0) {
+            const Touch& t = Input::GetTouch(0);
+            if (t.phase == TouchPhase::Began && es && es->IsPointerOverGameObject(t.fingerId)) return;
+        }
     }
     // A tap on the car on show sounds its horn; it does not also start a run.
     if (Vector2 at; !returnKey && MenuCarHonk::TapThisFrame(at) && MenuCarHonk::AnyOnFrontCar(at)) return;

@@ -28,6 +28,8 @@ public:
 
     Ref<Animator> UIAnimator;
     Ref<GameObject> muteButtonLine;
+    // A tap on the background (not on a control) starts the game; a menu with a play button
+    // turns this off. Return on the bare menu starts the game either way.
     bool startOnBackgroundInput = true;
     bool isLoadingGame = false;
     Ref<Image> personalizedADBG;

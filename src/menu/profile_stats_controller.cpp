@@ -5,6 +5,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -64,30 +65,45 @@ void ProfileStatsController::Refresh() {
     SetText(longestRunLabel.get(), Dur(p.longestRunSeconds));
     SetText(bestDistanceLabel.get(), Dist(p.bestDistance));
 
-    SetText(lifetimeStatsRightLabel.get(),
-            "تعداد بازیها\n" + N(p.totalRuns) + "\n\nمجموع امتیاز\n" + N(p.totalScore) + "\n\nمجموع زمان بازی\n" +
-                Dur(p.totalPlaySeconds) + "\n\nمجموع مسافت\n" + Dist(p.totalDistance) + "\n\nدروازههای ردشده\n" +
-                N(p.totalGatesPassed));
-    SetText(lifetimeStatsLeftLabel.get(),
-            "لاییهای ریسکی\n" + N(p.totalNearMisses) + "\n\nامتیاز لایی\n" + N(p.totalNearMissScore) +
-                "\n\nپولک جمعشده\n" + N(p.totalCoinsCollected) + "\n\nمهرههای جمعشده\n" + N(p.totalNutsCollected) +
-                "\n\nموجودی / کل پولک\n" + N(p.totalCoins) + " / " + N(p.lifetimeCoins) + "\n\nموجودی / کل مهرهها\n" +
-                N(p.totalNuts) + " / " + N(p.lifetimeNuts));
-    SetText(lastRunRightLabel.get(), "امتیاز: " + N(r.score) + "\n\nزمان: " + Dur(r.durationSeconds) +
-                                         "\n\nفاصله: " + Dist(r.distance) + "\n\nدروازه: " + N(r.gatesPassed));
-    SetText(lastRunLeftLabel.get(), "لایی ریسکی: " + N(r.nearMisses) + "\n\nامتیاز لایی: " + N(r.nearMissScore) +
-                                        "\n\nپولک / مهره: " + N(r.coinsCollected) + " / " + N(r.nutsCollected));
+    // A heading over its value, blocks a blank line apart.
+    const auto block = [](std::initializer_list<std::pair<TextId, std::string>> rows) {
+        std::string text;
+        for (const auto& [heading, value] : rows) {
+            if (!text.empty()) text += "\n\n";
+            text += GameTexts::Get(heading) + "\n" + value;
+        }
+        return text;
+    };
+    const auto pair = [](long long first, long long second) { return N(first) + " / " + N(second); };
+    SetText(lifetimeStatsRightLabel.get(), block({{TextId::StatsTotalRuns, N(p.totalRuns)},
+                                                  {TextId::StatsTotalScore, N(p.totalScore)},
+                                                  {TextId::StatsTotalPlayTime, Dur(p.totalPlaySeconds)},
+                                                  {TextId::StatsTotalDistance, Dist(p.totalDistance)},
+                                                  {TextId::StatsGatesPassed, N(p.totalGatesPassed)}}));
+    SetText(lifetimeStatsLeftLabel.get(), block({{TextId::StatsNearMisses, N(p.totalNearMisses)},
+                                                 {TextId::StatsNearMissScore, N(p.totalNearMissScore)},
+                                                 {TextId::StatsCoinsCollected, N(p.totalCoinsCollected)},
+                                                 {TextId::StatsNutsCollected, N(p.totalNutsCollected)},
+                                                 {TextId::StatsCoinsBalanceLifetime, pair(p.totalCoins, p.lifetimeCoins)},
+                                                 {TextId::StatsNutsBalanceLifetime, pair(p.totalNuts, p.lifetimeNuts)}}));
+    const auto line = [](TextId id, const std::string& value) { return GameTexts::Format(id, {value}); };
+    SetText(lastRunRightLabel.get(), line(TextId::RunScore, N(r.score)) + "\n\n" +
+                                         line(TextId::RunTime, Dur(r.durationSeconds)) + "\n\n" +
+                                         line(TextId::RunDistance, Dist(r.distance)) + "\n\n" +
+                                         line(TextId::RunGates, N(r.gatesPassed)));
+    SetText(lastRunLeftLabel.get(),
+            line(TextId::RunNearMisses, N(r.nearMisses)) + "\n\n" + line(TextId::StatsLastNearMissScore, N(r.nearMissScore)) +
+                "\n\n" + GameTexts::Format(TextId::StatsLastCoinsNuts, {N(r.coinsCollected), N(r.nutsCollected)}));
 
     if (!lifetimeValueLabels.empty())
         SetValues(lifetimeValueLabels,
                   {N(p.totalRuns), N(p.totalScore), Dur(p.totalPlaySeconds), Dist(p.totalDistance),
                    N(p.totalGatesPassed), N(p.totalNearMisses), N(p.totalNearMissScore), N(p.totalCoinsCollected),
-                   N(p.totalNutsCollected), N(p.lifetimeCoins) + " / " + N(p.totalCoins),
-                   N(p.lifetimeNuts) + " / " + N(p.totalNuts)});
+                   N(p.totalNutsCollected), pair(p.lifetimeCoins, p.totalCoins), pair(p.lifetimeNuts, p.totalNuts)});
     if (!lastRunValueLabels.empty())
         SetValues(lastRunValueLabels, {N(r.score), Dur(r.durationSeconds), Dist(r.distance), N(r.gatesPassed),
                                        N(r.nearMisses), N(r.nearMissScore),
-                                       N(r.nutsCollected) + " / " + N(r.coinsCollected)});
+                                       pair(r.nutsCollected, r.coinsCollected)});
 }
 
 }  // namespace rl

@@ -11,13 +11,14 @@
 #include "profile/coin_wallet.h"
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
 namespace {
 
-DailyMissionDefinition Define(const char* id, const char* name, const char* description, DailyMissionMetric metric,
-                              int target, int reward, bool skill) {
+DailyMissionDefinition Define(const char* id, const std::string& name, const std::string& description,
+                              DailyMissionMetric metric, int target, int reward, bool skill) {
     return DailyMissionDefinition{id, name, description, metric, target, reward, skill};
 }
 
@@ -73,16 +74,22 @@ int RoundHalfEven(float v) {
 }  // namespace
 
 const std::vector<DailyMissionDefinition>& DailyMissionService::Definitions() {
+    const auto T = [](TextId id) -> const std::string& { return GameTexts::Get(id); };
     static const std::vector<DailyMissionDefinition> table = {
-        Define("coins_25", "پولکجمعکن", "25 پولک جمع کن.", DailyMissionMetric::Coins, 25, 40, false),
-        Define("score_30", "شکارچی امتیاز", "در مجموع بازیهایت 30 امتیاز بگیر.", DailyMissionMetric::Score, 30, 45,
-               false),
-        Define("distance_1200", "جادهگردی", "در مجموع 1200 متر رانندگی کن.", DailyMissionMetric::Distance, 1200, 45,
-               false),
-        Define("runs_3", "سه دور رانندگی", "3 بازی را تمام کن.", DailyMissionMetric::Runs, 3, 30, false),
-        Define("gates_15", "دروازهرو", "از 15 دروازه رد شو.", DailyMissionMetric::Gates, 15, 50, true),
-        Define("near_misses_6", "لاییکش", "6 لایی ریسکی بکش.", DailyMissionMetric::NearMisses, 6, 60, true),
-        Define("nuts_12", "مهرهجمعکن", "12 مهره جمع کن.", DailyMissionMetric::Nuts, 12, 60, true),
+        Define("coins_25", T(TextId::MissionCoinsName), T(TextId::MissionCoinsDescription), DailyMissionMetric::Coins,
+               25, 40, false),
+        Define("score_30", T(TextId::MissionScoreName), T(TextId::MissionScoreDescription), DailyMissionMetric::Score,
+               30, 45, false),
+        Define("distance_1200", T(TextId::MissionDistanceName), T(TextId::MissionDistanceDescription),
+               DailyMissionMetric::Distance, 1200, 45, false),
+        Define("runs_3", T(TextId::MissionRunsName), T(TextId::MissionRunsDescription), DailyMissionMetric::Runs, 3,
+               30, false),
+        Define("gates_15", T(TextId::MissionGatesName), T(TextId::MissionGatesDescription), DailyMissionMetric::Gates,
+               15, 50, true),
+        Define("near_misses_6", T(TextId::MissionNearMissesName), T(TextId::MissionNearMissesDescription),
+               DailyMissionMetric::NearMisses, 6, 60, true),
+        Define("nuts_12", T(TextId::MissionNutsName), T(TextId::MissionNutsDescription), DailyMissionMetric::Nuts, 12,
+               60, true),
     };
     return table;
 }

@@ -118,10 +118,8 @@ void AddRunReport() {
 }  // namespace
 
 std::vector<std::string> GameManager::DefaultPraise() {
-    return {"بببنازم",      "ایول داری",    "ناز شستت",  "راننده فقط خودت", "فوق العاده", "شاهکار",
-            "یدونه ای",      "دسسسسس خوشش", "بابا مشتی", "دست مریزاد",     "تمیییییز",   "فرمون دست خودته",
-            "دریفت قوی",     "اووفففف",      "زبونم قاصره", "مهارت خالص",     "لجندری",     "سلطان تویی",
-            "کارت درسته",    "سرعت!!!",      "سلطان جاده!"};
+    const auto praise = GameTexts::Praise();
+    return {praise.begin(), praise.end()};
 }
 
 GameManager* GameManager::Instance() {
@@ -582,14 +580,16 @@ void GameManager::SetScore(const RunSummaryData& summary) {
     if (RtlLabel* l = runSummaryLabel.get()) {
         l->SetText(text);
         if (RtlLabel* s = gameOverScoreLabel.get())
-            s->SetText("امتیاز: " + std::to_string(summary.score) + "\nپولک: +" + std::to_string(summary.coinsCollected) +
-                       "\nمهره: +" + std::to_string(summary.nutsCollected));
+            s->SetText(GameTexts::Format(TextId::RunScore, {std::to_string(summary.score)}) + "\n" +
+                       GameTexts::Format(TextId::RunCoins, {std::to_string(summary.coinsCollected)}) + "\n" +
+                       GameTexts::Format(TextId::RunNuts, {std::to_string(summary.nutsCollected)}));
     } else if (RtlLabel* s = gameOverScoreLabel.get()) {
         s->SetText(text);
     }
     if (RtlLabel* b = gameOverBestLabel.get())
-        b->SetText("بالاترین امتیاز: " + std::to_string(PlayerProfile::Data().bestScore) + "\nبیشترین مسافت: " +
-                   PlayerStatsFormatter::FormatDistance(PlayerProfile::Data().bestDistance));
+        b->SetText(GameTexts::Format(TextId::BestScoreLine, {std::to_string(PlayerProfile::Data().bestScore)}) + "\n" +
+                   GameTexts::Format(TextId::BestDistanceLine,
+                                     {PlayerStatsFormatter::FormatDistance(PlayerProfile::Data().bestDistance)}));
 }
 
 }  // namespace rl

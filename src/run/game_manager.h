@@ -11,6 +11,7 @@
 #include "platform/core/routine.h"
 #include "platform/tween/tween.h"
 #include "profile/run_summary_data.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -57,9 +58,9 @@ public:
     float gameOverPanelDelay = 1.2f;
     float adReviveGraceTime = 2.0f;
     float adReviveClearRadius = 8.0f;
-    std::string adReviveLoadingText = "صبر کن...";
-    std::string adReviveNotReadyText = "الان تبلیغی نیست";
-    std::string adReviveSkippedText = "تبلیغ کامل دیده نشد";
+    std::string adReviveLoadingText = GameTexts::Get(TextId::ReviveWaiting);
+    std::string adReviveNotReadyText = GameTexts::Get(TextId::ReviveNotReady);
+    std::string adReviveSkippedText = GameTexts::Get(TextId::OfferSkipped);
     Ref<CarAbilities> abilities;
     bool adReviveUsed = false;
     bool adReviveShowing = false;

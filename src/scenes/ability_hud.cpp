@@ -10,6 +10,7 @@
 #include "abilities/car_ability_effects.h"
 #include "abilities/nitro_button.h"
 #include "car/car.h"
+#include "menu/orientation_layout.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/safe_area_fitter.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -123,10 +125,10 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     const Color nitroBlue(0.3f, 0.7f, 1.0f, 1.0f), flyGreen(0.45f, 0.95f, 0.7f, 1.0f);
 
     // Thumbs rest in the bottom corners: nitro on the right, fly with its gas bar on the left.
-    hud->nitroButton = MakeHoldButton("Nitro Button", s, disc, ring, nitroBlue, "نیترو", {1.0f, 0.0f},
-                                      {-175.0f, 250.0f}, {KeyCode::Space, KeyCode::LeftShift});
-    hud->flyButton = MakeHoldButton("Fly Button", s, disc, ring, flyGreen, "پرواز", {0.0f, 0.0f},
-                                    {175.0f, 250.0f}, {KeyCode::UpArrow, KeyCode::W});
+    hud->nitroButton = MakeHoldButton("Nitro Button", s, disc, ring, nitroBlue, GameTexts::Get(TextId::AbilityNitro),
+                                      {1.0f, 0.0f}, {-175.0f, 250.0f}, {KeyCode::Space, KeyCode::LeftShift});
+    hud->flyButton = MakeHoldButton("Fly Button", s, disc, ring, flyGreen, GameTexts::Get(TextId::AbilityFly),
+                                    {0.0f, 0.0f}, {175.0f, 250.0f}, {KeyCode::UpArrow, KeyCode::W});
     Image* bar = MakeImage("Fly Gas Bar", s, nullptr, Color(0.05f, 0.07f, 0.12f, 0.6f), {0.0f, 0.0f},
                            {350.0f, 250.0f}, {46.0f, 270.0f});
     hud->flyGasBar = bar->rectTransform();
@@ -166,9 +168,14 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     hud->reviveChip = EnsureRectTransform(reviveChip);
     hud->reviveIcon = rIcon;
 
+    // Just over the car, under the praise and the points of the run HUD so that a revive's
+    // "second chance" and a praise never cover each other; under the car on a landscape
+    // screen, where the praise comes down.
     RtlLabel* popup = MakeLabel("Ability Popup", s, "", 84.0f, {960.0f, 150.0f});
     popup->rectTransform()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    popup->rectTransform()->SetAnchoredPosition({0.0f, 560.0f});
+    popup->rectTransform()->SetAnchoredPosition({0.0f, 80.0f});
+    canvasGo->AddComponent<OrientationLayout>()->Add(
+        popup->rectTransform(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -400.0f}, {960.0f, 150.0f}});
     hud->popupText = popup;
     hud->HideAll();  // the controller shows what the selected car has
 

@@ -8,6 +8,7 @@
 #include "abilities/car_abilities.h"
 #include "audio/button_sound.h"
 #include "car/car.h"
+#include "menu/orientation_layout.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/texture.h"
 #include "platform/tween/animator.h"
@@ -24,10 +25,13 @@
 #include "run/distance_progress_bar.h"
 #include "run/game_manager.h"
 #include "world/road_layers.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
 namespace {
+
+const std::string& T(TextId id) { return GameTexts::Get(id); }
 
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
     RectTransform* rt = EnsureRectTransform(go);
@@ -108,6 +112,9 @@ Button* PauseButton(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
 void BuildProgressBar(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
     GameObject* root = CreateUiObject("Distance Progress", hud);
     Place(root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -262.0f}, {560.0f, 60.0f});
+    // Mirrored, so the car runs from the right towards the record as the screen reads, like
+    // every other bar of the game; its caption is mirrored back.
+    root->transform()->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
     Image* track = Panel("Track", root->transform(), rounded, Color(1.0f, 1.0f, 1.0f, 0.28f));
     Place(track->gameObject(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 14.0f});
     track->raycastTarget = false;
@@ -118,8 +125,10 @@ void BuildProgressBar(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
     Image* marker = Panel("Best Marker", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 1.0f));
     RectTransform* mrt = Place(marker->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {8.0f, 44.0f});
     marker->raycastTarget = false;
-    Text("Best", marker->transform(), "رکورد", 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f}, {0.5f, 1.0f},
-         {0.0f, 20.0f}, {140.0f, 36.0f});
+    Text("Best", marker->transform(), T(TextId::HudBest), 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
+         {0.5f, 1.0f}, {0.0f, 20.0f}, {140.0f, 36.0f})
+        ->transform()
+        ->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
     Image* icon = Panel("Car Icon", track->transform(), rounded, Color(0.95f, 0.3f, 0.2f, 1.0f));
     RectTransform* irt = Place(icon->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {46.0f, 28.0f});
     icon->raycastTarget = false;
@@ -146,12 +155,12 @@ void BuildPauseControls(GameManager* gm, Transform* overlayCanvas, const std::sh
     overlay->rectTransform()->StretchToParent();
     Image* card = Panel("Pause Card", overlay->transform(), rounded, Color(0.13f, 0.16f, 0.27f, 0.98f));
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 700.0f});
-    Text("Title", card->transform(), "بازی متوقف شد", 80.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
+    Text("Title", card->transform(), T(TextId::PauseTitle), 80.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
          {0.5f, 1.0f}, {0.0f, -130.0f}, {720.0f, 130.0f});
-    Button* resume = MakeButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), "ادامه",
-                                {0.0f, -10.0f}, {560.0f, 150.0f});
+    Button* resume = MakeButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f),
+                                T(TextId::PauseResume), {0.0f, -10.0f}, {560.0f, 150.0f});
     Button* back = MakeButton("Back To Menu Button", card->transform(), rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
-                              "منوی اصلی", {0.0f, -200.0f}, {460.0f, 120.0f});
+                              T(TextId::PauseBackToMenu), {0.0f, -200.0f}, {460.0f, 120.0f});
     auto* controller = gm->gameObject()->AddComponent<ButtonController>();
     controller->pauseButton = pause;
     controller->resumeButton = resume;
@@ -188,7 +197,7 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     Transform* ct = card->transform();
     Image* header = Panel("Header", ct, rounded, Color(0.9f, 0.22f, 0.16f, 1.0f));
     Place(header->gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -110.0f}, {780.0f, 150.0f});
-    Text("Title", header->transform(), "تصادف کردی!", 80.0f, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Text("Title", header->transform(), T(TextId::GameOverTitle), 80.0f, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     // Eight lines of summary (nine with a new record) between the header and the bests.
     gm->runSummaryLabel = Text("Summary", ct, "", 44.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                {0.0f, 70.0f}, {780.0f, 700.0f});
@@ -196,9 +205,18 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     gm->gameOverBestLabel = Text("Best", ct, "", 40.0f, gold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 280.0f},
                                  {780.0f, 170.0f});
     gm->gameOverBestLabel->lineSpacing = 0.85f;
-    RtlLabel* hint = Text("Restart hint", ct, "برای دور بعد، صفحه رو لمس کن", 46.0f, soft, {0.5f, 0.0f},
+    RtlLabel* hint = Text("Restart hint", ct, T(TextId::GameOverRestartHint), 46.0f, soft, {0.5f, 0.0f},
                           {0.5f, 0.0f}, {0.0f, 110.0f}, {800.0f, 90.0f});
-    (void)hint;
+    // A landscape screen is too short for the tall card: the summary takes its right half,
+    // the bests and the hint its left.
+    auto* layout = canvasGo->AddComponent<OrientationLayout>();
+    const auto landscape = [layout](Component* c, Vector2 anchor, Vector2 pos, Vector2 size) {
+        layout->Add(c->GetComponent<RectTransform>(), {anchor, anchor, {0.5f, 0.5f}, pos, size});
+    };
+    landscape(card, {0.5f, 0.5f}, {0.0f, 0.0f}, {1700.0f, 960.0f});
+    landscape(gm->runSummaryLabel.get(), {0.5f, 0.5f}, {400.0f, -70.0f}, {780.0f, 700.0f});
+    landscape(gm->gameOverBestLabel.get(), {0.5f, 0.5f}, {-400.0f, 60.0f}, {780.0f, 170.0f});
+    landscape(hint, {0.5f, 0.5f}, {-400.0f, -150.0f}, {780.0f, 90.0f});
     auto* overAnim = over->AddComponent<Animator>();
     overAnim->AddState("Hidden");
     Ref<CanvasGroup> groupRef = overGroup;
@@ -228,13 +246,13 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     Image* reviveCard = Panel("Revive Card", c, rounded, Color(0.13f, 0.16f, 0.27f, 0.98f));
     Place(reviveCard->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 900.0f});
     Transform* rt = reviveCard->transform();
-    Text("Title", rt, "یه شانس دیگه!", 84.0f, gold, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -130.0f}, {780.0f, 140.0f});
-    Text("Offer", rt, "یه تبلیغ کوتاه ببین و\nاز همین‌جا ادامه بده", 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-         {0.0f, 110.0f}, {760.0f, 220.0f});
-    Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), "دیدن تبلیغ",
+    Text("Title", rt, T(TextId::ReviveTitle), 84.0f, gold, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -130.0f}, {780.0f, 140.0f});
+    Text("Offer", rt, T(TextId::ReviveOffer), 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+         {0.0f, 110.0f}, {760.0f, 240.0f});
+    Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), T(TextId::OfferWatch),
                                {0.0f, -130.0f}, {620.0f, 150.0f});
-    Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f), "نه، ممنون",
-                               {0.0f, -320.0f}, {460.0f, 120.0f});
+    Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
+                               T(TextId::ReviveDecline), {0.0f, -320.0f}, {460.0f, 120.0f});
     // The button controller wires both; closing the offer is silent (the game-over panel
     // that follows has its own cue).
     ButtonSound::Set(watch, SoundCue::Click);

@@ -11,6 +11,7 @@
 #include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
 #include "menu/game_scene_quality.h"
+#include "menu/orientation_layout.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -47,6 +48,7 @@
 #include "world/road_layers.h"
 #include "world/traffic_tuning.h"
 #include "world/world_generator.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
@@ -291,17 +293,26 @@ void BuildHud(GameManager* gm) {
     Transform* c = safeArea->transform();
     const Color white(1, 1, 1, 1), soft(1, 1, 1, 0.8f), gold(1.0f, 0.84f, 0.3f, 1.0f);
 
-    Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText("امتیاز");
+    Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText(GameTexts::Get(TextId::HudScore));
     gm->scoreLabel = Label("Score", c, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}, 96.0f, white);
-    Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText("مسافت");
+    Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudDistance));
     gm->distanceLabel = Label("Distance", c, {1.0f, 1.0f}, {-170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, white);
-    Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText("پولک");
+    Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudCoins));
     gm->coinLabel = Label("Coins", c, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, gold);
 
     gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 420.0f}, {900.0f, 150.0f}, 100.0f, gold);
     gm->closeCallPointText = Label("Close call points", c, {0.5f, 0.5f}, {0.0f, 300.0f}, {400.0f, 100.0f}, 72.0f, white);
     gm->closeCallPointTextBig =
         Label("Close call points big", c, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 400.0f}, 320.0f, white);
+    // A landscape screen has less height between the score and the car: the praise and the
+    // points come down, clear of the score at their largest.
+    auto* layout = canvasGo->AddComponent<OrientationLayout>();
+    layout->Add(gm->goodJobText->rectTransform(),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 150.0f}});
+    layout->Add(gm->closeCallPointText->rectTransform(),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 100.0f}});
+    layout->Add(gm->closeCallPointTextBig->rectTransform(),
+                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 400.0f}});
     for (RtlLabel* pop : {gm->goodJobText.get(), gm->closeCallPointText.get(), gm->closeCallPointTextBig.get()}) {
         pop->SetAlpha(0.0f);
         pop->gameObject()->SetActive(false);

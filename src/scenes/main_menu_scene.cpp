@@ -17,13 +17,16 @@
 #include "garage/garage_controller.h"
 #include "garage/garage_menu_coin_label.h"
 #include "garage/nut_balance_label.h"
+#include "garage/showroom_framing.h"
 #include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
+#include "menu/orientation_layout.h"
 #include "menu/profile_stats_controller.h"
 #include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -47,10 +50,14 @@
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
 #include "scenes/car_models.h"
+#include "scenes/currency_art.h"
+#include "texts/game_texts.h"
 
 namespace rl {
 
 namespace {
+
+const std::string& T(TextId id) { return GameTexts::Get(id); }
 
 const Color kInk(0.09f, 0.1f, 0.17f, 1.0f);
 const Color kCard(0.13f, 0.15f, 0.26f, 1.0f);
@@ -65,6 +72,21 @@ const Color kSoft(1.0f, 1.0f, 1.0f, 0.8f);
 struct Kit {
     std::shared_ptr<Sprite> rounded, round, pill;
 };
+
+// The menu canvas's layout for a screen on its side (set while the scene is built).
+OrientationLayout* g_layout = nullptr;
+
+// Where a rectangle goes on a landscape screen; it keeps the placement it has for an upright one.
+void Landscape(Component* c, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+               Vector2 pivot = {0.5f, 0.5f}) {
+    if (!g_layout || !c) return;
+    g_layout->Add(EnsureRectTransform(c->gameObject()), {anchorMin, anchorMax, pivot, pos, size});
+}
+void Landscape(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
+               Vector2 pivot = {0.5f, 0.5f}) {
+    if (!g_layout || !go) return;
+    g_layout->Add(EnsureRectTransform(go), {anchorMin, anchorMax, pivot, pos, size});
+}
 
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
                      Vector2 pivot = {0.5f, 0.5f}) {
@@ -120,7 +142,8 @@ Button* MakeButton(const std::string& name, Transform* parent, const std::shared
     return b;
 }
 
-// A display bar: a track, a fill that grows with the value, no handle; not pressable.
+// A display bar: a track, a fill that grows with the value from the right, as the text
+// reads, no handle; not pressable.
 Slider* MakeBar(const std::string& name, Transform* parent, const Kit& kit, const Color& fillColor, Vector2 anchorMin,
                 Vector2 anchorMax, Vector2 pos, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
     Image* track = Panel(name, parent, kit.pill, Color(1, 1, 1, 0.14f));
@@ -132,6 +155,7 @@ Slider* MakeBar(const std::string& name, Transform* parent, const Kit& kit, cons
     fill->raycastTarget = false;
     auto* s = track->gameObject()->AddComponent<Slider>();
     s->fillRect = fill->rectTransform();
+    s->direction = Slider::Direction::RightToLeft;
     s->transition = Selectable::Transition::None;
     s->navigation.mode = Navigation::Mode::None;
     s->SetInteractable(false);
@@ -167,20 +191,27 @@ GameObject* BuildDisplayModel(const CarDefinition& car, Transform* parent) {
     return root;
 }
 
-// Grey smoke rising from a broken car.
-GameObject* BuildSmoke(const CarDefinition&, Transform* parent) {
+// The effect templates a car of the catalogue can name as its brokenEffectTemplate.
+constexpr const char* kBrokenCarSmoke = "Broken Car Smoke";
+
+// Grey smoke rising from a broken car. The instance stands unrotated under the car's view,
+// so the emitter inside it is turned to send its cone up rather than along the car.
+GameObject* BuildSmoke(Transform* parent) {
     GameObject* go = GameObject::Create("Smoke");
     go->transform()->SetParent(parent, false);
-    auto* ps = go->AddComponent<ParticleSystem>();
+    GameObject* emitter = GameObject::Create("Emitter");
+    emitter->transform()->SetParent(go->transform(), false);
+    emitter->transform()->SetLocalEulerAngles(Vector3(-90.0f, 0.0f, 0.0f));
+    auto* ps = emitter->AddComponent<ParticleSystem>();
     ps->main.loop = true;
     ps->main.duration = 2.0f;
     ps->main.startLifetime = MinMaxCurve(1.2f, 2.0f);
     ps->main.startSpeed = MinMaxCurve(0.5f, 0.9f);
-    ps->main.startSize = MinMaxCurve(0.35f, 0.7f);
-    ps->main.startColor = MinMaxGradient(Color(0.35f, 0.35f, 0.37f, 0.75f), Color(0.55f, 0.55f, 0.58f, 0.6f));
-    ps->main.maxParticles = 40;
+    ps->main.startSize = MinMaxCurve(0.45f, 0.85f);
+    ps->main.startColor = MinMaxGradient(Color(0.25f, 0.25f, 0.27f, 0.9f), Color(0.45f, 0.45f, 0.48f, 0.75f));
+    ps->main.maxParticles = 48;
     ps->main.useUnscaledTime = true;
-    ps->emission.rateOverTime = MinMaxCurve(12.0f);
+    ps->emission.rateOverTime = MinMaxCurve(16.0f);
     ps->shape.shapeType = ParticleSystemShapeType::Cone;
     ps->shape.angle = 12.0f;
     ps->shape.radius = 0.25f;
@@ -238,12 +269,23 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
     carousel = showroom->AddComponent<GarageCarCarousel>();
     carousel->catalog = CarCatalog::Load();
     carousel->modelFactory = BuildDisplayModel;
-    carousel->brokenEffectFactory = BuildSmoke;
+    carousel->brokenEffectFactory = [](const CarDefinition& car, Transform* parent) -> GameObject* {
+        if (car.brokenEffectTemplate == kBrokenCarSmoke) return BuildSmoke(parent);
+        // Said once per name: the showroom asks again whenever the car comes into view.
+        static std::vector<std::string> warned;
+        if (std::find(warned.begin(), warned.end(), car.brokenEffectTemplate) == warned.end()) {
+            warned.push_back(car.brokenEffectTemplate);
+            Log::Warning("Car Catalog: car \"" + car.id + "\" names the broken effect \"" + car.brokenEffectTemplate +
+                         "\", which the showroom does not have; it shows no smoke");
+        }
+        return nullptr;
+    };
     showroom->AddComponent<MenuCarHonk>()->carousel = carousel;
 }
 
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,
-                  const std::string& glyph, float x, Image** panelOut, Image** iconOut) {
+                  const std::string& glyph, const std::shared_ptr<Sprite>& artwork, float x, Image** panelOut,
+                  Image** iconOut) {
     Image* panel = Panel(name, parent, kit.pill, Color(0.0f, 0.0f, 0.0f, 0.35f));
     Place(panel->gameObject(), {0, 1}, {0, 1}, {x, -90}, {270, 96});
     panel->raycastTarget = false;
@@ -257,6 +299,11 @@ RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, co
     art->targetImage = icon;
     art->placeholderSprite = kit.round;
     art->fallbackLabel = g;
+    if (artwork) {
+        icon->SetSprite(artwork);
+        icon->SetType(Image::Type::Simple);
+        icon->SetColor(Color::white());
+    }
     RtlLabel* value = Text("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
     value->wrap = false;
     if (panelOut) *panelOut = panel;
@@ -274,14 +321,25 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     Transform* p = panel->transform();
 
     Button* close = MakeButton("Close Garage Button", p, kit.round, kGrey, "×", 70, {1, 1}, {-80, -210}, {110, 110});
-    Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0, 0.5f},
-                              {80, 420}, {120, 120});
-    Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {1, 0.5f},
-                              {-80, 420}, {120, 120});
+    Landscape(close, {1, 1}, {1, 1}, {-70, -65}, {110, 110});
+    // The arrows side by side under the front car, so one spotlight shows both.
+    Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0.5f, 0},
+                              {-90, 1060}, {120, 120});
+    Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {0.5f, 0},
+                              {90, 1060}, {120, 120});
+    // Icons, not text: a right-to-left paragraph would mirror them.
+    for (Button* arrow : {prev, next})
+        arrow->GetComponentInChildren<RtlLabel>()->direction = TextDirection::LeftToRight;
+    Landscape(prev, {0, 0}, {0, 0}, {350, 190}, {120, 120});
+    Landscape(next, {0, 0}, {0, 0}, {530, 190}, {120, 120});
 
     // The card: stats from its top, price and buttons from its bottom, so the speed
-    // block of a modern car can open between them.
-    Image* card = Panel("Car Card", p, kit.rounded, kCard);
+    // block of a modern car can open between them. Its holder takes it to the right of a
+    // landscape screen (the controller moves the card itself when the speed block opens).
+    GameObject* holder = CreateUiObject("Car Card Holder", p);
+    EnsureRectTransform(holder)->StretchToParent();
+    Landscape(holder, {0, 0}, {1, 1}, {440, -30}, {-880, 0});
+    Image* card = Panel("Car Card", holder->transform(), kit.rounded, kCard);
     RectTransform* cardRt = Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 530}, {1000, 800});
     Transform* c = card->transform();
     RtlLabel* name = Text("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
@@ -304,10 +362,11 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     Slider* speed = statRow("Speed Row", 160, kBlue, speedLabel);
     Slider* range = statRow("Collection Row", 215, kGold, rangeLabel);
     Slider* steer = statRow("Steering Row", 270, kGreen, steerLabel);
-    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -325}, {-80, 46},
+    // A gap over the health caption, so a lesson's spotlight on it stays clear of the stats.
+    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -345}, {-80, 46},
                             TextAlignH::Right, {0.5f, 1});
     health->wrap = false;
-    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -372},
+    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -394},
                                 {-80, 24}, {0.5f, 1});
 
     // Ability chips, one line from the right or two when there are many.
@@ -332,10 +391,10 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
         l->wrap = false;
         return bg->gameObject();
     };
-    abilities->nitroChip = chip("Nitro Chip", "نیترو", Color(1.0f, 0.55f, 0.2f, 1));
-    abilities->shieldChip = chip("Shield Chip", "سپر", kNut);
-    abilities->reviveChip = chip("Revive Chip", "احیا", kGreen);
-    abilities->flyChip = chip("Fly Chip", "پرواز", Color(0.75f, 0.5f, 1.0f, 1));
+    abilities->nitroChip = chip("Nitro Chip", T(TextId::AbilityNitro), Color(1.0f, 0.55f, 0.2f, 1));
+    abilities->shieldChip = chip("Shield Chip", T(TextId::AbilityShield), kNut);
+    abilities->reviveChip = chip("Revive Chip", T(TextId::AbilityRevive), kGreen);
+    abilities->flyChip = chip("Fly Chip", T(TextId::AbilityFly), Color(0.75f, 0.5f, 1.0f, 1));
 
     RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center,
                            {0.5f, 0});
@@ -397,8 +456,9 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
     dim->rectTransform()->StretchToParent();
     Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1560});
+    Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 900});
     Transform* c = card->transform();
-    Text("Title", c, "ماموریت‌های روزانه", 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+    Text("Title", c, T(TextId::MissionsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
          TextAlignH::Center, {0.5f, 1})->wrap = false;
     Button* close = MakeButton("Close Missions Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
     RtlLabel* completion = Text("Completion", c, "", 38, kGold, {0.5f, 1}, {1, 1}, {0, -160}, {-60, 54},
@@ -413,6 +473,9 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
     for (int i = 0; i < 3; ++i) {
         Image* cardBg = Panel("Mission " + std::to_string(i + 1), c, kit.rounded, kCardLight);
         Place(cardBg->gameObject(), {0, 1}, {1, 1}, {0, -300.0f - 400.0f * float(i)}, {-60, 380}, {0.5f, 1});
+        // Side by side on a landscape screen, the first on the right.
+        const float x0 = float(2 - i) / 3.0f;
+        Landscape(cardBg, {x0, 1}, {x0 + 1.0f / 3.0f, 1}, {0, -290}, {-40, 560}, {0.5f, 1});
         Transform* m = cardBg->transform();
         auto* mc = cardBg->gameObject()->AddComponent<DailyMissionCard>();
         mc->titleLabel = Text("Title", m, "", 46, Color::white(), {0.3f, 1}, {1, 1}, {-30, -24}, {-30, 62},
@@ -421,7 +484,8 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
                                     TextAlignH::Right, {0.5f, 1});
         Image* rewardBg = Panel("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
         Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
-        Image* coin = Panel("Coin", rewardBg->transform(), kit.round, kGold);
+        Image* coin = Panel("Coin", rewardBg->transform(), nullptr, Color::white());
+        coin->SetSprite(CurrencyArt::Coin());
         Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
         mc->rewardLabel = Text("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
         Image* track = Panel("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
@@ -437,6 +501,8 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
         mc->claimLabel = claimText;
         mc->feedbackLabel = Text("Feedback", m, "", 32, kGold, {0.4f, 0}, {1, 0}, {-30, 70}, {-40, 60},
                                  TextAlignH::Right, {0.5f, 0.5f});
+        // A narrow card has no room beside the button: the message goes above it.
+        Landscape(mc->feedbackLabel.get(), {0, 0}, {1, 0}, {0, 175}, {-60, 60});
         for (RtlLabel* l : {mc->titleLabel.get(), mc->progressLabel.get(), mc->rewardLabel.get(), claimText})
             l->wrap = false;
         ShrinkToFit(mc->titleLabel.get(), 30);
@@ -462,34 +528,47 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     dim->rectTransform()->StretchToParent();
     Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
     Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1640});
+    // On a landscape screen the lifetime totals stand on the right, the last run on the left.
+    Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 1040});
     Transform* c = card->transform();
-    Text("Title", c, "آمار من", 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90}, TextAlignH::Center,
-         {0.5f, 1})->wrap = false;
+    Text("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+         TextAlignH::Center, {0.5f, 1})
+        ->wrap = false;
     Button* close = MakeButton("Close Profile Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
 
     auto* ctl = GameObject::Create("Profile Stats")->AddComponent<ProfileStatsController>();
     // Three records side by side, each with its caption.
-    const char* captions[3] = {"بهترین امتیاز", "طولانی‌ترین بازی", "بیشترین مسافت"};
+    const TextId captions[3] = {TextId::StatsBestScore, TextId::StatsLongestRun, TextId::StatsBestDistance};
     RtlLabel* records[3];
     for (int i = 0; i < 3; ++i) {
         Image* box = Panel(std::string("Record ") + std::to_string(i + 1), c, kit.rounded, kCardLight);
         Place(box->gameObject(), {1.0f - float(i) / 3.0f, 1}, {1.0f - float(i) / 3.0f, 1}, {-170, -250}, {300, 170});
-        Text("Caption", box->transform(), captions[i], 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
+        const float x = float(5 - 2 * i) / 6.0f;
+        Landscape(box, {x, 1}, {x, 1}, {0, -205}, {360, 130});
+        Text("Caption", box->transform(), T(captions[i]), 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
         records[i] = Text("Value", box->transform(), "", 46, kGold, {0, 0}, {1, 0}, {0, 55}, {-20, 64});
         records[i]->wrap = false;
     }
-    Text("Lifetime Heading", c, "در همه‌ی بازی‌ها", 40, Color::white(), {0, 1}, {1, 1}, {0, -350}, {-80, 56},
-         TextAlignH::Right, {0.5f, 1})->wrap = false;
-    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 640},
+    RtlLabel* lifeHeading = Text("Lifetime Heading", c, T(TextId::StatsLifetimeHeading), 40, Color::white(), {0, 1},
+                                 {1, 1}, {0, -350}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
+    lifeHeading->wrap = false;
+    Landscape(lifeHeading, {0.5f, 1}, {1, 1}, {0, -280}, {-80, 56}, {0.5f, 1});
+    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 700},
                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 640},
+    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 700},
                               TextAlignH::Right, {0.5f, 1});
-    Text("Last Run Heading", c, "آخرین بازی", 40, Color::white(), {0, 1}, {1, 1}, {0, -1080}, {-80, 56},
-         TextAlignH::Right, {0.5f, 1})->wrap = false;
-    RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1145}, {-50, 420},
+    RtlLabel* lastHeading = Text("Last Run Heading", c, T(TextId::StatsLastRunHeading), 40, Color::white(), {0, 1},
+                                 {1, 1}, {0, -1125}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
+    lastHeading->wrap = false;
+    Landscape(lastHeading, {0, 1}, {0.5f, 1}, {0, -280}, {-80, 56}, {0.5f, 1});
+    RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1190}, {-50, 420},
                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lastLeft = Text("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1145}, {-50, 420},
+    RtlLabel* lastLeft = Text("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1190}, {-50, 420},
                               TextAlignH::Right, {0.5f, 1});
+    Landscape(lifeRight, {0.75f, 1}, {1, 1}, {0, -338}, {-50, 690}, {0.5f, 1});
+    Landscape(lifeLeft, {0.5f, 1}, {0.75f, 1}, {0, -338}, {-50, 690}, {0.5f, 1});
+    Landscape(lastRight, {0.25f, 1}, {0.5f, 1}, {0, -338}, {-50, 420}, {0.5f, 1});
+    Landscape(lastLeft, {0, 1}, {0.25f, 1}, {0, -338}, {-50, 420}, {0.5f, 1});
     for (RtlLabel* l : {lifeRight, lifeLeft, lastRight, lastLeft}) {
         l->verticalAlignment = TextAlignV::Top;
         l->lineSpacing = 0.72f;
@@ -527,6 +606,7 @@ AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
     RtlLabel* reward = Text("Reward", c, "", 88, Color::white(), {0, 1}, {1, 1}, {0, -650}, {-60, 120});
     RtlLabel* watchLabel = nullptr;
     Button* watch = MakeButton("Watch", c, kit.rounded, kBlue, "", 54, {0.5f, 0}, {0, 150}, {620, 140}, &watchLabel);
+    ShrinkToFit(watchLabel, 34);  // "no advertisement now, try later" is long
     Button* close = MakeButton("Close", c, kit.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
     offer->SetActive(false);
     auto* panel = offer->AddComponent<AdRewardOfferPanel>();
@@ -535,6 +615,8 @@ AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
     panel->currencyIcon = icon;
     panel->badgeImage = badge;
     panel->iconLabel = iconLabel;
+    panel->coinsGlyph = CurrencyArt::Coin();
+    panel->nutsGlyph = CurrencyArt::Nut();
     panel->titleLabel = title;
     panel->messageLabel = message;
     panel->rewardLabel = reward;
@@ -553,6 +635,7 @@ void BuildMainMenu() {
 
     GameObject* canvasGo = CreateUiObject("Menu Canvas");
     canvasGo->AddComponent<Canvas>();
+    g_layout = canvasGo->AddComponent<OrientationLayout>();
     auto* scaler = canvasGo->AddComponent<CanvasScaler>();
     scaler->referenceResolution = Vector2(1080.0f, 1920.0f);
     scaler->matchWidthOrHeight = 0.5f;
@@ -570,8 +653,10 @@ void BuildMainMenu() {
 
     // ---- the top bar: balances, always in view ----
     Image* coinPanel = nullptr, *coinIcon = nullptr, *nutPanel = nullptr, *nutIcon = nullptr;
-    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, "پ", 175, &coinPanel, &coinIcon);
-    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, "م", 465, &nutPanel, &nutIcon);
+    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, T(TextId::CoinGlyph), CurrencyArt::Coin(), 175,
+                              &coinPanel, &coinIcon);
+    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, T(TextId::NutGlyph), CurrencyArt::Nut(), 465, &nutPanel,
+                             &nutIcon);
     coinPanel->gameObject()->AddComponent<GarageMenuCoinLabel>()->label = coins;
     nutPanel->gameObject()->AddComponent<NutBalanceLabel>()->label = nuts;
 
@@ -581,23 +666,22 @@ void BuildMainMenu() {
     Transform* b = buttons->transform();
     Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
     Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
+    Landscape(title, {0.5f, 1}, {0.5f, 1}, {0, -100}, {720, 124});
     title->raycastTarget = false;
-    Text("Title Text", title->transform(), "جاده‌ی بی‌پایان", 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
+    Text("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
         ->wrap = false;
-    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), "آمار", 36, {1, 1},
-                                 {-95, -90}, {130, 130});
+    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), T(TextId::MenuStatsButton), 36,
+                                 {1, 1}, {-95, -90}, {130, 130});
 
-    RtlLabel* tapHint = Text("Tap Hint", b, "برای شروع، صفحه را لمس کن", 40, kSoft, {0.5f, 0}, {0.5f, 0}, {0, 560},
-                             {900, 60});
-    tapHint->wrap = false;
     RtlLabel* playText = nullptr;
-    Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, "شروع بازی", 70, {0.5f, 0}, {0, 410},
+    Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, T(TextId::MenuPlay), 70, {0.5f, 0}, {0, 410},
                               {640, 170}, &playText);
-    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, "گاراژ", 50, {0.5f, 0}, {310, 200},
-                                      {300, 140});
+    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, T(TextId::MenuGarage), 50, {0.5f, 0},
+                                      {310, 200}, {300, 140});
     Button* missionsButton = MakeButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
-                                        "ماموریت‌ها", 46, {0.5f, 0}, {0, 200}, {300, 140});
-    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, "صدا", 50, {0.5f, 0}, {-310, 200}, {300, 140});
+                                        T(TextId::MenuMissions), 46, {0.5f, 0}, {0, 200}, {300, 140});
+    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0}, {-310, 200},
+                               {300, 140});
     Image* muteLine = Panel("Mute Line", sound->transform(), kit.pill, Color(0.95f, 0.3f, 0.3f, 1));
     Place(muteLine->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 14});
     muteLine->transform()->SetLocalEulerAngles(Vector3(0, 0, 28));
@@ -622,14 +706,14 @@ void BuildMainMenu() {
     Image* consent = Panel("Consent Card", consentBg->transform(), kit.rounded, kCard);
     Place(consent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 820});
     Transform* cc = consent->transform();
-    Text("Title", cc, "تبلیغات شخصی", 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap = false;
+    Text("Title", cc, T(TextId::ConsentTitle), 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap = false;
     Text("Question", cc,
-         "بازی رایگان است و با تبلیغات اداره می‌شود.\nاجازه می‌دهی تبلیغات بر اساس علاقه‌هایت انتخاب شوند؟", 42, kSoft,
+         T(TextId::ConsentQuestion), 42, kSoft,
          {0, 0.5f}, {1, 0.5f}, {0, 60}, {-110, 300});
-    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, "موافقم", 52, {0.5f, 0}, {190, 120},
-                               {340, 130});
-    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, "مخالفم", 52, {0.5f, 0},
-                                 {-190, 120}, {340, 130});
+    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, T(TextId::ConsentAgree), 52, {0.5f, 0},
+                               {190, 120}, {340, 130});
+    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, T(TextId::ConsentDecline), 52,
+                                 {0.5f, 0}, {-190, 120}, {340, 130});
     consentBg->gameObject()->SetActive(false);
 
     // ---- the leaving transition ----
@@ -646,6 +730,8 @@ void BuildMainMenu() {
     anim->AddTransition("Start", "Leaving", "Menu");
 
     menu->UIAnimator = anim;
+    // The menu has a play button: a tap on the showroom or the background starts nothing.
+    menu->startOnBackgroundInput = false;
     menu->muteButtonLine = muteLine->gameObject();
     menu->personalizedADBG = consentBg;
     menu->personalizedADPanel = consent;
@@ -676,6 +762,13 @@ void BuildMainMenu() {
     preset->garageIconImage = garageButton->GetComponent<Image>();
     preset->missionsIconImage = missionsButton->GetComponent<Image>();
     preset->playIconImage = play->GetComponent<Image>();
+
+    // The front car stays clear of the garage's card on a landscape screen.
+    auto* framing = canvasGo->AddComponent<ShowroomFraming>();
+    if (GameObject* cam = GameObject::Find("Main Camera")) framing->showroomCamera = cam->GetComponent<Camera>();
+    framing->showroom = carousel ? carousel->transform() : nullptr;
+    framing->garage = garage;
+    g_layout = nullptr;
     (void)playText;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "menu/orientation_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -406,6 +407,13 @@ TutorialOverlay* BuildTutorialOverlay() {
     hint->alignment = TextAlignH::Center;
     hint->wrap = false;
     hint->SetColor(Color(1.0f, 0.88f, 0.55f, 1.0f));
+
+    // A landscape screen is short: a lower panel, whose wider lines hold the same texts,
+    // leaves room for the panel beside a spotlight in the middle of the screen.
+    Ref<RectTransform> dialogRef = dialog;
+    root->AddComponent<OrientationLayout>()->OnOrientation([dialogRef](bool landscape) {
+        if (RectTransform* d = dialogRef.get()) d->SetSizeDelta(Vector2(d->sizeDelta().x, landscape ? 300.0f : 410.0f));
+    });
 
     auto* overlay = root->AddComponent<TutorialOverlay>();
     overlay->canvasGroup = group;

@@ -12,6 +12,7 @@
 #include "platform/core/app.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "texts/game_texts.h"
 #include "tutorial/tutorial_sequence.h"
 
 namespace rl {
@@ -36,8 +37,8 @@ public:
     Ref<RtlLabel> messageLabel;
     Ref<RtlLabel> hintLabel;
     Ref<CanvasGroup> hintGroup;
-    std::string tapHint = "برای ادامه، صفحه رو لمس کن";
-    std::string pressHint = "روی بخش مشخص‌شده بزن";
+    std::string tapHint = GameTexts::Get(TextId::TutorialTapHint);
+    std::string pressHint = GameTexts::Get(TextId::TutorialPressHint);
     float dialogMargin = 40.0f;
     float maxDialogWidth = 1440.0f;
     float characterOverhang = 100.0f;

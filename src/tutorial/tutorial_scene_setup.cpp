@@ -102,7 +102,9 @@ void SetUpMenu() {
         Mark(g->nextButton, "garage_browse");
         Mark(g->actionButton, "garage_action");
         Mark(g->repairButton, "garage_repair");
+        // The bar with its caption, so the spotlight never cuts through the caption.
         Mark(g->healthSlider, "garage_health");
+        Mark(g->healthLabel, "garage_health");
         Mark(g->closeButton, "garage_close");
     }
     if (DailyMissionsController* d = GameObject::FindFirstObjectByType<DailyMissionsController>(true)) {

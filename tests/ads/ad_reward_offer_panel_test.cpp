@@ -83,8 +83,8 @@ TEST_F(AdRewardOfferPanelTest, EachCurrencyShowsItsTextsRewardAndColour) {
         Color color;
     };
     const Case cases[] = {
-        {RewardedAdType::Coins, "پولک کم داری!", "+15 پولک", "C", Color(1.0f, 0.827f, 0.282f, 1.0f)},
-        {RewardedAdType::Nuts, "مهره کم داری!", "+10 مهره", "N", Color(0.267f, 0.784f, 0.918f, 1.0f)},
+        {RewardedAdType::Coins, "پولک کم داری!", "+15 پولک", "پ", Color(1.0f, 0.827f, 0.282f, 1.0f)},
+        {RewardedAdType::Nuts, "مهره کم داری!", "+10 مهره", "م", Color(0.267f, 0.784f, 0.918f, 1.0f)},
     };
     for (const Case& c : cases) {
         panel->Show(c.type, nullptr);

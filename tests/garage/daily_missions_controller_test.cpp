@@ -106,7 +106,7 @@ TEST_F(MissionsPanelTest, CountsBadgeAndBarsFollowTheMissions) {
     ctl->cards[1]->Claim();
     EXPECT_EQ(ctl->cards[1]->feedbackLabel->text(), "قبلاً دریافت شده");
     ctl->cards[0]->Claim();
-    EXPECT_EQ(ctl->cards[0]->feedbackLabel->text(), "ماموریت هنوز تمام نشده");
+    EXPECT_EQ(ctl->cards[0]->feedbackLabel->text(), "مأموریت هنوز تمام نشده");
     EXPECT_EQ(ctl->streakLabel->text(), "ورود پیاپی: 1");
 }
 
@@ -116,21 +116,21 @@ TEST_F(MissionsPanelTest, TheCountdownCrossesMidnightAndTheDayChanges) {
     ctl->Open();
     DailyMissionService::AddProgress(DailyMissionMetric::Runs, 3);
     ctl->Refresh();
-    EXPECT_EQ(Timer(), "ماموریت جدید: 00:00:02");
+    EXPECT_EQ(Timer(), "مأموریت جدید: 00:00:02");
     const std::string yesterday = ctl->cards[2]->missionId;
     // The first tick after midnight finds the stored day out of date: a fresh set, all at 0.
     UtcClock::SetOverride(At(15, 0, 0, 0));
     ctl->RefreshTimer();
-    EXPECT_EQ(Timer(), "ماموریت جدید: 00:00:00");
+    EXPECT_EQ(Timer(), "مأموریت جدید: 00:00:00");
     EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
     for (const auto& card : ctl->cards) EXPECT_EQ(card->progressLabel->text().substr(0, 4), "0 / ") << card->missionId;
     UtcClock::SetOverride(At(15, 0, 0, 1));
     ctl->RefreshTimer();
-    EXPECT_EQ(Timer(), "ماموریت جدید: 23:59:59");
+    EXPECT_EQ(Timer(), "مأموریت جدید: 23:59:59");
     // A card still bound to yesterday's mission: the set has changed.
     ctl->cards[2]->missionId = "no_longer_there";
     ctl->cards[2]->Claim();
-    EXPECT_EQ(ctl->cards[2]->feedbackLabel->text(), "ماموریتها عوض شدهاند");
+    EXPECT_EQ(ctl->cards[2]->feedbackLabel->text(), "مأموریت\u200cها عوض شده\u200cاند");
     (void)yesterday;
 }
 

@@ -135,6 +135,16 @@ TEST_F(GarageTest, RepairRefusalsAndABrokenSelectedCar) {
     EXPECT_EQ(Status(), "خودرو کاملاً تعمیر شد");
     EXPECT_EQ(NutWallet::TotalNuts(), 5);
     EXPECT_FALSE(smoke());
+
+    // A broken car whose catalogue entry names no effect does not smoke.
+    ASSERT_TRUE(PlayerProfile::UnlockCar("hatch"));
+    PlayerProfile::SetCarHealth("hatch", 0);
+    View("hatch");
+    carousel->RefreshState();
+    front = carousel->ViewInSlot(carousel->TargetSlot());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(Action(), "خراب");
+    EXPECT_FALSE(smoke());
 }
 
 TEST_F(GarageTest, AModernCarGetsASpeedControlAndItsAbilitiesWrap) {
@@ -169,12 +179,13 @@ TEST_F(GarageTest, AModernCarGetsASpeedControlAndItsAbilitiesWrap) {
     EXPECT_FALSE(abilities->gameObject()->activeSelf());
 }
 
+// The Persian decimal separator (U+066B); the digits turn Persian on screen.
 TEST(GarageSpeedFormat, AtMostTwoDecimalsWithoutTrailingZeros) {
     struct Case {
         float v;
         const char* text;
     };
-    for (Case c : {Case{1.0f, "1×"}, {1.25f, "1.25×"}, {1.5f, "1.5×"}, {1.333f, "1.33×"}, {2.0f, "2×"}})
+    for (Case c : {Case{1.0f, "1×"}, {1.25f, "1٫25×"}, {1.5f, "1٫5×"}, {1.333f, "1٫33×"}, {2.0f, "2×"}})
         EXPECT_EQ(GarageController::FormatSpeed(c.v), c.text) << c.v;
 }
 

@@ -36,6 +36,7 @@ inline std::shared_ptr<CarCatalog> SmallCatalog() {
     taxi.alwaysOwned = true;
     taxi.maxHealth = 4;
     taxi.displayTemplate = "Taxi";
+    taxi.brokenEffectTemplate = "Smoke";  // the hatch names none
     c->cars.push_back(taxi);
     CarDefinition hatch;
     hatch.id = "hatch";

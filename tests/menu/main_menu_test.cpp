@@ -163,15 +163,20 @@ TEST_F(MainMenuTest, TapsOnButtonsOpenTheirPanelsAndEscapeClosesThemFirst) {
     EXPECT_TRUE(Engine::quitRequested());
 }
 
-TEST_F(MainMenuTest, BackgroundTapReturnOrPlayStartTheGameOnce) {
+TEST_F(MainMenuTest, ReturnOrPlayStartTheGameOnceAndTheBackgroundOnlyWithoutAPlayButton) {
     PlayerPrefs::SetInt("UserConsent", 1);
     struct Case {
         const char* how;
+        bool backgroundStarts;  // the menu's switch: off on this menu, which has a play button
+        bool starts;
     };
-    for (const char* how : {"background", "return", "play twice"}) {
-        SCOPED_TRACE(how);
+    for (const Case& c : {Case{"background", false, false}, Case{"background", true, true},
+                          Case{"return", false, true}, Case{"play twice", false, true}}) {
+        SCOPED_TRACE(std::string(c.how) + (c.backgroundStarts ? ", background starts" : ""));
         Load();
-        const std::string h = how;
+        EXPECT_FALSE(menu->startOnBackgroundInput);
+        menu->startOnBackgroundInput = c.backgroundStarts;
+        const std::string h = c.how;
         if (h == "background") {
             Tap({40, 640});  // beside the car on show (a tap on it honks instead)
         } else if (h == "return") {
@@ -182,9 +187,9 @@ TEST_F(MainMenuTest, BackgroundTapReturnOrPlayStartTheGameOnce) {
             preset->playButton->onClick.Invoke();
             Step();
         }
-        EXPECT_TRUE(menu->isLoadingGame);
-        EXPECT_EQ(Engine::RunningRoutineCount(menu), 1);
-        EXPECT_TRUE(menu->UIAnimator->IsInState("Leaving"));
+        EXPECT_EQ(menu->isLoadingGame, c.starts);
+        EXPECT_EQ(Engine::RunningRoutineCount(menu), c.starts ? 1 : 0);
+        EXPECT_EQ(menu->UIAnimator->IsInState("Leaving"), c.starts);
     }
 }
 
@@ -200,7 +205,7 @@ TEST_F(MainMenuTest, StatisticsOfAProfileWithoutRunsShowZeros) {
     EXPECT_EQ(stats->lastRunLeftLabel->text(), "لایی ریسکی: 0\n\nامتیاز لایی: 0\n\nپولک / مهره: 0 / 0");
     // A reward paid while the panel is open shows at once, with thousands grouping.
     CoinWallet::AddCoins(12345);
-    EXPECT_NE(stats->lifetimeStatsLeftLabel->text().find("12,345 / 12,345"), std::string::npos);
+    EXPECT_NE(stats->lifetimeStatsLeftLabel->text().find("12٬345 / 12٬345"), std::string::npos);
 }
 
 }  // namespace

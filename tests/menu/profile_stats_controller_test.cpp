@@ -43,9 +43,9 @@ TEST_F(ProfileStatsTest, RowsFillInOrderAndExtraLabelsAreLeftAlone) {
     stats->lifetimeValueLabels = Labels(12, "untouched");
     stats->lastRunValueLabels = Labels(3, "untouched");
     stats->Refresh();
-    EXPECT_EQ(stats->lifetimeValueLabels[0]->text(), "1,234");
+    EXPECT_EQ(stats->lifetimeValueLabels[0]->text(), "1٬234");
     // The rows read lifetime first, then balance.
-    EXPECT_EQ(stats->lifetimeValueLabels[9]->text(), "2,500 / 40");
+    EXPECT_EQ(stats->lifetimeValueLabels[9]->text(), "2٬500 / 40");
     EXPECT_EQ(stats->lifetimeValueLabels[10]->text(), "7 / 3");
     EXPECT_EQ(stats->lifetimeValueLabels[11]->text(), "untouched");
     EXPECT_EQ(stats->lastRunValueLabels[2]->text(), "0 متر");

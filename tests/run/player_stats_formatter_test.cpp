@@ -7,8 +7,8 @@ namespace {
 
 TEST(PlayerStatsFormatter, Distances) {
     struct Case { float in; const char* out; };
-    for (Case c : {Case{2.5f, "2 متر"}, {3.5f, "4 متر"}, {-3.0f, "0 متر"}, {0.4f, "0 متر"}, {1234567.0f, "1,234,567 متر"},
-                   {999.5f, "1,000 متر"}})
+    for (Case c : {Case{2.5f, "2 متر"}, {3.5f, "4 متر"}, {-3.0f, "0 متر"}, {0.4f, "0 متر"}, {1234567.0f, "1٬234٬567 متر"},
+                   {999.5f, "1٬000 متر"}})
         EXPECT_EQ(PlayerStatsFormatter::FormatDistance(c.in), c.out) << c.in;
 }
 
@@ -30,7 +30,7 @@ TEST(PlayerStatsFormatter, RunSummary) {
     r.coinsCollected = 12;
     r.nutsCollected = 1;
     EXPECT_EQ(PlayerStatsFormatter::BuildRunSummary(&r),
-              "رکورد جدید ثبت شد!\nامتیاز: 120\nزمان: 01:15\nفاصله: 1,500 متر\nدروازه: 3\nلایی ریسکی: 4\nپولک: +12\nمهره: +1");
+              "رکورد جدید ثبت شد!\nامتیاز: 120\nزمان: 01:15\nفاصله: 1٬500 متر\nدروازه: 3\nلایی ریسکی: 4\nپولک: +12\nمهره: +1");
     EXPECT_EQ(PlayerStatsFormatter::BuildRunSummary(nullptr),
               "امتیاز: 0\nزمان: 00:00\nفاصله: 0 متر\nدروازه: 0\nلایی ریسکی: 0\nپولک: +0\nمهره: +0");
 }

@@ -226,7 +226,7 @@ TEST_F(TutorialTest, WhileAButtonMustBePressedNothingElseCanBeReached) {
     ASSERT_EQ(Running(), s.get());
     ASSERT_TRUE(director->WaitsForButton());
     EXPECT_TRUE(director->GetOverlay()->forcedAction());
-    EXPECT_EQ(director->GetOverlay()->hintLabel->text(), "روی بخش مشخص‌شده بزن");
+    EXPECT_EQ(director->GetOverlay()->hintLabel->text(), "روی بخش مشخص\u200cشده بزن");
     Step(30);
     // A tap on another button, or on empty screen, does nothing.
     Tap(Centre(other));

@@ -28,9 +28,17 @@ struct Creative {
 // The cars of the garage, each with a line about what it does best.
 const Creative kCreatives[] = {
     {"ماشین تازه در گاراژ", "با پولک بخر، با مهره تعمیر کن", Color(0.95f, 0.33f, 0.25f, 1)},
-    {"سریع‌تر از همیشه", "نیترو را نگه دار و از ترافیک جلو بزن", Color(0.25f, 0.62f, 0.98f, 1)},
-    {"پرواز بر فراز جاده", "با پرواز از روی ماشین‌ها رد شو", Color(1.0f, 0.8f, 0.22f, 1)},
+    {"سریع\u200cتر از همیشه", "نیترو را نگه دار و از ترافیک جلو بزن", Color(0.25f, 0.62f, 0.98f, 1)},
+    {"پرواز بر فراز جاده", "با پرواز از روی ماشین\u200cها رد شو", Color(1.0f, 0.8f, 0.22f, 1)},
 };
+
+// The ad's own words around the creative ("{0}" is the seconds left).
+constexpr const char* kBadgeText = "تبلیغ";
+constexpr const char* kDoneText = "تبلیغ تمام شد، جایزه\u200cات را بگیر";
+constexpr const char* kSkipText = "رد کردن";
+constexpr const char* kCloseText = "بستن";
+constexpr const char* kRewardedText = "جایزه گرفتی!";
+constexpr const char* kCountdownFormat = "جایزه تا {0} ثانیه دیگر";
 
 const char* MissingName(HouseAdOptions::Missing m) {
     switch (m) {
@@ -383,7 +391,7 @@ void HouseAdSdk::BuildOverlay() {
     back->SetSprite(nullptr);
 
     Text(root->transform(), "Badge", 40, Color(0.7f, 0.74f, 0.85f, 1), {1, 1}, {1, 1}, {-120, -80}, {200, 70})
-        ->SetText("تبلیغ");
+        ->SetText(kBadgeText);
     countdownLabel_ = Text(root->transform(), "Countdown", 44, Color::white(), {0.5f, 1}, {0.5f, 1}, {0, -80},
                            {700, 70});
 
@@ -422,20 +430,31 @@ void HouseAdSdk::BuildOverlay() {
 
     doneLabel_ = Text(root->transform(), "Done", 56, Color(0.55f, 0.95f, 0.6f, 1), {0.5f, 0.18f}, {0.5f, 0.18f},
                       {0, 0}, {900, 90});
-    doneLabel_->SetText("تبلیغ تمام شد، جایزه‌ات را بگیر");
+    doneLabel_->SetText(kDoneText);
 
     Image* skip = Box(root->transform(), "Skip", rounded, Color(0.3f, 0.33f, 0.45f, 1), {0, 0}, {0, 0}, {200, 120},
                       {300, 110});
     skipButton_ = skip->gameObject()->AddComponent<Button>();
     skipButton_->onClick.Subscribe([this] { PressSkip(); }, this);
-    Text(skip->transform(), "Label", 46, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetText("رد کردن");
+    Text(skip->transform(), "Label", 46, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetText(kSkipText);
 
     Image* close = Box(root->transform(), "Close", rounded, Color(0.25f, 0.65f, 1.0f, 1), {0.5f, 0}, {0.5f, 0},
                        {0, 120}, {420, 130});
     closeButton_ = close->gameObject()->AddComponent<Button>();
     closeButton_->onClick.Subscribe([this] { PressClose(); }, this);
-    Text(close->transform(), "Label", 52, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetText("بستن");
+    Text(close->transform(), "Label", 52, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetText(kCloseText);
     root->SetActive(false);
+}
+
+std::vector<std::string> HouseAdSdk::PlayerTexts() {
+    std::vector<std::string> texts;
+    for (const Creative& c : kCreatives) {
+        texts.emplace_back(c.title);
+        texts.emplace_back(c.tagline);
+    }
+    for (const char* t : {kBadgeText, kDoneText, kSkipText, kCloseText, kRewardedText, kCountdownFormat})
+        texts.emplace_back(t);
+    return texts;
 }
 
 void HouseAdSdk::UpdateOverlay() {
@@ -451,8 +470,10 @@ void HouseAdSdk::UpdateOverlay() {
     if (countdownLabel_ && whole != shownSecond_) {
         // Only when the second changes, so the frames in between build no text.
         shownSecond_ = whole;
-        countdownLabel_->SetText(done ? std::string("جایزه گرفتی!")
-                                      : "جایزه تا " + std::to_string(whole) + " ثانیه دیگر");
+        std::string text = done ? kRewardedText : kCountdownFormat;
+        if (const size_t at = text.find("{0}"); !done && at != std::string::npos)
+            text.replace(at, 3, std::to_string(whole));
+        countdownLabel_->SetText(text);
     }
     if (progressFill_)
         progressFill_->SetFillAmount(options_.adSeconds > 0 ? 1.0f - left / options_.adSeconds : 1.0f);

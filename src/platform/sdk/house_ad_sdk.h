@@ -59,6 +59,8 @@ public:
     ~HouseAdSdk() override;
 
     const char* NetworkName() const override { return "House"; }
+    // Every text the ad shows the player ("{0}" stands for a number), for checks of them all.
+    static std::vector<std::string> PlayerTexts();
     void Configure(const std::string& appId) override;
     void SetLoggingEnabled(bool enabled) override { logging_ = enabled; }
     void AddListener(RewardedVideoListener* listener) override;

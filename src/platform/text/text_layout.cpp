@@ -117,7 +117,7 @@ hb_language_t Persian() {
 }
 
 // Shapes one paragraph into tmp.runs / tmp.glyphs / tmp.charWidth; returns the base level.
-int ShapeParagraph(const uint32_t* para, int len, float fontSize, Scratch& t) {
+int ShapeParagraph(const uint32_t* para, int len, float fontSize, TextDirection direction, Scratch& t) {
     t.runs.clear();
     t.glyphs.clear();
     t.charWidth.assign(static_cast<size_t>(len), 0.0f);
@@ -128,7 +128,9 @@ int ShapeParagraph(const uint32_t* para, int len, float fontSize, Scratch& t) {
     t.levels.resize(len);
     fribidi_get_bidi_types(para, len, t.types.data());
     fribidi_get_bracket_types(para, len, t.types.data(), t.brackets.data());
-    FriBidiParType base = FRIBIDI_PAR_ON;  // the first strong character decides
+    FriBidiParType base = direction == TextDirection::RightToLeft   ? FRIBIDI_PAR_RTL
+                          : direction == TextDirection::LeftToRight ? FRIBIDI_PAR_LTR
+                                                                    : FRIBIDI_PAR_ON;  // first strong decides
     if (fribidi_get_par_embedding_levels_ex(t.types.data(), t.brackets.data(), len, &base, t.levels.data()) == 0)
         std::fill(t.levels.begin(), t.levels.end(), FriBidiLevel{0});
     const int baseLevel = FRIBIDI_DIR_TO_LEVEL(base);
@@ -387,7 +389,7 @@ void LayoutText(const std::string& utf8Text, const TextStyle& style, float rectW
         while (pe < total && t.chars[pe] != '\n') ++pe;
         const uint32_t* para = t.chars.data() + ps;
         const int len = pe - ps;
-        ShapeParagraph(para, len, st.fontSize, t);
+        ShapeParagraph(para, len, st.fontSize, st.direction, t);
         BreakParagraph(para, len, maxWidth, lineIndex, t);
         ps = pe + 1;
     }

@@ -16,6 +16,10 @@ namespace rl {
 // For right-to-left paragraphs Right is the natural start.
 enum class TextAlignH { Left, Center, Right };
 enum class TextAlignV { Top, Middle, Bottom };
+// The base direction of every paragraph. Auto lets the first strong letter decide, so a
+// line of digits and signs alone ("250 / 900") is laid out left to right; a Persian label
+// wants RightToLeft whatever its first character.
+enum class TextDirection { Auto, RightToLeft, LeftToRight };
 
 struct TextStyle {
     float fontSize = 36.0f;  // pixels (the font's em size)
@@ -24,6 +28,7 @@ struct TextStyle {
     bool wrap = true;
     bool persianDigits = true;  // show 0-9 as Persian digits; the authored text is untouched
     float lineSpacing = 1.0f;   // multiple of the font's line height
+    TextDirection direction = TextDirection::Auto;
 
     bool operator==(const TextStyle&) const = default;
 };

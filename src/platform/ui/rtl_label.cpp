@@ -29,6 +29,7 @@ const TextLayout& RtlLabel::Layout() {
     style.wrap = wrap;
     style.persianDigits = persianDigits;
     style.lineSpacing = lineSpacing;
+    style.direction = direction;
     layoutScale_ = s;
     return cache_.Get(text_, style, r.width * s, r.height * s);
 }
@@ -42,6 +43,8 @@ Vector2 RtlLabel::preferredSize() {
     const TextLayout& l = Layout();
     return l.size / layoutScale_;
 }
+
+int RtlLabel::lineCount() { return Layout().lineCount; }
 
 const Texture2D* RtlLabel::mainTexture() const { return FontLibrary::Atlas(); }
 

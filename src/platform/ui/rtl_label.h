@@ -25,12 +25,17 @@ public:
     bool wrap = true;
     bool persianDigits = true;  // show 0-9 as Persian digits on screen
     float lineSpacing = 1.0f;
+    // Every paragraph reads right to left, even one that starts with a digit ("250 / 900"
+    // puts the 250 on the right); Auto is for the odd label in another script.
+    TextDirection direction = TextDirection::RightToLeft;
 
     float alpha() const { return color().a; }
     void SetAlpha(float a) { SetColor(color().WithAlpha(a)); }
 
     // Size of the laid-out text in canvas units (after the last layout).
     Vector2 preferredSize();
+    // Lines the text takes in its box (wrapped and broken), after a layout.
+    int lineCount();
     // How many times this label has been shaped (tests and stats).
     int reshapeCount() const { return cache_.reshapeCount(); }
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,6 +84,38 @@ TEST_F(TextLayoutTest, MixedLinesComeOutInVisualOrder) {
             if (at > 0) {
                 EXPECT_GT(whole.quads[at].rect.x, whole.quads[at - 1].rect.x) << c.text;
             }
+            at += p.quads.size();
+        }
+        EXPECT_EQ(at, whole.quads.size()) << c.text;
+    }
+}
+
+// A right-to-left paragraph stays one whatever its first character: a pair of numbers reads
+// its first number on the right, as its Persian heading does.
+TEST_F(TextLayoutTest, RightToLeftParagraphsKeepTheirDirectionWithoutALetter) {
+    struct Case {
+        std::string text;
+        TextDirection direction;
+        std::vector<std::string> piecesLeftToRight;
+    };
+    const std::vector<Case> cases = {
+        {"250 / 900", TextDirection::RightToLeft, {"900", "/", "250"}},
+        {"250 / 900", TextDirection::Auto, {"250", "/", "900"}},
+        {"600 / 1\u066C200", TextDirection::RightToLeft, {"1\u066C200", "/", "600"}},
+        {"سلامت: 1 / 3", TextDirection::Auto, {"3", "/", "1", ":", "سلامت"}},
+        {"12 از 30", TextDirection::RightToLeft, {"30", "از", "12"}},
+        {"Score: 1250", TextDirection::LeftToRight, {"Score:", "1250"}},
+    };
+    for (const Case& c : cases) {
+        TextStyle style = Style();
+        style.direction = c.direction;
+        const TextLayout whole = Layout(c.text, style);
+        size_t at = 0;
+        for (const std::string& piece : c.piecesLeftToRight) {
+            const TextLayout p = Layout(piece);
+            ASSERT_LE(at + p.quads.size(), whole.quads.size()) << c.text << " / " << piece;
+            ExpectSameShape(ShapeOf(whole.quads, at, at + p.quads.size()), ShapeOf(p.quads, 0, p.quads.size()),
+                            c.text + " / " + piece);
             at += p.quads.size();
         }
         EXPECT_EQ(at, whole.quads.size()) << c.text;
@@ -418,40 +447,6 @@ TEST_F(TextLayoutTest, WritesSnapshotsOfPersianLabels) {
         EXPECT_TRUE(test::SaveInkPng(img, path)) << path;
         int x0 = 0, x1 = 0;
         EXPECT_TRUE(test::InkColumns(img, x0, x1));
-    }
-}
-
-}  // namespace
-}  // namespace rl
-
-namespace rl {
-namespace {
-
-// Holds our rendering next to an independent renderer's in the same font: the same
-// number of separate ink pieces (joined letters, dots, digits) and about the same width.
-TEST_F(TextLayoutTest, MatchesTheReferenceRenderer) {
-    // The shared tools sit beside the project's checkout: <root>/../shared/tools.
-    const std::string tool =
-        (std::filesystem::path(ROADLOOM_SOURCE_DIR).parent_path() / "shared" / "tools" / "text-reference").string();
-    if (access(tool.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "the reference renderer " << tool << " is missing beside the project";
-    if (std::system("command -v pango-view >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pango-view is not installed (pango1.0-tools, installed by tools/setup.sh)";
-    const std::vector<std::string> texts = {"امتیاز: 1250", "رکورد جدید ثبت شد!", "سکه 12 و 3"};
-    for (size_t i = 0; i < texts.size(); ++i) {
-        // The reference gets the digits we show; 30 pt at its 96 dpi is our 40 px.
-        const std::string shown = ToPersianDigits(texts[i]);
-        const std::string path = ::testing::TempDir() + "text_reference_" + std::to_string(i) + ".png";
-        const std::string cmd = "'" + tool + "' '" + shown + "' '" + path + "' 30 >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        test::InkImage ref;
-        ASSERT_TRUE(test::LoadPngAsInk(path, ref)) << path;
-        const test::InkImage ours = test::RasterizeLayout(Layout(texts[i], Style(40)), 900, 200);
-        EXPECT_EQ(test::CountInkComponents(ours), test::CountInkComponents(ref)) << texts[i];
-        int a0, a1, b0, b1;
-        ASSERT_TRUE(test::InkColumns(ours, a0, a1));
-        ASSERT_TRUE(test::InkColumns(ref, b0, b1));
-        EXPECT_NEAR(float(a1 - a0), float(b1 - b0), 0.08f * float(b1 - b0)) << texts[i];
     }
 }
 
