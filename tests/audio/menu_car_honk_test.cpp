@@ -83,10 +83,11 @@ TEST_F(MenuCarHonkTest, ATapOnTheCarHonksItsHornOncePerCooldownAndStartsNoRun) {
     Step(30);
     EXPECT_FALSE(menu->isLoadingGame);
 
-    // Beside the car the background still starts a run, without a honk.
+    // Beside the car the background is only background: no honk, and no run either (the menu
+    // starts one from its play button).
     Tap({40.0f, onCar.y});
     EXPECT_EQ(Honks(), before + 2);
-    EXPECT_TRUE(menu->isLoadingGame);
+    EXPECT_FALSE(menu->isLoadingGame);
 }
 
 TEST_F(MenuCarHonkTest, NoHonkWhileTheGarageIsOpen) {

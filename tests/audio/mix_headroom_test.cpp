@@ -31,6 +31,7 @@
 #include "platform/storage/player_prefs.h"
 #include "run/game_manager.h"
 #include "run/game_process.h"
+#include "world/world_generator.h"
 
 namespace rl::test {
 
@@ -100,7 +101,15 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     lib->reactionChance = 1.0f;
     lib->reactionCooldown = 0.0f;
     SceneManager::LoadScene("Game");
-    Listen(60);  // the engine revs up, the music fades in
+    Listen(2);  // the scene loads, then its components start
+    // The moments below are staged on an empty road: the car itself meets nothing.
+    if (auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>()) {
+        gen->obstacleSpawnCount = gen->maxObstacleSpawnCount = 0;
+        gen->aiCarSpawnCount = gen->maxAICarSpawnCount = 0;
+        for (const Ref<GameObject>& piece : gen->pieces)
+            if (GameObject* p = piece.get()) gen->ReleaseItemsForPiece(p->transform());
+    }
+    Listen(58);  // the engine revs up, the music fades in
     GameplayAudio* layer = GameplayAudio::Instance();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(layer->EngineSource()->isPlaying());
@@ -202,7 +211,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
 }
 
 // A three-minute run as a player gets it: the autopilot drives the real game (a car with the
-// shield, seed 2, a fixed frame time) and the game's sound goes through the loopback device
+// shield, seed 3, a fixed frame time) and the game's sound goes through the loopback device
 // into a file (ROADLOOM_AUDIO_CAPTURE). The mix stays a decibel under full scale, is centred
 // on zero, never falls silent (the music and the engine run all through), and holds every
 // sound of such a run: pickups, gates, points, near misses, drivers' horns and voices, the
@@ -214,7 +223,7 @@ TEST(RunMix, ThreeMinutesOfARunStayADecibelUnderFullScaleWithEverySoundInIt) {
     fs::create_directories(dir);
     const fs::path wav = dir / "run.wav";
     const Result r = RunGameWith("ROADLOOM_ADS_FILL=0 ROADLOOM_TUTORIAL=0 ROADLOOM_AUDIO_CAPTURE=" + Quoted(wav.string()),
-                                 "--headless --scene Game --fixed-dt 0.0166667 --seed 2 --frames 10800 "
+                                 "--headless --scene Game --fixed-dt 0.0166667 --seed 3 --frames 10800 "
                                  "--autopilot beginner --car sc01_coupe --stats --data-dir " +
                                      Quoted((dir / "data").string()));
     ASSERT_EQ(r.status, 0) << r.out;

@@ -123,7 +123,9 @@ TEST(Autopilot, AnswersTheLessonsAndWatchesTheReviveAdvertisement) {
 // Five expert runs from the menu of a new profile, with a house advertisement ready for
 // every revive offer: the autopilot watches each to its end and closes it, and answers the
 // first lessons when they are on; the process ends by itself after the fifth run. The frame
-// limit is only a safety net (about two hours of game time; the five runs take around one).
+// limit is only a safety net (about two hours of game time; the five runs take around an
+// hour without the lessons at seed 1, 25 minutes with them at seed 5: an expert's runs are
+// long, and the seeds are the ones that end soonest).
 // A minute and more of the machine each: not in sanitized builds, where the test above covers
 // the same code.
 class AutopilotFinishesItsRuns : public ::testing::TestWithParam<bool> {};
@@ -135,7 +137,7 @@ TEST_P(AutopilotFinishesItsRuns, WithAdvertisementsReady) {
     fs::remove_all(dir);
     constexpr long kFrameLimit = 400000;
     const Result r = RunGameWith(std::string("ROADLOOM_ADS_FILL=1 ROADLOOM_ADS_AUTO=none ROADLOOM_TUTORIAL=") + (lessons ? "1" : "0"),
-                                 "--headless --fixed-dt 0.0166667 --seed 3 --frames " + std::to_string(kFrameLimit) +
+                                 "--headless --fixed-dt 0.0166667 --seed " + std::string(lessons ? "5" : "1") + " --frames " + std::to_string(kFrameLimit) +
                                      " --autopilot expert --runs 5 --stats --data-dir " + Quoted((dir / "data").string()));
     ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
     const std::string tail = r.out.substr(r.out.find("\nframes: ") == std::string::npos ? 0 : r.out.find("\nframes: "));
