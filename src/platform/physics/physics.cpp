@@ -277,7 +277,7 @@ int PhysicsWorld::Impl::Overlap(const btCollisionShape& shape, const Vector3& ce
             cb.queryInMesh = to.inverse() * tq;
             btVector3 lmin, lmax;
             shape.getAabb(cb.queryInMesh, lmin, lmax);
-            p->mesh->shape->processAllTriangles(&cb, lmin, lmax);
+            p->mesh->shape()->processAllTriangles(&cb, lmin, lmax);
             if (cb.hit) add(p->collider);
         } else if (p->shape->isConvex() &&
                    ConvexOverlap(query, tq, static_cast<const btConvexShape*>(p->shape), to)) {

@@ -11,6 +11,7 @@
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/mesh_shape.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/physics/rigidbody.h"
@@ -40,15 +41,6 @@ struct ShapeKey {
     }
 };
 
-// Our copy of a mesh's triangles (with the object's scale baked in) and its collision tree.
-struct MeshData {
-    std::vector<float> vertices;  // x, y, z
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts on the edges between triangles
-};
-
 enum : int { kUserCollider = 1, kUserBody = 2 };
 
 struct ColliderProxy {
@@ -56,7 +48,7 @@ struct ColliderProxy {
     BodyProxy* body = nullptr;              // the body it moves with, if any
     btCollisionObject* object = nullptr;    // its own object (static, trigger or follower), else nullptr
     btCollisionShape* shape = nullptr;      // owned; for meshes it points into `mesh`
-    std::unique_ptr<MeshData> mesh;
+    std::shared_ptr<MeshShape> mesh;
     int childIndex = -1;                    // index in the body's compound shape
     uint64_t tfVersion = ~0ull;
     Transform* parent = nullptr;
@@ -176,6 +168,9 @@ struct PhysicsWorld::Impl {
     float lastDt = 0.02f;
 
     std::unordered_set<detail::PairKey, detail::PairKeyHash> ignoredPairs;
+    // Mesh shapes by mesh and scale, kept while their mesh lives (a pooled item placed again
+    // finds its tree built).
+    std::vector<std::shared_ptr<detail::MeshShape>> meshShapes;
 
     std::vector<detail::PairContact> current, previous;
     std::vector<detail::ContactEvent> events;
@@ -198,7 +193,10 @@ struct PhysicsWorld::Impl {
     detail::BodyProxy* FindBody(const Collider* c) const;
     void Detach(detail::ColliderProxy* p);
     void Attach(detail::ColliderProxy* p, detail::BodyProxy* b);
-    bool BuildShape(detail::ColliderProxy* p, bool allowRefit);
+    bool BuildShape(detail::ColliderProxy* p);
+    // The shared collision form of `mesh` at `scale`, up to date with its vertices; built on first
+    // use. Nullptr for a mesh that cannot collide.
+    std::shared_ptr<detail::MeshShape> MeshShapeFor(const std::shared_ptr<Mesh>& mesh, const Vector3& scale);
     void RebuildCompound(detail::BodyProxy* b);
     void AddBodyToWorld(detail::BodyProxy* b);
     void RemoveBodyFromWorld(detail::BodyProxy* b);
