@@ -173,7 +173,7 @@ PhysicsWorld::Impl::Impl() {
     // before the step's contacts: the same pairs (in another order) for a quarter of the cost.
     broadphase->m_deferedcollide = true;
     solver = std::make_unique<PresizedSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<SyncedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(GetSettings().gravity));
     dispatcher->setNearCallback(&NearCallback);
     gContactAddedCallback = &OnContactAdded;
@@ -605,6 +605,8 @@ void PhysicsWorld::Impl::SyncColliders(bool teleportOnly) {
         p->object->setInterpolationLinearVelocity(btVector3(0, 0, 0));
         p->object->setInterpolationAngularVelocity(btVector3(0, 0, 0));
         world->updateSingleAabb(p->object);
+        p->boxStep = world->step;
+        p->boxObject = p->object;
         p->tfVersion = t->version();
         p->moved = true;
     }
@@ -1031,8 +1033,20 @@ void PhysicsWorld::Impl::Deliver() {
     std::erase_if(previous, [](const PairContact& pc) { return pc.a == nullptr; });
 }
 
+void SyncedWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getUserIndex() == kUserCollider) {
+            const auto* p = static_cast<const ColliderProxy*>(o->getUserPointer());
+            if (p->boxStep == step && p->boxObject == o) continue;
+        }
+        if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+    }
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     lastDt = dt;
+    ++world->step;
     world->setGravity(ToBt(GetSettings().gravity));
     SyncBodies(dt, false);
     SyncColliders(false);

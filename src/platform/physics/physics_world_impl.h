@@ -55,6 +55,9 @@ struct ColliderProxy {
     bool trigger = false;
     bool valid = false;                     // has a usable shape
     bool moved = false;                     // teleported this step
+    // The step in which its object's box was last brought up to date, and that object.
+    uint64_t boxStep = 0;
+    const btCollisionObject* boxObject = nullptr;
     bool warned = false;
     ShapeKey key;
     btTransform local = btTransform::getIdentity();  // pose in the body (compound children)
@@ -131,6 +134,16 @@ public:
     }
 };
 
+// Bullet brings every object's box up to date at the start of each step's collision pass. Ours
+// have theirs from the sync that teleported them in the same step (the road's three hundred
+// colliders, every step), computed by the same call: those are left as they are.
+class SyncedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    uint64_t step = 0;  // counts the physics steps
+    void updateAabbs() override;
+};
+
 // World-wide settings, kept across scenes (they belong to the project, not to a scene).
 struct Settings {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
@@ -158,7 +171,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<detail::PresizedDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<detail::PresizedSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<detail::SyncedWorld> world;
 
     std::vector<std::unique_ptr<detail::ColliderProxy>> colliders;
     std::vector<std::unique_ptr<detail::BodyProxy>> bodies;
