@@ -130,8 +130,10 @@ void BM_GameFrameMaxDifficulty(benchmark::State& state) {
         state.SkipWithError("no generator");
         return;
     }
-    uint64_t allocs = 0;
+    const PhysicsWorld::Stats& physics = PhysicsWorld::Get().stats();
+    uint64_t allocs = 0, steps = 0;
     int64_t frames = 0;
+    double stepMs = 0.0;
     int populating = 0;  // population steps still to come, one a frame
     for (auto _ : state) {
         for (;;) {
@@ -142,21 +144,26 @@ void BM_GameFrameMaxDifficulty(benchmark::State& state) {
                 else if (populating > 0) --populating;
             }
             const int pieces = gen->piecesGenerated();
-            const long steps = gen->spawnCosts().steps;
+            const long spawnSteps = gen->spawnCosts().steps;
+            const uint64_t physicsSteps = physics.steps;
+            const double physicsMs = physics.totalStepMs;
             const uint64_t a = AllocCounter::Count();
             const double ms = TimedTick();
             if (gen->piecesGenerated() != pieces) {
                 populating = std::clamp(gen->itemSpawnFrames, 1, 3);
                 continue;
             }
-            if (gen->spawnCosts().steps != steps) continue;
+            if (gen->spawnCosts().steps != spawnSteps) continue;
             allocs += AllocCounter::Count() - a;
+            steps += physics.steps - physicsSteps;
+            stepMs += physics.totalStepMs - physicsMs;
             ++frames;
             state.SetIterationTime(ms / 1000.0);
             break;
         }
     }
     state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["physics_step_ms"] = steps ? stepMs / double(steps) : 0.0;
     state.counters["items_live"] = double(gen->LiveItemCount());
     Unload();
 }
