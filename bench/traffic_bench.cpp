@@ -1,8 +1,11 @@
 // The road's traffic at the highest difficulty in the Game scene: a simulated frame with
-// the largest traffic count (and its heap allocations), each of the three population steps
-// of a new piece, and one clearance query per traffic car.
+// the largest traffic count (and its heap allocations), a steady frame alone, the frames that
+// regenerate and fill a new piece, each of the three population steps of a new piece, and one
+// clearance query per traffic car.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/core/alloc_counter.h"
@@ -105,6 +108,101 @@ void BM_TrafficFrameMaxDifficulty(benchmark::State& state) {
     Unload();
 }
 BENCHMARK(BM_TrafficFrameMaxDifficulty)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+double TimedTick() {
+    const auto t0 = std::chrono::steady_clock::now();
+    Engine::Tick(kDt);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The next frame recycles the front piece (it moves past the line in that frame's update).
+bool RecycleDue(const WorldGenerator* gen) {
+    const GameObject* front = gen->pieces[1].get();
+    return front && front->transform()->position().z - 1.5f * gen->globalSpeed * kDt <= -20.0f;
+}
+
+// One frame with nothing but driving in it, at the top difficulty: frames that recycle a piece
+// or run one of its population steps run untimed (they are measured below), as does a frame
+// the guess let through that turned out to do either.
+void BM_GameFrameMaxDifficulty(benchmark::State& state) {
+    WorldGenerator* gen = LoadAtMaxDifficulty();
+    if (!gen) {
+        state.SkipWithError("no generator");
+        return;
+    }
+    const PhysicsWorld::Stats& physics = PhysicsWorld::Get().stats();
+    uint64_t allocs = 0, steps = 0;
+    int64_t frames = 0;
+    double stepMs = 0.0;
+    int populating = 0;  // population steps still to come, one a frame
+    for (auto _ : state) {
+        for (;;) {
+            while (populating > 0 || RecycleDue(gen)) {
+                const int pieces = gen->piecesGenerated();
+                Engine::Tick(kDt);
+                if (gen->piecesGenerated() != pieces) populating = std::clamp(gen->itemSpawnFrames, 1, 3);
+                else if (populating > 0) --populating;
+            }
+            const int pieces = gen->piecesGenerated();
+            const long spawnSteps = gen->spawnCosts().steps;
+            const uint64_t physicsSteps = physics.steps;
+            const double physicsMs = physics.totalStepMs;
+            const uint64_t a = AllocCounter::Count();
+            const double ms = TimedTick();
+            if (gen->piecesGenerated() != pieces) {
+                populating = std::clamp(gen->itemSpawnFrames, 1, 3);
+                continue;
+            }
+            if (gen->spawnCosts().steps != spawnSteps) continue;
+            allocs += AllocCounter::Count() - a;
+            steps += physics.steps - physicsSteps;
+            stepMs += physics.totalStepMs - physicsMs;
+            ++frames;
+            state.SetIterationTime(ms / 1000.0);
+            break;
+        }
+    }
+    state.counters["allocs_per_frame"] = frames ? double(allocs) / double(frames) : 0.0;
+    state.counters["physics_step_ms"] = steps ? stepMs / double(steps) : 0.0;
+    state.counters["items_live"] = double(gen->LiveItemCount());
+    Unload();
+}
+BENCHMARK(BM_GameFrameMaxDifficulty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The frames that make a new piece at the top difficulty, as the road recycles them on its
+// own: the frame that regenerates the piece and the frames of its population steps, each
+// timed whole. The time is the worst of them in each recycling; the counters give the mean
+// of each frame and the worst frame of all.
+void BM_PiecePopulationFrames(benchmark::State& state) {
+    WorldGenerator* gen = LoadAtMaxDifficulty();
+    if (!gen) {
+        state.SkipWithError("no generator");
+        return;
+    }
+    constexpr int kFrames = 4;  // regeneration, obstacles, traffic, coins
+    double sum[kFrames] = {}, worst = 0.0;
+    int64_t cycles = 0;
+    for (auto _ : state) {
+        const int pieces = gen->piecesGenerated();
+        double ms[kFrames] = {};
+        for (int guard = 0; gen->piecesGenerated() == pieces && guard < 2000; ++guard) ms[0] = TimedTick();
+        for (int k = 1; k < kFrames; ++k) ms[k] = TimedTick();
+        double cycleWorst = 0.0;
+        for (int k = 0; k < kFrames; ++k) {
+            sum[k] += ms[k];
+            cycleWorst = std::max(cycleWorst, ms[k]);
+        }
+        worst = std::max(worst, cycleWorst);
+        ++cycles;
+        state.SetIterationTime(cycleWorst / 1000.0);
+    }
+    const char* names[kFrames] = {"regeneration_ms", "obstacles_ms", "traffic_ms", "coins_ms"};
+    for (int k = 0; k < kFrames; ++k) state.counters[names[k]] = cycles ? sum[k] / double(cycles) : 0.0;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["items_live"] = double(gen->LiveItemCount());
+    Unload();
+}
+BENCHMARK(BM_PiecePopulationFrames)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 enum class SpawnStep { Obstacles, Traffic, Coins };
 

@@ -114,46 +114,7 @@ void Gate::AlignPostsToRoad(const MeshCollider* road, float rayLength) {
 
 bool Gate::RaycastRoad(const MeshCollider* road, const Vector3& origin, const Vector3& direction, float length,
                        Vector3& point, Vector3& normal) {
-    if (!road || !road->sharedMesh || glm::dot(direction, direction) < 1e-12f || !(length > 0.0f)) return false;
-    const Transform* t = road->transform();
-    const Vector3 o = t->InverseTransformPoint(origin);
-    const Vector3 end = t->InverseTransformPoint(origin + direction * length);
-    const Vector3 d = end - o;
-    const auto& v = road->sharedMesh->vertices();
-    const auto& tri = road->sharedMesh->triangles();
-    float best = 2.0f;
-    Vector3 bestN(0.0f);
-    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-        const Vector3& a = v[tri[i]];
-        const Vector3& b = v[tri[i + 1]];
-        const Vector3& c = v[tri[i + 2]];
-        // Moller-Trumbore, both faces; f is the fraction of the segment.
-        const Vector3 e1 = b - a, e2 = c - a;
-        const Vector3 p = glm::cross(d, e2);
-        const float det = glm::dot(e1, p);
-        if (std::fabs(det) < 1e-12f) continue;
-        const float inv = 1.0f / det;
-        const Vector3 s = o - a;
-        const float u = glm::dot(s, p) * inv;
-        // A little slack on the edges: posts and obstacles stand on the grid's own vertices,
-        // where the ray meets several triangles exactly on their borders.
-        constexpr float kEdge = 1e-4f;
-        if (u < -kEdge || u > 1.0f + kEdge) continue;
-        const Vector3 q = glm::cross(s, e1);
-        const float w = glm::dot(d, q) * inv;
-        if (w < -kEdge || u + w > 1.0f + kEdge) continue;
-        const float f = glm::dot(e2, q) * inv;
-        if (f < 0.0f || f > 1.0f || f >= best) continue;
-        best = f;
-        bestN = glm::cross(e1, e2);
-    }
-    if (best > 1.0f) return false;
-    point = t->TransformPoint(o + d * best);
-    Vector3 n = SafeNormalize(t->TransformDirection(bestN));
-    // The face towards the ray's origin.
-    if (glm::dot(n, direction) > 0.0f) n = -n;
-    normal = n;
-    return true;
+    return road && road->RaycastMesh(origin, direction, length, point, normal);
 }
 
 }  // namespace rl

@@ -53,9 +53,9 @@ public:
     void AlignPostsToRoad(const MeshCollider* road, float rayLength);
     void CacheGroundedPosts();
 
-    // The ray test against the road's own triangles, in world space. The road's collision
-    // tree may not be refitted yet in the frame its piece was regenerated, so the gate reads
-    // the mesh the collider carries.
+    // The ray test against the road's own triangles, in world space: the mesh the collider
+    // carries now, which the physics world may not have seen yet in the frame its piece was
+    // regenerated (MeshCollider::RaycastMesh brings the collider's tree up to date first).
     static bool RaycastRoad(const MeshCollider* road, const Vector3& origin, const Vector3& direction, float length,
                             Vector3& point, Vector3& normal);
 };

@@ -376,6 +376,7 @@ void Engine::DestroyTree(GameObject* go) {
     }
     for (GameObject* k : strays) {
         k->transform()->parent_ = nullptr;
+        k->transform()->DropWorldCache();
         AddRoot(k);
     }
     State& s = S();

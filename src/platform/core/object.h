@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/routine.h"
@@ -265,17 +266,28 @@ T* GameObject::AddComponent(Args&&... args) {
     return raw;
 }
 
+namespace detail {
+// The component as a T, or nullptr. Nothing derives from a final type, so for one its exact type
+// answers: far cheaper than a dynamic_cast, which searches the class tree comparing type names
+// (the interface asks for its layout components on every object every frame).
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyPending) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get()); t && !c->state().destroyPending) return t;
     return nullptr;
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->state().destroyPending) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get()); t && !c->state().destroyPending) out.push_back(t);
 }
 
 template <class T>

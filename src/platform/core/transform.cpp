@@ -9,7 +9,13 @@ namespace rl {
 void Transform::MarkChanged() {
     hasChanged = true;
     ++version_;
+    worldCached_ = 0;
     for (Transform* c : children_) c->MarkChanged();
+}
+
+void Transform::DropWorldCache() {
+    worldCached_ = 0;
+    for (Transform* c : children_) c->DropWorldCache();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -26,18 +32,34 @@ void Transform::SetLocalScale(const Vector3& s) {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 m = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(Matrix4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
+    if (!(worldCached_ & kWorldMatrix)) {
+        Matrix4 m = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * m : m;
+        worldCached_ |= kWorldMatrix;
+    }
+    return worldMatrix_;
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (!(worldCached_ & kWorldRotation)) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        worldCached_ |= kWorldRotation;
+    }
+    return worldRotation_;
+}
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    if (!(worldCached_ & kWorldScale)) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        worldCached_ |= kWorldScale;
+    }
+    return worldScale_;
+}
 
 void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 

@@ -79,12 +79,21 @@ public:
 
 private:
     void MarkChanged();
+    void DropWorldCache();  // this one's and every descendant's
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint64_t version_ = 0;
+    // The world pose, worked out on first use after a change: the road moves every piece, and
+    // each of the hundreds of objects on it is asked for its pose several times a frame. A change
+    // here or above drops it for the whole subtree.
+    enum : uint8_t { kWorldMatrix = 1, kWorldRotation = 2, kWorldScale = 4 };
+    mutable uint8_t worldCached_ = 0;
+    mutable Matrix4 worldMatrix_{1.0f};
+    mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vector3 worldScale_{1.0f};
     friend class GameObject;
     friend class Engine;
 };

@@ -12,6 +12,7 @@
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world_impl.h"
 
 namespace rl {
@@ -277,7 +278,7 @@ int PhysicsWorld::Impl::Overlap(const btCollisionShape& shape, const Vector3& ce
             cb.queryInMesh = to.inverse() * tq;
             btVector3 lmin, lmax;
             shape.getAabb(cb.queryInMesh, lmin, lmax);
-            p->mesh->shape->processAllTriangles(&cb, lmin, lmax);
+            p->mesh->shape()->processAllTriangles(&cb, lmin, lmax);
             if (cb.hit) add(p->collider);
         } else if (p->shape->isConvex() &&
                    ConvexOverlap(query, tq, static_cast<const btConvexShape*>(p->shape), to)) {
@@ -468,6 +469,90 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
 int Physics::GetLayerCollisionMask(int layer) {
     if (layer < 0 || layer > 31) return 0;
     return static_cast<int>(~GetSettings().ignoreLayers[layer]);
+}
+
+namespace {
+
+// The ray from `o` along `d` (the whole segment is f in 0..1) against triangle `t` of a mesh:
+// Moller-Trumbore, both faces. On a hit nearer than `best` (or as near, from a triangle listed
+// earlier) it becomes the best.
+struct MeshRay {
+    Vector3 o{0.0f}, d{0.0f};
+    float best = 2.0f;
+    size_t bestTriangle = 0;
+    Vector3 bestNormal{0.0f};
+
+    void Test(const std::vector<Vector3>& v, const std::vector<uint32_t>& tri, size_t t) {
+        const size_t i = t * 3;
+        if (i + 2 >= tri.size() || tri[i] >= v.size() || tri[i + 1] >= v.size() || tri[i + 2] >= v.size()) return;
+        const Vector3& a = v[tri[i]];
+        const Vector3& b = v[tri[i + 1]];
+        const Vector3& c = v[tri[i + 2]];
+        const Vector3 e1 = b - a, e2 = c - a;
+        const Vector3 p = glm::cross(d, e2);
+        const float det = glm::dot(e1, p);
+        if (std::fabs(det) < 1e-12f) return;
+        const float inv = 1.0f / det;
+        const Vector3 s = o - a;
+        const float u = glm::dot(s, p) * inv;
+        // A little slack on the edges: things stand on the grid's own vertices, where the ray
+        // meets several triangles exactly on their borders.
+        constexpr float kEdge = 1e-4f;
+        if (u < -kEdge || u > 1.0f + kEdge) return;
+        const Vector3 q = glm::cross(s, e1);
+        const float w = glm::dot(d, q) * inv;
+        if (w < -kEdge || u + w > 1.0f + kEdge) return;
+        const float f = glm::dot(e2, q) * inv;
+        if (f < 0.0f || f > 1.0f || f > best || (f == best && t > bestTriangle)) return;
+        best = f;
+        bestTriangle = t;
+        bestNormal = glm::cross(e1, e2);
+    }
+};
+
+}  // namespace
+
+bool MeshCollider::RaycastMesh(const Vector3& origin, const Vector3& direction, float length, Vector3& point,
+                               Vector3& normal) const {
+    if (!sharedMesh || glm::dot(direction, direction) < 1e-12f || !(length > 0.0f)) return false;
+    const Transform* t = transform();
+    MeshRay ray;
+    ray.o = t->InverseTransformPoint(origin);
+    const Vector3 end = t->InverseTransformPoint(origin + direction * length);
+    ray.d = end - ray.o;
+    const Mesh& mesh = *sharedMesh;
+    const auto& v = mesh.vertices();
+    const auto& tri = mesh.triangles();
+    const size_t triangles = tri.size() / 3;
+
+    // The tree names the few triangles near the segment. Their boxes are widened well past the
+    // edge slack and rounding, so every triangle the ray can hit is among them; testing all of
+    // them gives the same answer as testing the whole mesh.
+    constexpr int kCapacity = 1024;
+    int near[kCapacity];
+    int count = -1;
+    const Vector3 scale = glm::abs(t->lossyScale());
+    if (scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f && std::isfinite(scale.x + scale.y + scale.z)) {
+        if (std::shared_ptr<detail::MeshShape> shape = PhysicsWorld::Get().impl().MeshShapeFor(sharedMesh, scale)) {
+            const Vector3 size = mesh.bounds().size();
+            const float margin = 1e-3f * std::max(size.x, std::max(size.y, size.z)) + 1e-4f;
+            count = shape->TrianglesNear(glm::min(ray.o, end) - Vector3(margin), glm::max(ray.o, end) + Vector3(margin),
+                                         near, kCapacity);
+            if (count > kCapacity) count = -1;
+        }
+    }
+    if (count < 0) {
+        for (size_t i = 0; i < triangles; ++i) ray.Test(v, tri, i);
+    } else {
+        for (int i = 0; i < count; ++i) ray.Test(v, tri, static_cast<size_t>(near[i]));
+    }
+    if (ray.best > 1.0f) return false;
+    point = t->TransformPoint(ray.o + ray.d * ray.best);
+    Vector3 n = SafeNormalize(t->TransformDirection(ray.bestNormal));
+    // The face towards the ray's origin.
+    if (glm::dot(n, direction) > 0.0f) n = -n;
+    normal = n;
+    return true;
 }
 
 void Physics::SyncTransforms() {

@@ -33,7 +33,6 @@ constexpr int kMaskAll = -1;
 
 // Contacts count as touching up to this separation (metres).
 constexpr float kContactOffset = 0.01f;
-constexpr float kMeshMargin = 0.004f;
 constexpr float kMinDimension = 1e-4f;
 
 PhysicsWorld* g_current = nullptr;
@@ -107,10 +106,15 @@ const PhysicMaterial* MaterialOf(const btCollisionObject* o, int index) {
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                     const btCollisionObjectWrapper* w1, int part1, int index1) {
     // A body sliding over a triangle mesh must not catch on the edges inside a flat surface.
-    if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
-        btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
-    else if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
-        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    auto adjust = [&cp](const btCollisionObjectWrapper* mesh, const btCollisionObjectWrapper* other, int part, int index) {
+        // A refitted mesh works out a triangle's edge angles when a contact first needs them.
+        const btCollisionShape* whole = mesh->getCollisionObject()->getCollisionShape();
+        if (whole->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            if (auto* m = static_cast<MeshShape*>(whole->getUserPointer())) m->PrepareEdges(index);
+        btAdjustInternalEdgeContacts(cp, mesh, other, part, index);
+    };
+    if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) adjust(w0, w1, part0, index0);
+    else if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) adjust(w1, w0, part1, index1);
     const PhysicMaterial* m0 = MaterialOf(w0->getCollisionObject(), index0);
     const PhysicMaterial* m1 = MaterialOf(w1->getCollisionObject(), index1);
     cp.m_combinedFriction = PhysicMaterial::CombinedFriction(m0, m1);
@@ -164,8 +168,12 @@ PhysicsWorld::Impl::Impl() {
     config = std::make_unique<btDefaultCollisionConfiguration>(poolSizes);
     dispatcher = std::make_unique<PresizedDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // Everything on the road moves every step, some 300 colliders. Rather than search its tree
+    // for each one's new neighbours as it moves, Bullet finds them all in one pass over the tree
+    // before the step's contacts: the same pairs (in another order) for a quarter of the cost.
+    broadphase->m_deferedcollide = true;
     solver = std::make_unique<PresizedSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<SyncedWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(ToBt(GetSettings().gravity));
     dispatcher->setNearCallback(&NearCallback);
     gContactAddedCallback = &OnContactAdded;
@@ -370,7 +378,7 @@ void PhysicsWorld::Impl::Attach(ColliderProxy* p, BodyProxy* b) {
     world->addCollisionObject(o, b ? kGroupBody : kGroupStatic, b ? kMaskAll : kGroupBody);
 }
 
-bool PhysicsWorld::Impl::BuildShape(ColliderProxy* p, bool allowRefit) {
+bool PhysicsWorld::Impl::BuildShape(ColliderProxy* p) {
     Collider* c = p->collider;
     ShapeKey k = KeyFor(c);
     Vector3 s = k.b;
@@ -395,58 +403,10 @@ bool PhysicsWorld::Impl::BuildShape(ColliderProxy* p, bool allowRefit) {
         }
         case ColliderKind::Mesh: {
             auto* mc = static_cast<MeshCollider*>(c);
-            const Mesh* mesh = mc->sharedMesh.get();
-            bool refit = allowRefit && p->mesh && p->valid && mesh && p->key.mesh == mesh && p->key.topology == k.topology;
-            if (refit) {
-                auto& v = mesh->vertices();
-                float* dst = p->mesh->vertices.data();
-                for (size_t i = 0; i < v.size(); ++i) {
-                    dst[i * 3 + 0] = v[i].x * s.x;
-                    dst[i * 3 + 1] = v[i].y * s.y;
-                    dst[i * 3 + 2] = v[i].z * s.z;
-                }
-                btVector3 mn, mx;
-                p->mesh->array->calculateAabbBruteForce(mn, mx);
-                p->mesh->shape->refitTree(mn, mx);
-                p->mesh->edges->clear();
-                btGenerateInternalEdgeInfo(p->mesh->shape.get(), p->mesh->edges.get());
-                p->key = k;
-                return true;
-            }
-            p->mesh.reset();
-            p->shape = nullptr;
             p->key = k;
-            if (!mesh) return false;
-            auto& tris = mesh->triangles();
-            auto& v = mesh->vertices();
-            if (tris.empty() || tris.size() % 3 != 0 || v.empty()) {
-                if (!tris.empty() || !v.empty())
-                    Log::Warning("MeshCollider: mesh \"" + mesh->name + "\" has no whole triangles; it collides with nothing");
-                return false;
-            }
-            for (uint32_t i : tris)
-                if (i >= v.size()) {
-                    Log::Error("MeshCollider: mesh \"" + mesh->name + "\" has a triangle index past its vertices; it collides with nothing");
-                    return false;
-                }
-            auto md = std::make_unique<MeshData>();
-            md->vertices.resize(v.size() * 3);
-            for (size_t i = 0; i < v.size(); ++i) {
-                md->vertices[i * 3 + 0] = v[i].x * s.x;
-                md->vertices[i * 3 + 1] = v[i].y * s.y;
-                md->vertices[i * 3 + 2] = v[i].z * s.z;
-            }
-            md->indices.assign(tris.begin(), tris.end());
-            md->array = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(tris.size() / 3), md->indices.data(), 3 * static_cast<int>(sizeof(int)),
-                static_cast<int>(v.size()), md->vertices.data(), 3 * static_cast<int>(sizeof(float)));
-            md->shape = std::make_unique<btBvhTriangleMeshShape>(md->array.get(), true, true);
-            md->shape->setMargin(kMeshMargin);
-            md->edges = std::make_unique<btTriangleInfoMap>();
-            btGenerateInternalEdgeInfo(md->shape.get(), md->edges.get());
-            p->shape = md->shape.get();
-            p->mesh = std::move(md);
-            return true;
+            p->mesh = MeshShapeFor(mc->sharedMesh, s);
+            p->shape = p->mesh ? p->mesh->shape() : nullptr;
+            return p->shape != nullptr;
         }
         case ColliderKind::Wheel: p->key = k; return false;
     }
@@ -455,6 +415,20 @@ bool PhysicsWorld::Impl::BuildShape(ColliderProxy* p, bool allowRefit) {
     p->shape = shape;
     p->key = k;
     return shape != nullptr;
+}
+
+std::shared_ptr<MeshShape> PhysicsWorld::Impl::MeshShapeFor(const std::shared_ptr<Mesh>& mesh, const Vector3& scale) {
+    if (!mesh) return nullptr;
+    // Shapes nobody holds whose mesh is gone or has other triangles now are of no further use.
+    std::erase_if(meshShapes, [](const std::shared_ptr<MeshShape>& m) { return m.use_count() == 1 && m->Stale(); });
+    for (const std::shared_ptr<MeshShape>& m : meshShapes)
+        if (m->Fits(mesh.get(), scale)) {
+            m->Update();
+            return m;
+        }
+    std::shared_ptr<MeshShape> m = MeshShape::Build(mesh, scale);
+    if (m) meshShapes.push_back(m);
+    return m;
 }
 
 void PhysicsWorld::Impl::RebuildCompound(BodyProxy* b) {
@@ -486,7 +460,7 @@ void PhysicsWorld::Impl::ResolveStructure() {
         // Shape first: whether it can have an object at all.
         if (!p->valid || !(p->key == KeyFor(c))) {
             Detach(p);
-            p->valid = BuildShape(p, false);
+            p->valid = BuildShape(p);
         }
         BodyProxy* want = FindBody(c);
         bool wantChild = want && !c->isTrigger && c->kind() != ColliderKind::Mesh && c->kind() != ColliderKind::Wheel;
@@ -603,9 +577,8 @@ void PhysicsWorld::Impl::SyncColliders(bool teleportOnly) {
             continue;
         }
         {
-            bool mesh = c->kind() == ColliderKind::Mesh;
             btCollisionShape* old = p->shape;
-            p->valid = BuildShape(p, mesh);
+            p->valid = BuildShape(p);
             if (!p->valid || p->shape != old) {
                 if (p->childIndex >= 0 && p->body) p->body->childrenDirty = true;
                 if (p->object) {
@@ -632,6 +605,8 @@ void PhysicsWorld::Impl::SyncColliders(bool teleportOnly) {
         p->object->setInterpolationLinearVelocity(btVector3(0, 0, 0));
         p->object->setInterpolationAngularVelocity(btVector3(0, 0, 0));
         world->updateSingleAabb(p->object);
+        p->boxStep = world->step;
+        p->boxObject = p->object;
         p->tfVersion = t->version();
         p->moved = true;
     }
@@ -1058,8 +1033,20 @@ void PhysicsWorld::Impl::Deliver() {
     std::erase_if(previous, [](const PairContact& pc) { return pc.a == nullptr; });
 }
 
+void SyncedWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); i++) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->getUserIndex() == kUserCollider) {
+            const auto* p = static_cast<const ColliderProxy*>(o->getUserPointer());
+            if (p->boxStep == step && p->boxObject == o) continue;
+        }
+        if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+    }
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     lastDt = dt;
+    ++world->step;
     world->setGravity(ToBt(GetSettings().gravity));
     SyncBodies(dt, false);
     SyncColliders(false);
@@ -1155,6 +1142,7 @@ void PhysicsWorld::SceneUnloaded() {
     impl_->current.clear();
     impl_->events.clear();
     impl_->ignoredPairs.clear();
+    std::erase_if(impl_->meshShapes, [](const std::shared_ptr<MeshShape>& m) { return m.use_count() == 1; });
 }
 
 void PhysicsWorld::Shutdown() { SceneUnloaded(); }

@@ -11,6 +11,7 @@
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/mesh_shape.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/raycast_hit.h"
 #include "platform/physics/rigidbody.h"
@@ -40,15 +41,6 @@ struct ShapeKey {
     }
 };
 
-// Our copy of a mesh's triangles (with the object's scale baked in) and its collision tree.
-struct MeshData {
-    std::vector<float> vertices;  // x, y, z
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts on the edges between triangles
-};
-
 enum : int { kUserCollider = 1, kUserBody = 2 };
 
 struct ColliderProxy {
@@ -56,13 +48,16 @@ struct ColliderProxy {
     BodyProxy* body = nullptr;              // the body it moves with, if any
     btCollisionObject* object = nullptr;    // its own object (static, trigger or follower), else nullptr
     btCollisionShape* shape = nullptr;      // owned; for meshes it points into `mesh`
-    std::unique_ptr<MeshData> mesh;
+    std::shared_ptr<MeshShape> mesh;
     int childIndex = -1;                    // index in the body's compound shape
     uint64_t tfVersion = ~0ull;
     Transform* parent = nullptr;
     bool trigger = false;
     bool valid = false;                     // has a usable shape
     bool moved = false;                     // teleported this step
+    // The step in which its object's box was last brought up to date, and that object.
+    uint64_t boxStep = 0;
+    const btCollisionObject* boxObject = nullptr;
     bool warned = false;
     ShapeKey key;
     btTransform local = btTransform::getIdentity();  // pose in the body (compound children)
@@ -139,6 +134,16 @@ public:
     }
 };
 
+// Bullet brings every object's box up to date at the start of each step's collision pass. Ours
+// have theirs from the sync that teleported them in the same step (the road's three hundred
+// colliders, every step), computed by the same call: those are left as they are.
+class SyncedWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    uint64_t step = 0;  // counts the physics steps
+    void updateAabbs() override;
+};
+
 // World-wide settings, kept across scenes (they belong to the project, not to a scene).
 struct Settings {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
@@ -166,7 +171,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<detail::PresizedDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<detail::PresizedSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<detail::SyncedWorld> world;
 
     std::vector<std::unique_ptr<detail::ColliderProxy>> colliders;
     std::vector<std::unique_ptr<detail::BodyProxy>> bodies;
@@ -176,6 +181,9 @@ struct PhysicsWorld::Impl {
     float lastDt = 0.02f;
 
     std::unordered_set<detail::PairKey, detail::PairKeyHash> ignoredPairs;
+    // Mesh shapes by mesh and scale, kept while their mesh lives (a pooled item placed again
+    // finds its tree built).
+    std::vector<std::shared_ptr<detail::MeshShape>> meshShapes;
 
     std::vector<detail::PairContact> current, previous;
     std::vector<detail::ContactEvent> events;
@@ -198,7 +206,10 @@ struct PhysicsWorld::Impl {
     detail::BodyProxy* FindBody(const Collider* c) const;
     void Detach(detail::ColliderProxy* p);
     void Attach(detail::ColliderProxy* p, detail::BodyProxy* b);
-    bool BuildShape(detail::ColliderProxy* p, bool allowRefit);
+    bool BuildShape(detail::ColliderProxy* p);
+    // The shared collision form of `mesh` at `scale`, up to date with its vertices; built on first
+    // use. Nullptr for a mesh that cannot collide.
+    std::shared_ptr<detail::MeshShape> MeshShapeFor(const std::shared_ptr<Mesh>& mesh, const Vector3& scale);
     void RebuildCompound(detail::BodyProxy* b);
     void AddBodyToWorld(detail::BodyProxy* b);
     void RemoveBodyFromWorld(detail::BodyProxy* b);

@@ -13,6 +13,31 @@
 
 namespace rl::test {
 
+// A bumpy tube like a road piece: `lanes` rings around the z axis (the last one lies on the first,
+// a hair apart, as cos and sin of 2 pi leave it), `rows` segments of pi along it, the surface
+// pushed in by up to a unit; `phase` moves the bumps.
+inline void BumpyTube(Mesh& m, int lanes, int rows, float phase) {
+    const float r = lanes * 0.5f;
+    std::vector<Vector3> v;
+    std::vector<uint32_t> t;
+    for (int i = 0; i <= lanes; ++i) {
+        const float a = 2.0f * Mathf::PI * float(i) / float(lanes);
+        for (int j = 0; j <= rows; ++j) {
+            Vector3 p(r * std::cos(a), r * std::sin(a), Mathf::PI * float(j));
+            const float bump = 0.5f + 0.5f * std::sin(0.4f * p.z + phase + 0.9f * p.x) * std::cos(0.3f * p.y - phase);
+            p -= Vector3(p.x, p.y, 0.0f) / r * bump;
+            v.push_back(p);
+        }
+    }
+    for (int i = 0; i < lanes; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const uint32_t a = uint32_t(i * (rows + 1) + j), b = a + uint32_t(rows + 1);
+            t.insert(t.end(), {a, a + 1, b, a + 1, b + 1, b});
+        }
+    m.SetVertices(v);
+    m.SetTriangles(t);
+}
+
 class PhysicsTest : public EngineTest {
 protected:
     void SetUp() override {
