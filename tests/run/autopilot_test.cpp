@@ -120,12 +120,12 @@ TEST(Autopilot, AnswersTheLessonsAndWatchesTheReviveAdvertisement) {
 }
 
 #ifndef ROADLOOM_SANITIZED
-// Five expert runs from the menu of a new profile, with a house advertisement ready for
-// every revive offer: the autopilot watches each to its end and closes it, and answers the
-// first lessons when they are on; the process ends by itself after the fifth run. The frame
-// limit is only a safety net (about two hours of game time; the five runs take around an
-// hour without the lessons at seed 1, 25 minutes with them at seed 5: an expert's runs are
-// long, and the seeds are the ones that end soonest).
+// Five runs from the menu of a new profile, with a house advertisement ready for every revive
+// offer: the autopilot watches each to its end and closes it, and answers the first lessons
+// when they are on; the process ends by itself after the fifth run. The frame limit is only a
+// safety net (about two hours of game time; the five runs take under half an hour). An
+// intermediate drives them: the advertisement and the lessons are the same at every level,
+// while an expert's runs can last an hour each on a fair road.
 // A minute and more of the machine each: not in sanitized builds, where the test above covers
 // the same code.
 class AutopilotFinishesItsRuns : public ::testing::TestWithParam<bool> {};
@@ -137,14 +137,14 @@ TEST_P(AutopilotFinishesItsRuns, WithAdvertisementsReady) {
     fs::remove_all(dir);
     constexpr long kFrameLimit = 400000;
     const Result r = RunGameWith(std::string("ROADLOOM_ADS_FILL=1 ROADLOOM_ADS_AUTO=none ROADLOOM_TUTORIAL=") + (lessons ? "1" : "0"),
-                                 "--headless --fixed-dt 0.0166667 --seed " + std::string(lessons ? "5" : "1") + " --frames " + std::to_string(kFrameLimit) +
-                                     " --autopilot expert --runs 5 --stats --data-dir " + Quoted((dir / "data").string()));
+                                 "--headless --fixed-dt 0.0166667 --seed 1 --frames " + std::to_string(kFrameLimit) +
+                                     " --autopilot intermediate --runs 5 --stats --data-dir " + Quoted((dir / "data").string()));
     ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
     const std::string tail = r.out.substr(r.out.find("\nframes: ") == std::string::npos ? 0 : r.out.find("\nframes: "));
     long frames = -1;
     ASSERT_EQ(std::sscanf(tail.c_str(), "\nframes: %ld", &frames), 1) << tail;
     EXPECT_LT(frames, kFrameLimit) << "it ended at the frame limit, not by itself\n" << tail;
-    EXPECT_NE(tail.find("autopilot: expert, 5 runs completed; profile: 5 runs in total"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("autopilot: intermediate, 5 runs completed; profile: 5 runs in total"), std::string::npos) << tail;
     int shown = -1, watched = -1;
     const size_t ads = tail.find("\nads: house, ");
     ASSERT_NE(ads, std::string::npos) << tail;
