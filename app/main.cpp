@@ -14,6 +14,7 @@
 #include "platform/core/app_options.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/main_loop.h"
 #include "platform/core/random.h"
 #include "platform/core/sanitizer_defaults.h"  // a sanitized game started by the tests checks leaks at exit
 #include "platform/device/backends.h"
@@ -219,7 +220,8 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     long frames = 0;
-    while (!Engine::quitRequested() && (opt.frames < 0 || frames < opt.frames)) {
+    auto frame = [&]() -> bool {
+        if (Engine::quitRequested() || (opt.frames >= 0 && frames >= opt.frames)) return false;
         auto start = Clock::now();
         float dt = opt.fixedDt > 0.0f ? opt.fixedDt : std::chrono::duration<float>(start - last).count();
         if (replay) dt = replay->FrameTime(Time::frameCount() + 1);
@@ -240,38 +242,49 @@ int main(int argc, char** argv) {
             float ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
             stats.Add(ms, AllocCounter::Count() - allocsBefore);
         }
-    }
+        return true;
+    };
 
-    // The picture of the last frame, before the scene and the renderer go away. The folder
-    // was checked at start, but the disk may still refuse (full, removed, not a real folder).
     int status = 0;
-    if (!opt.screenshot.empty()) {
-        std::string error;
-        if (Graphics::SaveScreenshot(opt.screenshot, error)) Log::Info("Screenshot written to " + opt.screenshot);
-        else status = Fail(kFailedWhileRunning, error);
-    }
+    auto finish = [&] {
+        // The picture of the last frame, before the scene and the renderer go away. The folder
+        // was checked at start, but the disk may still refuse (full, removed, not a real folder).
+        if (!opt.screenshot.empty()) {
+            std::string error;
+            if (Graphics::SaveScreenshot(opt.screenshot, error)) Log::Info("Screenshot written to " + opt.screenshot);
+            else status = Fail(kFailedWhileRunning, error);
+        }
 
-    if (recorder && !opt.record.empty()) {
-        std::string error;
-        if (recorder->Save(opt.record, error)) Log::Info("Recording written to " + opt.record);
-        else status = Fail(kFailedWhileRunning, error);
-    }
-    if (replay) {
-        std::string report;
-        bool same = replay->Finish(report);
-        std::printf("replay: %s\n", report.c_str());
-        if (!same) status = kFailedWhileRunning;
-    }
+        if (recorder && !opt.record.empty()) {
+            std::string error;
+            if (recorder->Save(opt.record, error)) Log::Info("Recording written to " + opt.record);
+            else status = Fail(kFailedWhileRunning, error);
+        }
+        if (replay) {
+            std::string report;
+            bool same = replay->Finish(report);
+            std::printf("replay: %s\n", report.c_str());
+            if (!same) status = kFailedWhileRunning;
+        }
 
-    PlayerPrefs::Save();
-    if (opt.stats) {
-        stats.Print(frames);
-        for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
-    }
-    Engine::Shutdown();
-    ShutdownSdks();
-    Backends::DestroyAll();
-    recorder.reset();
-    replay.reset();
+        PlayerPrefs::Save();
+        if (opt.stats) {
+            stats.Print(frames);
+            for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
+        }
+        Engine::Shutdown();
+        ShutdownSdks();
+        Backends::DestroyAll();
+        recorder.reset();
+        replay.reset();
+        // The browser may never return from the loop: the scratch profile goes here.
+        if (!scratchData.path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(scratchData.path, ec);
+            scratchData.path.clear();
+        }
+        std::fflush(stdout);
+    };
+    MainLoop::Run(frame, finish);
     return status;
 }

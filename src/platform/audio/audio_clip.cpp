@@ -13,6 +13,7 @@
 
 #include "platform/audio/audio_module.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/storage/files.h"
 #include "platform/storage/resources.h"
 
@@ -180,7 +181,15 @@ bool DecodeAll(OggFile& f, int channels, long rate, size_t expectFrames, std::ve
 // The worker thread and its hand-off. Clips are queued shortest first (the cues a run
 // plays at once before the music); a finished clip waits on `done_` until the main thread
 // gives it to the device. A clip going away leaves both lists and waits out its decode.
+// A page has no threads (it would need to be served cross-origin isolated): there the main
+// thread decodes one queued clip each time it asks for finished ones, a slice per frame.
 class ClipDecoder {
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kWorker = false;
+#else
+    static constexpr bool kWorker = true;
+#endif
+
 public:
     static ClipDecoder& Instance() {
         // Never destroyed: clips released at process exit still find it.
@@ -203,7 +212,7 @@ public:
         auto at = std::find_if(queue_.begin(), queue_.end(),
                                [&](const AudioClip* c) { return c->encoded_.size() > clip->encoded_.size(); });
         queue_.insert(at, clip);
-        if (!started_) {
+        if (kWorker && !started_) {
             std::thread([this] { Run(); }).detach();
             started_ = true;
         }
@@ -222,6 +231,10 @@ public:
         std::erase(done_, clip);
     }
     const AudioClip* NextDone() {
+        if (!kWorker && sliceFrame_ != Time::frameCount()) {
+            sliceFrame_ = Time::frameCount();
+            DecodeOne();
+        }
         std::lock_guard lock(mutex_);
         if (done_.empty()) return nullptr;
         const AudioClip* c = done_.front();
@@ -229,11 +242,37 @@ public:
         return c;
     }
     void Finish() {
+        if (!kWorker)
+            while (DecodeOne()) {
+            }
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [&] { return queue_.empty() && current_ == nullptr; });
     }
 
 private:
+    // The worker's step on the main thread: decodes the first queued clip; false if none.
+    bool DecodeOne() {
+        const AudioClip* clip = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) return false;
+            clip = queue_.front();
+            queue_.pop_front();
+        }
+        bool decodedHere = false;
+        {
+            std::lock_guard clipLock(clip->mutex_);
+            if (!clip->decoded_) {
+                std::string error;
+                clip->DecodeHeld(error);
+                decodedHere = true;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (decodedHere) done_.push_back(clip);
+        return true;
+    }
+
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -264,6 +303,7 @@ private:
     const AudioClip* current_ = nullptr;
     bool on_ = false;
     bool started_ = false;
+    int sliceFrame_ = -1;
 };
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int channels, int frequency)

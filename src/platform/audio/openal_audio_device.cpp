@@ -16,7 +16,14 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL (on Web Audio) ships no extension header: the two names used outside
+// the loopback device and the device pause, neither of which a page has.
+#define AL_SOURCE_DISTANCE_MODEL 0x200
+#define ALC_CONNECTED 0x313
+#else
 #include <AL/alext.h>
+#endif
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
@@ -35,7 +42,11 @@ public:
         perSourceModel_ = alIsExtensionPresent("AL_EXT_source_distance_model");
         if (perSourceModel_) alEnable(AL_SOURCE_DISTANCE_MODEL);
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+#ifdef __EMSCRIPTEN__
+        canPauseDevice_ = false;  // named there, but not under OpenAL Soft's function names
+#else
         canPauseDevice_ = !loopback_ && alcIsExtensionPresent(device_, "ALC_SOFT_pause_device");
+#endif
         canTellLoss_ = !loopback_ && alcIsExtensionPresent(device_, "ALC_EXT_disconnect");
         const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
         name_ = std::string("openal") + (loopback_ ? " loopback" : "") + (name ? std::string(" (") + name + ")" : "");
@@ -196,11 +207,13 @@ public:
         alListenerf(AL_GAIN, gain);
     }
     void SetDevicePaused(bool paused) override {
+#ifndef __EMSCRIPTEN__
         if (canPauseDevice_) {
             if (paused) alcDevicePauseSOFT(device_);
             else alcDeviceResumeSOFT(device_);
             return;
         }
+#endif
         // No device pause (or a loopback device): hold every playing voice instead.
         for (size_t i = 0; i < voices_.size(); ++i) {
             if (!voices_[i].used) continue;
@@ -251,7 +264,11 @@ public:
         buffers_.erase(it);
     }
 
+#ifdef __EMSCRIPTEN__
+    void Render(float* out, int frames) { std::fill(out, out + frames * 2, 0.0f); }
+#else
     void Render(float* out, int frames) { alcRenderSamplesSOFT(device_, out, frames); }
+#endif
 
 private:
     static constexpr int kStreamBuffers = 8;
@@ -468,6 +485,11 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(std::string& error) {
 }
 
 std::unique_ptr<AudioDevice> CreateOpenAlLoopbackDevice(int frequency, std::string& error) {
+#ifdef __EMSCRIPTEN__
+    (void)frequency;
+    error = "the browser's OpenAL has no loopback device";
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         error = "OpenAL has no loopback device";
         return nullptr;
@@ -491,6 +513,7 @@ std::unique_ptr<AudioDevice> CreateOpenAlLoopbackDevice(int frequency, std::stri
         return nullptr;
     }
     return std::make_unique<OpenAlDevice>(device, context, true);
+#endif
 }
 
 void RenderLoopback(AudioDevice& device, float* out, int frames) {

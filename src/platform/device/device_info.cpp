@@ -9,6 +9,9 @@
 #include "platform/core/log.h"
 #include "platform/device/backends.h"
 #include "platform/render/graphics.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/device/web_page.h"
+#endif
 
 namespace rl {
 
@@ -58,6 +61,10 @@ DeviceFacts SystemInfo::Get() {
     f.graphicsDeviceName = Graphics::deviceName();
 #if defined(__ANDROID__)
     f.androidVersion = SDL_GetAndroidSDKVersion();
+#elif defined(__EMSCRIPTEN__)
+    // What the browser tells of the device: SDL's answers describe the page's own heap.
+    f.mobile = WebPage::Mobile();
+    f.systemMemoryMB = WebPage::DeviceMemoryMB();
 #endif
     return f;
 }

@@ -1,7 +1,13 @@
 // The OpenGL ES 3 renderer over an SDL2 window (or an offscreen one): shadow map
 // for the sun, every camera's view, particles, then the 2-D overlay on top.
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+
+#include "platform/device/web_page.h"
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +47,12 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/texture.h"
 #include "platform/storage/files.h"
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowserComposites = true;
+#else
+constexpr bool kBrowserComposites = false;
+#endif
 
 namespace rl {
 
@@ -471,10 +483,12 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__  // a page only ever gets WebGL 2, which is OpenGL ES 3.0
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30) {
         error = "the graphics driver offers no OpenGL ES 3.0";
         return false;
     }
+#endif
     int depthBits = 0;
     if (direct_ && (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits) != 0 || depthBits < 16)) direct_ = false;
     if (present_) {
@@ -486,7 +500,14 @@ bool GlRenderer::Init(const AppOptions& options, bool hidden, std::string& error
     waitForFrames_ = options.stats;
     PerformanceOverlay::visible = options.overlay;
     pace_ = present_ && options.fixedDt <= 0.0f;
+#ifdef __EMSCRIPTEN__
+    // The browser paces the frames itself (animation frames), and WebGL masks the device's
+    // name behind its own renderer string unless asked through its extension.
+    pace_ = false;
+    device = WebPage::RendererName();
+#else
     device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+#endif
     g_totals.device = device;
     for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
         if (device.find(soft) != std::string::npos) softwareRasteriser_ = true;
@@ -1076,6 +1097,9 @@ void GlRenderer::Render() {
     // the rasteriser has drawn it, and the frame times in --stats would mean nothing.
     if (waitForFrames_) {
         glFinish();
+    } else if (kBrowserComposites) {
+        // The browser takes the frame when this animation frame returns; WebGL allows no
+        // waiting on a fence.
     } else {
         // Otherwise at most one frame waits to be drawn while the next is made. Offscreen
         // nothing else holds the game back (no swap to wait for), and a software

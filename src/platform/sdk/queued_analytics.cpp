@@ -1,6 +1,8 @@
 #include "platform/sdk/queued_analytics.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +28,7 @@ namespace rl {
 
 namespace {
 
-constexpr size_t kMaxReply = 64 * 1024;
+[[maybe_unused]] constexpr size_t kMaxReply = 64 * 1024;  // the web build has no HTTP client yet
 
 std::string Hex(uint64_t v, int digits) {
     static const char* d = "0123456789abcdef";
@@ -90,6 +92,7 @@ long long FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
 }
 
+#ifndef __EMSCRIPTEN__
 size_t WriteReply(char* data, size_t size, size_t count, void* user) {
     auto* reply = static_cast<std::string*>(user);
     const size_t n = size * count;
@@ -101,6 +104,7 @@ size_t WriteReply(char* data, size_t size, size_t count, void* user) {
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
+#endif
 
 }  // namespace
 
@@ -127,6 +131,14 @@ QueuedAnalytics::QueuedAnalytics(AnalyticsOptions options) : options_(std::move(
                      "\" is not an http or https URL; events stay in " + options_.queuePath);
         options_.collectorUrl.clear();
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no upload worker (no threads) and no fetch uploader yet: the queue keeps
+    // every event for a build that sends them.
+    if (!options_.collectorUrl.empty()) {
+        Log::Warning("analytics: the web build does not upload yet; events stay in " + options_.queuePath);
+        options_.collectorUrl.clear();
+    }
+#endif
     line_.reserve(512);
 }
 
@@ -255,8 +267,10 @@ void QueuedAnalytics::Initialize() {
         OpenQueue();
     }
     if (!options_.collectorUrl.empty()) {
+#ifndef __EMSCRIPTEN__
         static std::once_flag curlOnce;
         std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
         stop_ = false;
         worker_ = std::thread([this] { Worker(); });
     }
@@ -553,6 +567,11 @@ QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
 }
 
 bool QueuedAnalytics::Post(const std::string& body, int& accepted) {
+#ifdef __EMSCRIPTEN__
+    (void)body;
+    (void)accepted;
+    return false;
+#else
     CURL* curl = curl_easy_init();
     if (!curl) return false;
     std::string reply;
@@ -587,6 +606,7 @@ bool QueuedAnalytics::Post(const std::string& body, int& accepted) {
     const long long n = it->get<long long>();
     accepted = int(std::clamp<long long>(n, 0, 1000000));
     return true;
+#endif
 }
 
 // --- the SDK of this build and the names of its enumerations ---

@@ -15,6 +15,9 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/device/web_page.h"
+#endif
 
 namespace rl {
 
@@ -157,6 +160,10 @@ void SyncFolderOf(const std::string& path) {
     if (fd < 0) return;
     ::fsync(fd);  // makes the rename itself survive a power cut
     ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory until it is written back to the browser's storage.
+    WebPage::PersistDataFolder();
+#endif
 }
 
 struct CorruptCopy {

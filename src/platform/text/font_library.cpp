@@ -1,5 +1,7 @@
 // The process-wide font faces (found through fontconfig) and the glyph atlas.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <hb-ft.h>
 
 #include <algorithm>
@@ -50,6 +52,21 @@ State& S() {
     return *s;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no installed fonts: it packs the families it needs as
+// /fonts/<family without spaces>-Regular.ttf.
+std::string FindFamily(const char* family) {
+    std::string file = "/fonts/";
+    for (const char* c = family; *c; ++c)
+        if (*c != ' ') file += *c;
+    file += "-Regular.ttf";
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return {};
+    std::fclose(f);
+    return file;
+}
+void FcFini() {}
+#else
 bool SameFamily(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
@@ -79,6 +96,7 @@ std::string FindFamily(const char* family) {
     FcPatternDestroy(match);
     return file;
 }
+#endif
 
 void CloseFace(text_detail::Face& f) {
     if (f.hb) hb_font_destroy(f.hb);

@@ -1,0 +1,13 @@
+#pragma once
+// Who drives the frames: a plain loop on a desktop; in a browser the page's animation
+// frames, since a page that never returns to the browser never draws.
+#include <functional>
+
+namespace rl::MainLoop {
+
+// Calls frame() once per frame until it returns false, then done() once. On a desktop this
+// returns after done(); in a browser it returns at once and the frames follow, so what
+// frame() and done() use must outlive the caller (main's locals do: its stack is kept).
+void Run(std::function<bool()> frame, std::function<void()> done);
+
+}  // namespace rl::MainLoop
