@@ -48,11 +48,32 @@
 #include "platform/render/texture.h"
 #include "platform/storage/files.h"
 
+// WebGL 2 is OpenGL ES 3.0 with a few rules of its own: no texture swizzle, no waiting on
+// fences, no enabled vertex attribute without a buffer.
 #ifdef __EMSCRIPTEN__
-constexpr bool kBrowserComposites = true;
+constexpr bool kWebGl = true;
 #else
-constexpr bool kBrowserComposites = false;
+constexpr bool kWebGl = false;
 #endif
+
+namespace {
+// Coverage textures (one byte a pixel) read as white with the value in alpha. Elsewhere the
+// texture's swizzle does that; WebGL has none, so there they go up as luminance-alpha pairs.
+struct CoverageUpload {
+    GLenum internalFormat, format;
+    const void* pixels;
+};
+CoverageUpload Coverage(const uint8_t* src, int w, int h, int rowLength, std::vector<uint8_t>& scratch) {
+    if (!kWebGl) return {GL_R8, GL_RED, src};
+    scratch.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            scratch[(static_cast<size_t>(y) * w + x) * 2] = 255;
+            scratch[(static_cast<size_t>(y) * w + x) * 2 + 1] = src[static_cast<size_t>(y) * rowLength + x];
+        }
+    return {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, scratch.data()};
+}
+}  // namespace
 
 namespace rl {
 
@@ -419,6 +440,7 @@ private:
     std::vector<DrawGroup> groups_;
     std::vector<InstanceData> instances_;
     std::vector<ParticleVertex> particleVerts_;
+    std::vector<uint8_t> coverageScratch_;
     std::vector<uint32_t> particleFirst_;
     std::vector<Camera*> cameras_;
     FrameBlock frame_{};
@@ -940,9 +962,15 @@ GLuint GlRenderer::Upload(const Texture2D* ctex, bool meshTexture) {
     bool changed = false;
     if (tex->sizeChanged || gt->width != tex->width() || gt->height != tex->height()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_R8 : GL_RGBA8, tex->width(), tex->height(), 0, format, GL_UNSIGNED_BYTE,
-                     tex->data().data());
         if (alpha) {
+            CoverageUpload c = Coverage(tex->data().data(), tex->width(), tex->height(), tex->width(), coverageScratch_);
+            glTexImage2D(GL_TEXTURE_2D, 0, c.internalFormat, tex->width(), tex->height(), 0, c.format, GL_UNSIGNED_BYTE,
+                         c.pixels);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, format, GL_UNSIGNED_BYTE,
+                         tex->data().data());
+        }
+        if (alpha && !kWebGl) {
             // Coverage textures read as white with the value in alpha everywhere they are used.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -958,8 +986,14 @@ GLuint GlRenderer::Upload(const Texture2D* ctex, bool meshTexture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, tex->width());
         const uint8_t* start = tex->data().data() + (static_cast<size_t>(tex->dirtyY0) * tex->width() + tex->dirtyX0) * bpp;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, tex->dirtyX0, tex->dirtyY0, tex->dirtyX1 - tex->dirtyX0,
-                        tex->dirtyY1 - tex->dirtyY0, format, GL_UNSIGNED_BYTE, start);
+        const int dw = tex->dirtyX1 - tex->dirtyX0, dh = tex->dirtyY1 - tex->dirtyY0;
+        if (alpha && kWebGl) {
+            CoverageUpload c = Coverage(start, dw, dh, tex->width(), coverageScratch_);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, tex->dirtyX0, tex->dirtyY0, dw, dh, c.format, GL_UNSIGNED_BYTE, c.pixels);
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, tex->dirtyX0, tex->dirtyY0, dw, dh, format, GL_UNSIGNED_BYTE, start);
+        }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         changed = true;
     }
@@ -978,7 +1012,12 @@ GLuint GlRenderer::Upload(const Texture2D* ctex, bool meshTexture) {
                 std::vector<uint8_t>& dst = mipScratch_[level % 2];
                 int nw = 0, nh = 0;
                 HalveImage(*src, w, h, channels, dst, nw, nh);
-                glTexImage2D(GL_TEXTURE_2D, level, alpha ? GL_R8 : GL_RGBA8, nw, nh, 0, format, GL_UNSIGNED_BYTE, dst.data());
+                if (alpha) {
+                    CoverageUpload c = Coverage(dst.data(), nw, nh, nw, coverageScratch_);
+                    glTexImage2D(GL_TEXTURE_2D, level, c.internalFormat, nw, nh, 0, c.format, GL_UNSIGNED_BYTE, c.pixels);
+                } else {
+                    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, format, GL_UNSIGNED_BYTE, dst.data());
+                }
                 src = &dst;
                 w = nw;
                 h = nh;
@@ -1097,7 +1136,7 @@ void GlRenderer::Render() {
     // the rasteriser has drawn it, and the frame times in --stats would mean nothing.
     if (waitForFrames_) {
         glFinish();
-    } else if (kBrowserComposites) {
+    } else if (kWebGl) {
         // The browser takes the frame when this animation frame returns; WebGL allows no
         // waiting on a fence.
     } else {
@@ -1368,7 +1407,7 @@ void GlRenderer::BindInstanceAttribs(uint32_t first, bool full) {
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-    if (!full) return;
+    if (!full && !kWebGl) return;  // a first draw in the shadow pass leaves 8 and 9 without a buffer
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
 }
