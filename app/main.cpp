@@ -118,8 +118,32 @@ void ApplyCar(const std::string& id) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A replay's scratch profile goes however main returns (and at the end of the last frame,
+// for a browser's loop that never returns).
+struct ScratchFolder {
+    std::string path;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+// What the frame loop and the end of the run use. It lives off main's stack: in a browser
+// main returns before the first frame, and its stack is used again by everything after.
+struct Session {
     AppOptions opt;
+    std::unique_ptr<InputReplay> replay;
+    ScratchFolder scratchData;
+    std::unique_ptr<InputRecorder> recorder;
+    FrameStats stats;
+    std::chrono::steady_clock::time_point last;
+    long frames = 0;
+    int status = 0;
+};
+
+int main(int argc, char** argv) {
+    auto session = std::make_unique<Session>();
+    AppOptions& opt = session->opt;
     ParseResult parsed = ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), opt);
     if (!parsed.ok) return Fail(kUsageError, parsed.error);
     if (opt.help) {
@@ -132,15 +156,8 @@ int main(int argc, char** argv) {
     }
     if (ParseResult paths = CheckAppPaths(opt); !paths.ok) return Fail(kUsageError, paths.error);
     // A replay is the recorded process again: its seed, frame times, first scene and screen.
-    std::unique_ptr<InputReplay> replay;
-    // A replay's scratch profile goes however main returns.
-    struct ScratchFolder {
-        std::string path;
-        ~ScratchFolder() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    } scratchData;
+    std::unique_ptr<InputReplay>& replay = session->replay;
+    ScratchFolder& scratchData = session->scratchData;
     if (!opt.replay.empty()) {
         InputRecording recording;
         std::string error;
@@ -198,7 +215,7 @@ int main(int argc, char** argv) {
     const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
     // Recorded on request, and always in a window so that F9 can keep the last run.
-    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<InputRecorder>& recorder = session->recorder;
     if (!opt.record.empty() || (!opt.headless && !replay))
         recorder = std::make_unique<InputRecorder>(seed, opt.fixedDt, opt.scene, opt.width, opt.height);
     if (!opt.car.empty()) ApplyCar(opt.car);
@@ -212,14 +229,15 @@ int main(int argc, char** argv) {
     std::string backendError;
     if (!Backends::CreateAll(opt, backendError)) return Fail(kFailedWhileRunning, backendError);
 
-    FrameStats stats;
+    FrameStats& stats = session->stats;
     if (opt.stats) stats.Reserve(opt.frames);
 
     Engine::Boot(opt.scene);
 
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    long frames = 0;
+    auto& last = session->last;
+    last = Clock::now();
+    long& frames = session->frames;
     auto frame = [&]() -> bool {
         if (Engine::quitRequested() || (opt.frames >= 0 && frames >= opt.frames)) return false;
         auto start = Clock::now();
@@ -245,7 +263,7 @@ int main(int argc, char** argv) {
         return true;
     };
 
-    int status = 0;
+    int& status = session->status;
     auto finish = [&] {
         // The picture of the last frame, before the scene and the renderer go away. The folder
         // was checked at start, but the disk may still refuse (full, removed, not a real folder).
@@ -286,5 +304,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     MainLoop::Run(frame, finish);
+    if (!MainLoop::ReturnsAfterTheLastFrame()) {
+        session.release();  // the page's frames go on using it after main has returned
+        return 0;
+    }
     return status;
 }

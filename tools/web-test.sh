@@ -46,22 +46,23 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ROADLOOM_TUTORIAL=off
 desktop() {  # <picture> <frames> [args...]: one offscreen run in a scratch profile
   local data
   data=$(mktemp -d)
-  build/roadloom --seed 1 --size 540x960 --fixed-dt 0.0166667 --data-dir "$data" --frames "$2" \
+  build/roadloom --size 540x960 --fixed-dt 0.0166667 --data-dir "$data" --frames "$2" \
     --screenshot "$refs/$1" "${@:3}" >/dev/null 2>&1 || { rm -rf "$data"; echo "web-test.sh: the desktop run for $1 failed" >&2; exit 1; }
   rm -rf "$data"
 }
-# The browser test's own touches, by frame: the advertising question declined, then play.
+# The browser test's touches, by frame: the advertising question declined, play, and once the
+# car has met something (long before frame 3600, hands off) "no thanks" to the revive offer.
 cat >"$refs/play.txt" <<'SCRIPT'
 touch 90 90 175 335
 touch 132 132 270 205
+touch 3600 3600 270 320
 SCRIPT
-desktop menu.png 90
-desktop run.png 282 --input-script "$refs/play.txt"
-desktop gameover.png 3600 --input-script "$refs/play.txt"
-data=$(mktemp -d)
-build/roadloom --headless --seed 5 --fixed-dt 0.0166667 --size 540x960 --data-dir "$data" --autopilot expert --runs 1 \
-  --record "$site/recording.txt" >/dev/null 2>&1
-rm -rf "$data"
+desktop menu.png 90 --seed 1
+desktop run.png 282 --seed 1 --input-script "$refs/play.txt"
+desktop revive.png 3590 --seed 1 --input-script "$refs/play.txt"
+desktop gameover.png 3700 --seed 1 --input-script "$refs/play.txt"
+# A recording of the same touches on another seed, for the browser to replay.
+desktop recording.png 3700 --seed 5 --input-script "$refs/play.txt" --record "$site/recording.txt"
 
 port=${ROADLOOM_WEB_PORT:-8765}
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &

@@ -122,7 +122,7 @@ async function main() {
   fs.mkdirSync(shotDir, { recursive: true });
   const profileDir = fs.mkdtempSync(path.join(os.tmpdir(), "roadloom-chromium-"));
   let browser = await launch(profileDir);
-  const helper = await browser.newPage();
+  let helper = await browser.newPage();
   const allErrors = [];
   try {
     // ---- play by touch: menu, a run, steering, the game-over panel ----
@@ -133,7 +133,6 @@ async function main() {
     // The new profile's advertising question, declined; then the play button.
     await tap(page, 175, 335);
     await sleep(700);
-    const syncsBefore = await storageSyncs(page);
     await tap(page, 270, 205);
     await sleep(2500);
     const run = await shot(page, "run.png");
@@ -141,14 +140,31 @@ async function main() {
     const left = await shot(page, "steer-left.png");
     await hold(page, 420, 300, 700);   // right half
     const right = await shot(page, "steer-right.png");
-    // Hands off: the car meets something; the run's end is saved (a storage sync).
-    await page.waitForFunction((n) => Module.roadloomStorage && Module.roadloomStorage.synced > n, { timeout: 120000, polling: 200 },
-                               syncsBefore);
-    await sleep(2500);
+    // Hands off: the car meets something. The revive offer (or, without an advertisement ready,
+    // the game-over panel) is found by its likeness to the desktop's picture of it.
+    const refs = { menu: path.join(refDir, "menu.png"), run: path.join(refDir, "run.png"),
+                   revive: path.join(refDir, "revive.png"), over: path.join(refDir, "gameover.png") };
+    let panel = null;
+    const crashBy = Date.now() + 120000;
+    while (!panel && Date.now() < crashBy) {
+      await sleep(1000);
+      const now = await shot(page, "waiting.png");
+      const toRevive = await difference(helper, now, refs.revive), toOver = await difference(helper, now, refs.over);
+      if (Math.min(toRevive, toOver) < 0.08) panel = toRevive < toOver ? "revive" : "over";
+    }
+    fs.rmSync(path.join(shotDir, "waiting.png"), { force: true });
+    check(panel !== null, "crash: the revive offer or the game-over panel appeared");
+    let revive = null;
+    if (panel === "revive") {
+      await sleep(500);
+      revive = await shot(page, "revive.png");
+      await tap(page, 270, 320);  // "no thanks"
+    }
+    await sleep(1500);
     const over = await shot(page, "gameover.png");
 
-    const refs = { menu: path.join(refDir, "menu.png"), run: path.join(refDir, "run.png"), over: path.join(refDir, "gameover.png") };
     const shots = { menu, run, over };
+    if (revive) shots.revive = revive;
     for (const [name, file] of Object.entries(shots)) {
       const own = await difference(helper, file, refs[name]);
       const others = [];
@@ -158,42 +174,50 @@ async function main() {
     }
     check(await difference(helper, left, right) > 0.01, "steering: the left and right touches turned the road differently");
 
-    // ---- the profile survives a reload ----
-    const profileFiles = () => page.evaluate(() => FS.readdir("/data").filter((f) => f !== "." && f !== "..")
-      .map((f) => [f, FS.stat("/data/" + f).size]));
-    const before = await profileFiles();
-    const readAll = () => page.evaluate(() => {
-      const out = {};
-      for (const f of FS.readdir("/data")) if (f !== "." && f !== ".." && FS.isFile(FS.stat("/data/" + f).mode))
-        out[f] = Array.from(FS.readFile("/data/" + f)).join(",");
-      return out;
-    });
-    await page.waitForFunction(() => !Module.roadloomStorage.busy, { timeout: 10000 });
-    const saved = await readAll();
-    await page.reload({ waitUntil: "load" });
-    await page.waitForFunction("window.roadloomFirstFrameMs !== undefined", { timeout: 120000 });
-    const reloaded = await readAll();
-    const same = Object.keys(saved).length > 0 && Object.keys(saved).every((f) => reloaded[f] === saved[f]);
-    check(same, `reload: the data folder came back from the browser's storage (${before.map(([f, n]) => f + " " + n + " B").join(", ")})`);
-    await page.close();
-
-    // ---- and a kill of the browser right after a run's end ----
-    await browser.close();  // not a kill yet: the same profile folder is opened again below
-    browser = await launch(profileDir);
-    ({ page, errors } = await open(browser, "?seed=2&tutorial=off&autopilot=expert&runs=1", "kill"));
-    allErrors.push(errors);
+    // ---- the save made at the run's end survives a killed browser, then a reload ----
+    const saves = ["player-profile.json", "player-profile.json.backup", "preferences.json"];
     await page.waitForFunction(() => Module.roadloomStorage && Module.roadloomStorage.synced > 0 && !Module.roadloomStorage.busy,
-                               { timeout: 240000, polling: 100 });
-    const afterRun = await readAll();
+                               { timeout: 20000, polling: 50 });
+    const afterRun = await page.evaluate((names) => {
+      const out = {};
+      for (const f of names) if (FS.analyzePath("/data/" + f).exists) out[f] = Array.from(FS.readFile("/data/" + f)).join(",");
+      return out;
+    }, saves);
+    const prefs = JSON.parse(Buffer.from((afterRun["preferences.json"] || "").split(",").map(Number)).toString() || "{}");
+    const coins = prefs.ints ? prefs.ints["Coins.Total"] : undefined;
     browser.process().kill("SIGKILL");
     await sleep(500);
     browser = await launch(profileDir);
-    ({ page, errors } = await open(browser, "?tutorial=off", "after kill"));
+    // What the browser kept, read from its IndexedDB on a page of the same site before the
+    // game starts again (and saves anew).
+    const probe = await browser.newPage();
+    await probe.goto(url + "fonts/", { waitUntil: "load" });
+    const stored = await probe.evaluate((names) => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => reject(new Error("no IndexedDB database /data"));
+      open.onsuccess = () => {
+        const out = {};
+        const store = open.result.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA");
+        let left = names.length;
+        for (const f of names) {
+          const get = store.get("/data/" + f);
+          get.onsuccess = () => { if (get.result && get.result.contents) out[f] = Array.from(get.result.contents).join(",");
+                                  if (--left === 0) resolve(out); };
+          get.onerror = () => { if (--left === 0) resolve(out); };
+        }
+      };
+    }), saves);
+    await probe.close();
+    check(saves.every((f) => afterRun[f] !== undefined && stored[f] === afterRun[f]),
+          `kill: the saves of the run's end were in the browser's storage after a kill (${saves.filter((f) => stored[f] === afterRun[f]).join(", ")})`);
+    ({ page, errors } = await open(browser, "?tutorial=off&frames=30&stats", "reload"));
     allErrors.push(errors);
-    const afterKill = await readAll();
-    check(Object.keys(afterRun).length > 0 && Object.keys(afterRun).every((f) => afterKill[f] === afterRun[f]),
-          "kill: the save made at the run's end survived a killed browser");
+    const report = (await waitForOutput(page, "^menu: ", 60000))[0];
+    const m = / (\d+) coins, .* (\d+) runs/.exec(report);
+    check(m && Number(m[2]) >= 1 && Number(m[1]) === coins && /selected car default/.test(report),
+          `reload: the profile came back (${report.replace(/^menu: /, "")}; ${coins} coins before)`);
     await page.close();
+    helper = await browser.newPage();
 
     // ---- a desktop recording replays ----
     ({ page, errors } = await open(browser, "?replay=recording.txt", "replay"));
@@ -208,7 +232,8 @@ async function main() {
     await sleep(longSeconds * 1000);
     await shot(page, "autopilot.png");
     const frames = await page.evaluate(() => Module.roadloomFrames || 0);
-    check(errors.length === 0, `autopilot: ${longSeconds} s with no error in the console`);
+    check(frames > longSeconds * 10 && errors.length === 0,
+          `autopilot: ${longSeconds} s, ${frames} frames, no error in the console`);
     await page.close();
     const all = allErrors.flat();
     check(all.length === 0, "console: no errors on any page" + (all.length ? " (" + all.slice(0, 5).join(" | ") + ")" : ""));

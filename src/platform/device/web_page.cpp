@@ -125,6 +125,9 @@ public:
     }
     void EndFrame() override {
         rl_frame_drawn(++frames_);
+        // Files written in place (the analytics queue appends) reach the browser's storage
+        // with the next save or within a few seconds; IDBFS writes only what changed.
+        if (frames_ % 300 == 0) WebPage::PersistDataFolder();
         if (!firstFrame_) return;
         firstFrame_ = false;
         rl_first_frame_drawn();
