@@ -130,9 +130,16 @@ async function main() {
     allErrors.push(errors);
     await sleep(1500);
     const menu = await shot(page, "menu.png");
+    // Browsers hold a page's sound until the player touches it.
+    const audioState = () => page.evaluate(() => typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none");
+    const soundBefore = await audioState();
     // The new profile's advertising question, declined; then the play button.
     await tap(page, 175, 335);
     await sleep(700);
+    const soundAfter = await audioState();
+    // Whether it was held before depends on the browser's autoplay rules (headless chromium
+    // may allow it); after a touch it must play.
+    check(soundAfter === "running", `sound: playing after the first touch (${soundAfter}; before it: ${soundBefore})`);
     await tap(page, 270, 205);
     await sleep(2500);
     const run = await shot(page, "run.png");
