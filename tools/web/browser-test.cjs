@@ -236,6 +236,21 @@ async function main() {
     // ---- minutes of autopilot with a clean console ----
     ({ page, errors } = await open(browser, "?autopilot=expert&seed=7", "autopilot"));
     allErrors.push(errors);
+    // A hidden tab is the app sent to the background: it pauses (saving what is unsaved) in
+    // the browser's event itself, not in a later frame, which a hidden tab does not get.
+    // Headless tabs never hide, so the page is told it is hidden as a browser would tell it.
+    await sleep(5000);
+    const setHidden = (hidden) => page.evaluate((h) => {
+      const seen = window.roadloomOutput.length;
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+      return window.roadloomOutput.slice(seen).join(" ");
+    }, hidden);
+    const whenHidden = await setHidden(true);
+    check(/the game pauses/.test(whenHidden), `hidden tab: the game paused at once (${whenHidden})`);
+    const whenShown = await setHidden(false);
+    check(/the game goes on/.test(whenShown), `shown again: the game went on (${whenShown})`);
     await sleep(longSeconds * 1000);
     await shot(page, "autopilot.png");
     const frames = await page.evaluate(() => Module.roadloomFrames || 0);

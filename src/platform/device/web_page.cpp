@@ -100,6 +100,7 @@ EM_JS(void, rl_frame_drawn, (int frames), { Module.roadloomFrames = frames; });
 // A hidden tab is an app sent to the background: the browser stops its animation frames,
 // so the pause (and the saves it makes) runs here, at once, not in the next frame.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    Log::Info(e->hidden ? "The page is hidden: the game pauses" : "The page is shown again: the game goes on");
     Engine::SetApplicationPaused(e->hidden != 0);
     return EM_FALSE;
 }
