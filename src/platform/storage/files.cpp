@@ -155,15 +155,16 @@ bool WriteDurably(const std::string& path, const std::string& text, std::string&
 }
 
 void SyncFolderOf(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory until it is written back to the browser's storage
+    // (asynchronously, from the folder as it is now: the rename is done).
+    WebPage::PersistDataFolder();
+#endif
     std::string dir = fs::path(path).parent_path().string();
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);  // makes the rename itself survive a power cut
     ::close(fd);
-#ifdef __EMSCRIPTEN__
-    // In a page the folder lives in memory until it is written back to the browser's storage.
-    WebPage::PersistDataFolder();
-#endif
 }
 
 struct CorruptCopy {
