@@ -51,6 +51,9 @@ build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
 # Ten minutes of play, reproducible: the report ends with the road and the run's distance.
 # Without lessons: on a fresh profile the first one would hold the run frozen, waiting for a tap.
 ROADLOOM_TUTORIAL=0 build/roadloom --headless --scene Game --frames 36000 --fixed-dt 0.0166667 --seed 1 --stats
+# The web build in Debian's headless chromium: the page is built from Debian's sources (its
+# libraries are built once per machine and cached), then played as a player would on a phone.
+tools/web-test.sh
 # Built with clang, so the same build also makes the libFuzzer targets run below, and, with
 # warnings as errors, holds the game, the phone's libmain.so, the tests and the benchmarks to
 # clang's warnings (the phone's NDK and Emscripten are clang). The benchmarks are built, not run.
