@@ -51,8 +51,10 @@ public:
         const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
         name_ = std::string("openal") + (loopback_ ? " loopback" : "") + (name ? std::string(" (") + name + ")" : "");
         ALCint limiter = ALC_FALSE;
+#ifdef ALC_OUTPUT_LIMITER_SOFT  // OpenAL Soft's; a browser's Web Audio has none
         if (alcIsExtensionPresent(device_, "ALC_SOFT_output_limiter"))
             alcGetIntegerv(device_, ALC_OUTPUT_LIMITER_SOFT, 1, &limiter);
+#endif
         if (limiter == ALC_TRUE) name_ += " with its output limiter";
         voices_.reserve(64);
         buffers_.reserve(64);
@@ -473,9 +475,13 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(std::string& error) {
     // device's limiter turns it down rather than letting the output clip. (OpenAL Soft leaves
     // it off for float output unless asked.) The loopback device stays without one, so tests
     // measure the mix itself.
+#ifdef ALC_OUTPUT_LIMITER_SOFT
     const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
     const bool canLimit = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter");
     ALCcontext* context = alcCreateContext(device, canLimit ? attrs : nullptr);
+#else
+    ALCcontext* context = alcCreateContext(device, nullptr);
+#endif
     if (!context) {
         alcCloseDevice(device);
         error = "the audio device gave no context";
