@@ -160,6 +160,10 @@ bool Car::TryGetRoadHeight(float& height) const {
 bool Car::HasLeftRoad(float belowRoad, float aboveRoad, float offSpot) const {
     float road;
     if (!TryGetRoadHeight(road)) return false;  // no road to be on (between scenes, in tests)
+    return HasLeftRoad(road, belowRoad, aboveRoad, offSpot);
+}
+
+bool Car::HasLeftRoad(float road, float belowRoad, float aboveRoad, float offSpot) const {
     const Vector3 p = transform()->position();
     const Vector3 d = p - startPosition;
     if (std::fabs(d.x) > offSpot || std::fabs(d.z) > offSpot) return true;

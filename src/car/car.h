@@ -103,6 +103,8 @@ public:
     // `aboveRoad` over the road at its spot, or the car is more than `offSpot` away from
     // that spot along or across the road, which its body is held to.
     bool HasLeftRoad(float belowRoad, float aboveRoad, float offSpot) const;
+    // The same against a road height the caller has already looked up.
+    bool HasLeftRoad(float roadHeight, float belowRoad, float aboveRoad, float offSpot) const;
     float GetRideHeight() const;
     void ResetDrivingPose();
     void SetModelVisible(bool visible);

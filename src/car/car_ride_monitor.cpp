@@ -45,10 +45,10 @@ void CarRideMonitor::FixedUpdate() {
         if (stats.steps == 1) stats.minHeight = stats.maxHeight = h;
         stats.minHeight = std::min(stats.minHeight, h);
         stats.maxHeight = std::max(stats.maxHeight, h);
+        if (c->HasLeftRoad(road, lostBelow, lostAbove, lostOffSpot)) stats.lost = true;
     } else {
         ++stats.roadMissing;
     }
-    if (c->HasLeftRoad(lostBelow, lostAbove, lostOffSpot)) stats.lost = true;
     Vector3 e = c->transform()->localEulerAngles();
     stats.maxPitch = std::max(stats.maxPitch, std::fabs(Signed(e.x)));
     stats.maxRoll = std::max(stats.maxRoll, std::fabs(Signed(e.z)));

@@ -132,7 +132,8 @@ TEST_F(FairRunTest, AGatePostBrushedAtSpeedNeverEndsTheRun) {
         GameObject* g = GameObject::Instantiate(gen->gate.get());
         ASSERT_NE(g, nullptr);
         const float ahead = 80.0f;
-        const float angle = CarAngle() + c.side / std::hypot(SurfacePoint(CarAngle(), ahead).x, SurfacePoint(CarAngle(), ahead).y);
+        const Vector3 under = SurfacePoint(CarAngle(), ahead);
+        const float angle = CarAngle() + c.side / std::hypot(under.x, under.y);
         const Vector3 at = SurfacePoint(angle, ahead);
         const Vector3 up = glm::normalize(Vector3(-at.x, -at.y, 0.0f));
         Transform* t = g->transform();

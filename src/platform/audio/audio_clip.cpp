@@ -250,6 +250,15 @@ public:
     }
 
 private:
+    // Decodes the clip unless a play got there first; true if this call decoded it.
+    static bool DecodeIfStillNeeded(const AudioClip* clip) {
+        std::lock_guard clipLock(clip->mutex_);
+        if (clip->decoded_) return false;
+        std::string error;
+        clip->DecodeHeld(error);
+        return true;
+    }
+
     // The worker's step on the main thread: decodes the first queued clip; false if none.
     bool DecodeOne() {
         const AudioClip* clip = nullptr;
@@ -259,15 +268,7 @@ private:
             clip = queue_.front();
             queue_.pop_front();
         }
-        bool decodedHere = false;
-        {
-            std::lock_guard clipLock(clip->mutex_);
-            if (!clip->decoded_) {
-                std::string error;
-                clip->DecodeHeld(error);
-                decodedHere = true;
-            }
-        }
+        const bool decodedHere = DecodeIfStillNeeded(clip);
         std::lock_guard lock(mutex_);
         if (decodedHere) done_.push_back(clip);
         return true;
@@ -281,15 +282,7 @@ private:
             queue_.pop_front();
             current_ = clip;
             lock.unlock();
-            bool decodedHere = false;
-            {
-                std::lock_guard clipLock(clip->mutex_);
-                if (!clip->decoded_) {
-                    std::string error;
-                    clip->DecodeHeld(error);
-                    decodedHere = true;
-                }
-            }
+            const bool decodedHere = DecodeIfStillNeeded(clip);
             lock.lock();
             current_ = nullptr;
             if (decodedHere) done_.push_back(clip);
