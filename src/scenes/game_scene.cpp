@@ -330,6 +330,11 @@ void BuildHud(GameManager* gm) {
 
 void BuildGameScene() {
     GameTuning t = GameTuning::Load();
+    // The road's speed as this car drives it, worked out once: the road moves at it and the
+    // traffic is capped below it. The selection is made usable first, as the car built
+    // below will be, so both read the same car.
+    CarSelectionService::EnsureUsableSelection();
+    const float roadSpeed = t.road.speed * CarSelectionService::SelectedSpeedMultiplier();
 
     RenderSettings::Reset();
     RenderSettings::fog = true;
@@ -386,12 +391,12 @@ void BuildGameScene() {
     gen->waveHeight = t.road.waveHeight;
     gen->offset = t.road.offset;
     gen->randomness = t.road.randomness;
-    gen->globalSpeed = t.road.speed;
+    gen->globalSpeed = roadSpeed;
     gen->startTransitionLength = t.road.startTransitionLength;
     gen->lampMovement = lamp;
     // What the road carries: traffic, obstacles and gates, tuned by "Traffic Tuning".
     RoadLayers::Register();
-    const TrafficTuning traffic = TrafficTuning::Load(t.road.speed);
+    const TrafficTuning traffic = TrafficTuning::Load(roadSpeed);
     traffic.ApplyTo(*gen);
     for (GameObject* tpl : BuildTrafficTemplates(traffic)) gen->AICars.emplace_back(tpl);
     for (GameObject* tpl : BuildObstacleTemplates()) gen->obstacles.emplace_back(tpl);
