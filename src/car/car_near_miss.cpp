@@ -9,7 +9,6 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "run/game_manager.h"
 #include "run/near_miss_score_target.h"
 #include "run/obstacle.h"
 #include "world/ai_car.h"
@@ -58,7 +57,7 @@ void Car::AwardNearMissScore(const RaycastHit& hit) {
     const float closeness =
         sideBoxCastDistance > 0.0f ? Mathf::Clamp01(1.0f - hit.distance / sideBoxCastDistance) : 0.0f;
     const int points = Mathf::Clamp(static_cast<int>(std::ceil(closeness * 3.0f)), 1, 3);
-    if (GameManager* gm = manager.get()) gm->AwardNearMissScore(points);
+    NearMissScored.Invoke(points);
     GameplayAudio::NotifyNearMiss(target, closeness);
 }
 

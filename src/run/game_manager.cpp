@@ -146,6 +146,7 @@ void GameManager::Start() {
     CoinWallet::BeginRun();
     AnalyticsEvents::RaceStarted(PlayerProfile::Data().selectedCarId);
     CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
+    if (Car* c = car.get()) c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
     UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
     ResetScore();
 }
@@ -208,6 +209,7 @@ void GameManager::TrackFrameAllocations() {
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
     CoinWallet::BalanceChanged().Unsubscribe(this);
+    if (Car* c = car.get()) c->NearMissScored.Unsubscribe(this);
     if (gameOver) FinishRun(false);
     else if (!runFinished && PlayerProfile::IsRunActive()) AnalyticsEvents::RaceQuit(PlayerProfile::CurrentRun().distance);
     CoinWallet::Save();
