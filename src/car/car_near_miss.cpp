@@ -6,6 +6,7 @@
 
 #include "audio/gameplay_audio.h"
 #include "car/car.h"
+#include "platform/core/assert.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
@@ -40,6 +41,7 @@ void Car::CheckIsCloseToObject(float elapsed) {
 }
 
 void Car::AwardNearMissHits(int count) {
+    RL_ASSERT(count >= 0 && count <= kNearMissHitCapacity, "a sweep reports no more hits than its buffer holds");
     for (int i = 0; i < count && i < kNearMissHitCapacity; ++i) {
         const RaycastHit& hit = nearMissHits[i];
         // Already overlapping where the sweep starts: touching or driving through it, not a pass.

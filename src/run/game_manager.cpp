@@ -146,6 +146,7 @@ void GameManager::Start() {
     CoinWallet::BeginRun();
     AnalyticsEvents::RaceStarted(PlayerProfile::Data().selectedCarId);
     CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
+    // Empty on purpose in tests of the run alone: no car, no near misses.
     if (Car* c = car.get()) c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
     UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
     ResetScore();
