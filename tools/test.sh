@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# Every include points down the floors of docs/architecture.md (a moment, so it goes first).
+tools/check-layers
 
 # A skipped test fails the run unless it states one of these reasons, which a CI
 # machine cannot meet. Anything else (a missing tool, font or GL) is set-up to fix.

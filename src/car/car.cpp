@@ -11,7 +11,6 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "profile/car_selection_service.h"
-#include "run/game_manager.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
 
@@ -32,7 +31,6 @@ void Car::Start() {
     InitializeWheelVisuals();
     for (auto& g : grassEffects)
         if (g) GroundColorProgress::ApplyTo(g.get());
-    manager = GameManager::Instance();
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     lastRotation = LocalYaw(transform());
     InitializeSkidMarkPool();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/physics/raycast_hit.h"
 
@@ -13,7 +14,6 @@ namespace rl {
 
 class CarVisualVariant;
 class Collider;
-class GameManager;
 class PhysicMaterial;
 class MeshRenderer;
 class Rigidbody;
@@ -24,7 +24,6 @@ struct Touch;
 
 class Car final : public Component {
 public:
-    Ref<GameManager> manager;
     Ref<Rigidbody> rb;
     std::vector<Ref<WheelCollider>> wheelColliders;  // front right, front left, rear right, rear left
     int rotateSpeed = 90;                            // degrees per second
@@ -55,6 +54,9 @@ public:
     float _detectSideObjectTimer = 0.0f;
     static constexpr int kNearMissHitCapacity = 8;
     RaycastHit nearMissHits[kNearMissHitCapacity];
+    // Raised with 1 to 3 points for each hazard passed close; the run controller listens,
+    // so the car needs to know nothing of the run.
+    Event<int> NearMissScored;
 
     // The wreck.
     Ref<GameObject> ragdoll;  // template used only when there are no meshes to break apart

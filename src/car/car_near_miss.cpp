@@ -6,10 +6,10 @@
 
 #include "audio/gameplay_audio.h"
 #include "car/car.h"
+#include "platform/core/assert.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "run/game_manager.h"
 #include "run/near_miss_score_target.h"
 #include "run/obstacle.h"
 #include "world/ai_car.h"
@@ -41,6 +41,7 @@ void Car::CheckIsCloseToObject(float elapsed) {
 }
 
 void Car::AwardNearMissHits(int count) {
+    RL_ASSERT(count >= 0 && count <= kNearMissHitCapacity, "a sweep reports no more hits than its buffer holds");
     for (int i = 0; i < count && i < kNearMissHitCapacity; ++i) {
         const RaycastHit& hit = nearMissHits[i];
         // Already overlapping where the sweep starts: touching or driving through it, not a pass.
@@ -58,7 +59,7 @@ void Car::AwardNearMissScore(const RaycastHit& hit) {
     const float closeness =
         sideBoxCastDistance > 0.0f ? Mathf::Clamp01(1.0f - hit.distance / sideBoxCastDistance) : 0.0f;
     const int points = Mathf::Clamp(static_cast<int>(std::ceil(closeness * 3.0f)), 1, 3);
-    if (GameManager* gm = manager.get()) gm->AwardNearMissScore(points);
+    NearMissScored.Invoke(points);
     GameplayAudio::NotifyNearMiss(target, closeness);
 }
 

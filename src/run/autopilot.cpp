@@ -438,7 +438,7 @@ int Autopilot::Decide() {
     const Skill& skill = SkillOf(level);
     const float dt = std::max(1e-3f, Time::deltaTime());
     const WorldGenerator* g = generator.get();
-    const float speed = std::max(1.0f, g ? g->globalSpeed : 20.0f);
+    const float speed = std::max(1.0f, g ? g->globalSpeed : WorldGenerator::kDefaultSpeed);
     const int steps = std::clamp(static_cast<int>(std::ceil((skill.lookahead / speed + 0.3f) / dt)), 4, kMaxSteps);
     const int size = static_cast<int>(decisions_.size());
     planDelay_ = std::clamp(static_cast<int>(std::lround(skill.reactionSeconds / dt)), 0, size - 1);
@@ -594,7 +594,7 @@ void Autopilot::UseAbilities(const Outcome& best, float dt) {
     AbilityHud* h = hud.get();
     if (!ab || !h || !ab->enabled()) return;
     const WorldGenerator* g = generator.get();
-    const float speed = std::max(1.0f, g ? g->globalSpeed : 20.0f);
+    const float speed = std::max(1.0f, g ? g->globalSpeed : WorldGenerator::kDefaultSpeed);
     const float horizon = SkillOf(level).lookahead / speed;
     const float clearSeconds = static_cast<float>(best.clearFrames - 1) * dt;
     if (ab->hasNitro) {

@@ -146,6 +146,8 @@ void GameManager::Start() {
     CoinWallet::BeginRun();
     AnalyticsEvents::RaceStarted(PlayerProfile::Data().selectedCarId);
     CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
+    // Empty on purpose in tests of the run alone: no car, no near misses.
+    if (Car* c = car.get()) c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
     UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
     ResetScore();
 }
@@ -208,6 +210,7 @@ void GameManager::TrackFrameAllocations() {
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
     CoinWallet::BalanceChanged().Unsubscribe(this);
+    if (Car* c = car.get()) c->NearMissScored.Unsubscribe(this);
     if (gameOver) FinishRun(false);
     else if (!runFinished && PlayerProfile::IsRunActive()) AnalyticsEvents::RaceQuit(PlayerProfile::CurrentRun().distance);
     CoinWallet::Save();

@@ -13,6 +13,7 @@
 #include "menu/game_scene_quality.h"
 #include "menu/orientation_layout.h"
 #include "menu/safe_area_layout.h"
+#include "platform/core/assert.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -83,7 +84,9 @@ GameObject* Part(PrimitiveType type, const std::string& name, Transform* parent,
     go->transform()->SetLocalPosition(pos);
     go->transform()->SetLocalScale(size);
     go->transform()->SetLocalEulerAngles(euler);
-    if (auto* r = go->GetComponent<MeshRenderer>()) r->SetSharedMaterial(mat);
+    auto* r = go->GetComponent<MeshRenderer>();
+    RL_ASSERT(r, "every primitive is made with a renderer");
+    r->SetSharedMaterial(mat);
     return go;
 }
 
@@ -223,6 +226,8 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
             GameObject* rim = Part(PrimitiveType::Cylinder, std::string(wheelNames[i]) + " rim", wt,
                                    Vector3(0.02f * out, 0.0f, 0.0f), {d * 0.6f, 0.145f, d * 0.6f}, chrome,
                                    {0.0f, 0.0f, 90.0f});
+            RL_ASSERT(tyre->GetComponent<MeshFilter>() && rim->GetComponent<MeshFilter>(),
+                      "every primitive is made with a mesh filter");
             tyre->GetComponent<MeshFilter>()->sharedMesh = wheelCylinder;
             rim->GetComponent<MeshFilter>()->sharedMesh = wheelCylinder;
             // Two crossed spokes, so the turning reads.
@@ -330,6 +335,11 @@ void BuildHud(GameManager* gm) {
 
 void BuildGameScene() {
     GameTuning t = GameTuning::Load();
+    // The road's speed as this car drives it, worked out once: the road moves at it and the
+    // traffic is capped below it. The selection is made usable first, as the car built
+    // below will be, so both read the same car.
+    CarSelectionService::EnsureUsableSelection();
+    const float roadSpeed = t.road.speed * CarSelectionService::SelectedSpeedMultiplier();
 
     RenderSettings::Reset();
     RenderSettings::fog = true;
@@ -386,12 +396,12 @@ void BuildGameScene() {
     gen->waveHeight = t.road.waveHeight;
     gen->offset = t.road.offset;
     gen->randomness = t.road.randomness;
-    gen->globalSpeed = t.road.speed;
+    gen->globalSpeed = roadSpeed;
     gen->startTransitionLength = t.road.startTransitionLength;
     gen->lampMovement = lamp;
     // What the road carries: traffic, obstacles and gates, tuned by "Traffic Tuning".
     RoadLayers::Register();
-    const TrafficTuning traffic = TrafficTuning::Load(t.road.speed);
+    const TrafficTuning traffic = TrafficTuning::Load(roadSpeed);
     traffic.ApplyTo(*gen);
     for (GameObject* tpl : BuildTrafficTemplates(traffic)) gen->AICars.emplace_back(tpl);
     for (GameObject* tpl : BuildObstacleTemplates()) gen->obstacles.emplace_back(tpl);
@@ -433,10 +443,10 @@ void BuildGameScene() {
     pickup->particleMaterial = Material::Create(ShaderKind::AlphaParticles, "Gate Particles");
     // The car's pivot is low, between its wheels: the burst starts just over the roof.
     pickup->burstHeight = 1.5f;
-    if (RtlLabel* score = gm->scoreLabel.get()) {
-        pickup->drawUnder = score->transform();
-        if (Transform* hud = score->transform()->parent()) pickup->hudCanvas = hud->gameObject()->GetComponent<RectTransform>();
-    }
+    RtlLabel* score = gm->scoreLabel.get();
+    RL_ASSERT(score, "the HUD built above always makes the score label");
+    pickup->drawUnder = score->transform();
+    if (Transform* hud = score->transform()->parent()) pickup->hudCanvas = hud->gameObject()->GetComponent<RectTransform>();
     pickup->cameraFollow = follow;
     gm->pickupFeedback = pickup;
     BuildRunEndHud(gm, car);

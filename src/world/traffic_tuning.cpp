@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/storage/asset_reader.h"
 #include "world/ai_car.h"
 #include "world/world_generator.h"
 
 namespace rl {
 
 TrafficTuning TrafficTuning::Load(float roadSpeed, const std::string& resourcePath) {
+    return Read(AssetReader::Load(resourcePath), roadSpeed);
+}
+
+TrafficTuning TrafficTuning::Read(const AssetReader& asset, float roadSpeed) {
     TrafficTuning t;
-    AssetReader asset = AssetReader::Load(resourcePath);
     AssetReader s = asset.Section("spawning");
     Spawning& sp = t.spawning;
     s.Int("obstacleSpawnCount", sp.obstacleSpawnCount, 0, 400);

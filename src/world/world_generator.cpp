@@ -13,7 +13,6 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
-#include "profile/car_selection_service.h"
 #include "world/basic_movement.h"
 
 namespace rl {
@@ -41,10 +40,10 @@ void ReportRoadInStats() {
 }
 }  // namespace
 
-void WorldGenerator::Awake() {
-    globalSpeed *= CarSelectionService::SelectedSpeedMultiplier();
-    baseSpeed = globalSpeed;
-}
+// The speed arrives whole from the scene (road tuning x the selected car's multiplier), so
+// nothing here reads the car selection: a second multiplication would drift from the cap
+// the traffic was tuned to.
+void WorldGenerator::Awake() { baseSpeed = globalSpeed; }
 
 void WorldGenerator::Start() {
     ReportRoadInStats();

@@ -98,7 +98,10 @@ public:
     float waveHeight = 1.0f;
     float offset = 0.0f;
     float randomness = 10.0f;
-    float globalSpeed = 20.0f;
+    // Units per second, the selected car's multiplier included: the scene works it out once
+    // and hands the same figure to the traffic's speed cap.
+    static constexpr float kDefaultSpeed = 31.0f;
+    float globalSpeed = kDefaultSpeed;
     int startTransitionLength = 5;
     Ref<BasicMovement> lampMovement;
 

@@ -36,8 +36,7 @@ protected:
             gm = GameObject::Create("Game Manager")->AddComponent<GameManager>();
             gm->car = car;
         }
-        Steps(1);
-        car->manager = gm;
+        Steps(1);  // the run controller starts listening to the car
     }
     void TearDown() override {
         PhysicsTest::TearDown();

@@ -27,7 +27,7 @@ TEST(GameTuning, RefusesOrClampsEachBadValueWithOneWarning) {
         {R"({"road": {"speed": 1e30}})", Speed, 120.0f,
             "road.speed = 1e+30 is out of range [1, 120]; using 120"},
         {R"({"road": {"speed": "fast"}})", Speed, kDefaults.road.speed,
-            "road.speed = \"fast\" is a text, not a number; using the default 26"},
+            "road.speed = \"fast\" is a text, not a number; using the default 31"},
         {R"({"road": "fast"})", Speed, kDefaults.road.speed,
             "road = \"fast\" is a text, not an object; using its defaults"},
         {R"([{"road": {"speed": 40}}])", Speed, kDefaults.road.speed,
@@ -44,16 +44,19 @@ TEST(GameTuning, RefusesOrClampsEachBadValueWithOneWarning) {
         {R"({"car": {"rotationAngle": 25.5}})",
             [](const GameTuning& t) { return static_cast<float>(t.car.rotationAngle); },
             static_cast<float>(kDefaults.car.rotationAngle), "car.rotationAngle = 25.5 is not a whole number"},
-        // The default tube (12 lanes of scale 1) has a radius of 6: waves up to 2.4.
-        {R"({"road": {"waveHeight": 1e30}})", [](const GameTuning& t) { return t.road.waveHeight; }, 2.4f,
-            "road.waveHeight = 1e+30 is out of range [0, 2.4]; using 2.4"},
-        // The narrowest tube (radius 3) is too narrow for the stock wave and camera heights.
+        // The default tube (24 lanes of scale 1) has a radius of 12: waves up to 4.8.
+        {R"({"road": {"waveHeight": 1e30}})", [](const GameTuning& t) { return t.road.waveHeight; }, 4.8f,
+            "road.waveHeight = 1e+30 is out of range [0, 4.8]; using 4.8"},
+        // The narrowest tube (radius 3) still holds the stock wave (up to 1.2), but it is too
+        // narrow for the stock camera height.
         {R"({"road": {"lanes": 8, "scale": 0.75}, "camera": {"height": 2}})",
+            [](const GameTuning& t) { return t.road.waveHeight; }, 1.0f, ""},
+        {R"({"road": {"lanes": 8, "scale": 0.75, "waveHeight": 1.5}, "camera": {"height": 2}})",
             [](const GameTuning& t) { return t.road.waveHeight; }, 1.2f,
-            "road.waveHeight = 1.3 (the default) is more than 0.4 of the tube radius, 1.2; using 1.2"},
+            "road.waveHeight = 1.5 is out of range [0, 1.2]; using 1.2"},
         {R"({"road": {"lanes": 8, "scale": 0.75, "waveHeight": 1}})",
             [](const GameTuning& t) { return t.camera.height; }, 3.0f,
-            "camera.height = 3.2 (the default) is more than the tube radius, 3; using 3"},
+            "camera.height = 4 (the default) is more than the tube radius, 3; using 3"},
         {R"({"road": {"rows": 20, "startTransitionLength": 30}})",
             [](const GameTuning& t) { return static_cast<float>(t.road.startTransitionLength); }, 20.0f,
             "road.startTransitionLength = 30 is out of range [0, 20]; using 20"},
@@ -61,15 +64,15 @@ TEST(GameTuning, RefusesOrClampsEachBadValueWithOneWarning) {
             10.0f, "camera.fieldOfView = 0 is out of range [10, 120]; using 10"},
         {R"({"camera": {"fieldOfView": 179}})", [](const GameTuning& t) { return t.camera.fieldOfView; },
             120.0f, "camera.fieldOfView = 179 is out of range [10, 120]; using 120"},
-        {R"({"camera": {"height": 50}})", [](const GameTuning& t) { return t.camera.height; }, 6.0f,
-            "camera.height = 50 is out of range [0.5, 6]; using 6"},
+        {R"({"camera": {"height": 50}})", [](const GameTuning& t) { return t.camera.height; }, 12.0f,
+            "camera.height = 50 is out of range [0.5, 12]; using 12"},
         {R"({"world": {"fogStart": 200, "fogEnd": 50}})",
             [](const GameTuning& t) { return t.world.fogStart; }, kDefaults.world.fogStart,
-            "world.fogStart = 200 is not below world.fogEnd = 50; using the defaults 35 and 210"},
+            "world.fogStart = 200 is not below world.fogEnd = 50; using the defaults 30 and 190"},
         {R"({"world": {"fogStart": 200, "fogEnd": 50}})", [](const GameTuning& t) { return t.world.fogEnd; },
-            kDefaults.world.fogEnd, "using the defaults 35 and 210"},
+            kDefaults.world.fogEnd, "using the defaults 30 and 190"},
         {R"({"world": {"fogStart": 300}})", [](const GameTuning& t) { return t.world.fogEnd; },
-            kDefaults.world.fogEnd, "world.fogStart = 300 is not below world.fogEnd = 210"},
+            kDefaults.world.fogEnd, "world.fogStart = 300 is not below world.fogEnd = 190"},
         {R"({"road": {"color": [1.2, 0.5, 0.5]}})", [](const GameTuning& t) { return t.road.color.r; },
             1.0f, "road.color = [1.2,0.5,0.5] has components outside [0, 1]"},
         {R"({"road": {"color": "grey"}})", [](const GameTuning& t) { return t.road.color.r; },
@@ -96,6 +99,18 @@ TEST(GameTuning, TheShippedAssetLoadsWithoutWarnings) {
     GameTuning t = GameTuning::Load();
     EXPECT_EQ(log.Count(LogLevel::Warning), 0) << log.entries()[0].message;
     EXPECT_GT(t.road.speed, 0.0f);
+}
+
+// A value the asset lacks keeps its default, so the defaults must be the game as shipped:
+// otherwise deleting a line from the asset would quietly give another road. The road's
+// speed default is also the generator's own, which is what the autopilot assumes without one.
+TEST(GameTuning, TheDefaultsAreTheShippedAsset) {
+    const GameTuning shipped = GameTuning::Load();
+    EXPECT_TRUE(shipped.road == kDefaults.road);
+    EXPECT_TRUE(shipped.car == kDefaults.car);
+    EXPECT_TRUE(shipped.camera == kDefaults.camera);
+    EXPECT_TRUE(shipped.world == kDefaults.world);
+    EXPECT_EQ(kDefaults.road.speed, WorldGenerator::kDefaultSpeed);
 }
 
 TEST(GameTuning, AMissingAssetGivesTheDefaults) {
