@@ -15,9 +15,9 @@ packages=(
 )
 # Only the tests use these: pango-view behind ../shared/tools/text-reference (the text
 # test's independent renderer), ICU (the reference for Persian number formats) and the
-# openssl tool (the save format test).
+# openssl tool (the save format test); python3 runs the include check and the web test's server.
 test_packages=(
-  pango1.0-tools libicu-dev openssl
+  pango1.0-tools libicu-dev openssl python3
 )
 # The sanitizer build is made with clang so that it also builds the libFuzzer targets; the
 # install test checks the launcher and metadata with the standard validators and renders

@@ -5,8 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-# Every include points down the floors of docs/architecture.md (a moment, so it goes first).
-tools/check-layers
 
 # A skipped test fails the run unless it states one of these reasons, which a CI
 # machine cannot meet. Anything else (a missing tool, font or GL) is set-up to fix.
@@ -47,6 +45,8 @@ timeout=600
 export ROADLOOM_REQUIRE_VALIDATORS=1
 # With the phone's libmain.so, which a test loads the way the phone's activity does.
 tools/setup.sh build -DROADLOOM_PHONE_LIBRARY=ON
+# Every include points down the floors of docs/architecture.md.
+tools/check-layers
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout $timeout
 check_skips build
 build/roadloom --headless --frames 600 --fixed-dt 0.0166667 --stats
