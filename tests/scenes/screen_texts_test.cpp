@@ -17,6 +17,8 @@
 #include "garage/daily_missions_controller.h"
 #include "garage/garage_car_carousel.h"
 #include "garage/garage_controller.h"
+#include "garage/purchase_celebration.h"
+#include "garage/purchase_confirm_panel.h"
 #include "menu/main_menu.h"
 #include "menu/profile_stats_controller.h"
 #include "menu/menu_scene_fixture.h"
@@ -266,6 +268,39 @@ TEST_P(ScreenTextsTest, MenuScreensReadRightAndFitTheirBoxes) {
               Texts({TextId::GarageRepairNotEnoughNuts, TextId::GarageRepairFull, TextId::GarageRepairInfinite,
                      TextId::GarageRepairHealthy, TextId::GarageRepairLocked, TextId::GarageRepairMissing}),
               "garage repair");
+
+    // The question before a purchase, and the celebration after one.
+    ASSERT_TRUE(garage->confirmPanel);
+    for (int i = 0; i < garage->catalog->Count() && (CarSelectionService::IsOwned(garage->ViewedCar()) ||
+                                                     garage->ViewedCarUnaffordable());
+         ++i)
+        garage->NextCar();
+    Step(40);
+    garage->UseAction();
+    Step(40);
+    ASSERT_TRUE(garage->IsConfirming());
+    Check("purchase confirmation");
+    {
+        PurchaseConfirmPanel* q = garage->confirmPanel.get();
+        CheckApart({{"title", TextOnScreen(q->titleLabel.get())},
+                    {"car name", TextOnScreen(q->carNameLabel.get())},
+                    {"price", TextOnScreen(q->priceLabel.get())},
+                    {"balance after", TextOnScreen(q->balanceLabel.get())},
+                    {"yes", Box(q->yesButton.get())},
+                    {"no", Box(q->noButton.get())}},
+                   "purchase confirmation");
+        for (const CarDefinition& car : garage->catalog->cars) {
+            q->carNameLabel->SetText(car.persianDisplayName);
+            Step(2);
+            Check("purchase confirmation, " + car.id);
+        }
+        q->Cancel();
+    }
+    ASSERT_TRUE(garage->celebration);
+    garage->celebration->Play();
+    Step(8);
+    Check("purchase celebration");
+    Step(80);
 
     AdRewardOfferPanel* offer = menu->adOfferPanel.get();
     ASSERT_NE(offer, nullptr);
