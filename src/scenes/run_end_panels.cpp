@@ -228,7 +228,8 @@ ResumeCountdown* BuildResumeCountdown(Transform* canvas, const std::shared_ptr<S
     auto* count = holder->AddComponent<ResumeCountdown>();
     // A round plate keeps the digit readable over any road.
     Image* plate = Panel("Plate", holder->transform(), rounded, Color(0.05f, 0.06f, 0.12f, 0.6f));
-    Place(plate->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 150.0f}, {300.0f, 300.0f});
+    // Over the middle of the tube, clear of the score and the distance bar.
+    Place(plate->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {300.0f, 300.0f});
     plate->raycastTarget = false;
     RtlLabel* digit = Text("Digit", plate->transform(), "", 200.0f, kGold, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f},
                            {260.0f, 260.0f});
