@@ -542,9 +542,10 @@ void GameManager::RefreshDoubleCoinsButton() {
     if (!b) return;
     // Once doubled the button stays, saying what was paid; without an offer it is not there.
     const bool show = coinsDoubled || CanOfferDoubleCoins();
-    if (b->gameObject()->activeSelf() != show) b->gameObject()->SetActive(show);
+    const bool wasShown = b->gameObject()->activeSelf();
+    if (wasShown != show) b->gameObject()->SetActive(show);
     if (show && !coinsDoubled) {
-        AnalyticsEvents::AdOffered(RewardedAdType::Coins);
+        if (!wasShown) AnalyticsEvents::AdOffered(RewardedAdType::Coins);  // once per showing, not per refresh
         if (RtlLabel* l = doubleCoinsLabel.get(); l && doubleCoinsButtonText.empty()) doubleCoinsButtonText = l->text();
     }
 }
