@@ -1,5 +1,7 @@
 #include "garage/garage_car_carousel.h"
 
+#include "platform/tween/tween.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -442,6 +444,19 @@ void GarageCarCarousel::ApplyGarageVisibleEffects() {
     for (size_t i = 0; i < garageVisibleEffects.size(); ++i)
         if (Renderer* r = garageVisibleEffects[i].get())
             r->sortingOrder = garageOpen ? brokenEffectSortingOrder : garageVisibleEffectOrders[i];
+}
+
+bool GarageCarCarousel::PopFrontCar(float punch, float duration) {
+    const int nearest = NearestSlot(position);
+    for (const View& v : liveViews) {
+        Transform* pivot = v.pivot.get();
+        if (v.slot != nearest || !pivot || !v.root || !v.root->activeInHierarchy()) continue;
+        Tweens::Kill(pivot, true);  // a pop still swinging settles first
+        pivot->SetLocalScale(Vector3(1.0f));
+        Tweens::PunchScale(pivot, Vector3(punch), duration, 6, 1.0f).SetUpdate(true);
+        return true;
+    }
+    return false;
 }
 
 bool GarageCarCarousel::TryGetFrontCar(Bounds& bounds, const CarDefinition*& car) const {

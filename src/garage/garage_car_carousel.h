@@ -59,6 +59,9 @@ public:
     void SetGarageOpen(bool open);
     void ShowIndex(int index, int direction, bool animate);
     void RefreshState();
+    // A short pop of the front car's scale (a purchase's celebration), on real time; false
+    // without a front car.
+    bool PopFrontCar(float punch = 0.22f, float duration = 0.55f);
     bool TryGetFrontCar(Bounds& bounds, const CarDefinition*& car) const;
     // Marks the layout for a redo on the next frame (after a tunable changed).
     void MarkLayoutDirty() { layoutDirty = true; }

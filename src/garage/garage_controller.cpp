@@ -10,6 +10,8 @@
 #include "audio/button_sound.h"
 #include "garage/garage_abilities_row.h"
 #include "garage/garage_car_carousel.h"
+#include "garage/purchase_celebration.h"
+#include "garage/purchase_confirm_panel.h"
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
 #include "platform/input/input.h"
@@ -134,7 +136,7 @@ void GarageController::OnApplicationPause(bool paused) {
 
 void GarageController::Update() {
     // Arrows (and a pad's d-pad) turn the showroom while the garage is open and no offer covers it.
-    if (!IsOpen()) return;
+    if (!IsOpen() || IsConfirming()) return;
     if (AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) return;
     if (Input::GetKeyDown(KeyCode::LeftArrow)) {
         AudioManager::Play(SoundCue::CarSwipe, 1.0f, 1.0f);
@@ -167,13 +169,14 @@ void GarageController::OpenGarage() {
 }
 
 void GarageController::CloseGarage() {
+    if (PurchaseConfirmPanel* p = confirmPanel.get()) p->Cancel();
     FlushSpeedPreference();
     SetActive(garagePanel.get(), false);
     if (GarageCarCarousel* c = showroom.get()) c->SetGarageOpen(false);
 }
 
 void GarageController::Browse(int direction) {
-    if (!catalog || catalog->Count() == 0) return;
+    if (!catalog || catalog->Count() == 0 || IsConfirming()) return;
     const int count = catalog->Count();
     viewedIndex = ((viewedIndex + direction) % count + count) % count;
     SetStatus("");
@@ -183,7 +186,31 @@ void GarageController::Browse(int direction) {
 
 void GarageController::UseAction() {
     const CarDefinition* car = ViewedCar();
-    if (!car) return;
+    if (!car || IsConfirming()) return;
+    // A car the player can pay for is bought only after a yes: no coins move before it.
+    PurchaseConfirmPanel* confirm = confirmPanel.get();
+    if (confirm && !CarSelectionService::IsOwned(car) && CoinWallet::TotalCoins() >= car->priceCoins) {
+        Ref<GarageController> self = this;
+        confirm->Show(*car, CoinWallet::TotalCoins(), [self] {
+            if (GarageController* g = self.get()) g->ConfirmPurchase();
+        });
+        return;
+    }
+    ApplyAction(car);
+}
+
+bool GarageController::IsConfirming() const {
+    const PurchaseConfirmPanel* p = confirmPanel.get();
+    return p && p->IsOpen();
+}
+
+void GarageController::ConfirmPurchase() {
+    const CarDefinition* car = ViewedCar();
+    if (!car || CarSelectionService::IsOwned(car)) return;
+    ApplyAction(car);
+}
+
+void GarageController::ApplyAction(const CarDefinition* car) {
     const CarPurchaseResult result =
         CarSelectionService::IsOwned(car) ? CarSelectionService::Select(car) : CarSelectionService::PurchaseAndSelect(car);
     if (result == CarPurchaseResult::NotEnoughCoins && OfferAd(RewardedAdType::Coins)) return;
@@ -191,6 +218,8 @@ void GarageController::UseAction() {
                        : result == CarPurchaseResult::Selected           ? SoundCue::Select
                                                                          : SoundCue::Denied,
                        1.0f, 1.0f);
+    if (result == CarPurchaseResult::PurchasedAndSelected)
+        if (PurchaseCelebration* c = celebration.get()) c->Play();
     switch (result) {
         case CarPurchaseResult::PurchasedAndSelected: SetStatus(T(TextId::GaragePurchasedAndSelected)); break;
         case CarPurchaseResult::Selected: SetStatus(T(TextId::GarageSelected)); break;
@@ -200,6 +229,27 @@ void GarageController::UseAction() {
         default: SetStatus(T(TextId::GarageCarUnavailable)); break;
     }
     Refresh();
+}
+
+bool GarageController::ViewedCarUnaffordable() const {
+    const CarDefinition* car = ViewedCar();
+    return car && !CarSelectionService::IsOwned(car) && CoinWallet::TotalCoins() < car->priceCoins;
+}
+
+void GarageController::RefreshAffordability(bool unaffordable) {
+    Image* button = actionButton ? actionButton->GetComponent<Image>() : nullptr;
+    RtlLabel* price = priceLabel.get();
+    if (button && buttonColorOf.get() != button) {
+        buttonColorOf = button;
+        actionButtonColor = button->color();
+    }
+    if (price && priceColorOf.get() != price) {
+        priceColorOf = price;
+        priceColor = price->color();
+    }
+    // The button may still open the coin offer, but it reads as not for buying.
+    if (button) button->SetColor(unaffordable ? unaffordableButtonColor : actionButtonColor);
+    if (price) price->SetColor(unaffordable ? unaffordablePriceColor : priceColor);
 }
 
 void GarageController::RepairViewedCar() {
@@ -271,6 +321,7 @@ void GarageController::Refresh() {
 
     SetText(priceLabel.get(),
             present && !owned ? GameTexts::Format(TextId::GaragePrice, {N(car->priceCoins)}) : std::string());
+    RefreshAffordability(present && !owned && !affordable);
     SetText(repairPriceLabel.get(),
             owned && damaged ? GameTexts::Format(TextId::GarageRepairPrice, {N(repairPrice)}) : std::string());
 

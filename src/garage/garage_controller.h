@@ -24,6 +24,9 @@ class CarCatalog;
 struct CarDefinition;
 class GarageAbilitiesRow;
 class GarageCarCarousel;
+class Image;
+class PurchaseCelebration;
+class PurchaseConfirmPanel;
 class RectTransform;
 class RtlLabel;
 class Slider;
@@ -49,6 +52,13 @@ public:
     Ref<GarageCarCarousel> showroom;
     Ref<GarageAbilitiesRow> abilitiesRow;
     Ref<AdRewardOfferPanel> adOfferPanel;
+    // Optional: the question before a purchase (without it a purchase is one press) and the
+    // celebration after one.
+    Ref<PurchaseConfirmPanel> confirmPanel;
+    Ref<PurchaseCelebration> celebration;
+    // An unaffordable car's look: its buy button and its price in these colours.
+    Color unaffordableButtonColor{0.36f, 0.38f, 0.46f, 1.0f};
+    Color unaffordablePriceColor{0.96f, 0.36f, 0.32f, 1.0f};
 
     void OpenGarage();
     void CloseGarage();
@@ -56,6 +66,11 @@ public:
     void NextCar() { Browse(+1); }
     void UseAction();
     void RepairViewedCar();
+    // Buys the car the confirmation was about, if it is still the one on show.
+    void ConfirmPurchase();
+    bool IsConfirming() const;
+    // The viewed car is for sale and costs more coins than the player has.
+    bool ViewedCarUnaffordable() const;
     void AdjustSpeed(float speed);
     void SaveSpeedPreference();
     void Refresh();
@@ -86,6 +101,8 @@ private:
     void RefreshSpeedControl(const CarDefinition* car);
     void BuildSpeedControl();
     void FlushSpeedPreference();
+    void ApplyAction(const CarDefinition* car);
+    void RefreshAffordability(bool unaffordable);
 
     int viewedIndex = 0;
     Ref<RectTransform> speedCard;
@@ -95,6 +112,10 @@ private:
     Ref<RtlLabel> speedControlValue, speedControlMax;
     bool speedControlShown = false;
     bool speedPreferenceDirty = false;
+    // The designed colours, taken before the first refresh recolours them.
+    Ref<Image> buttonColorOf;
+    Ref<RtlLabel> priceColorOf;
+    Color actionButtonColor = Color::white(), priceColor = Color::white();
 };
 
 }  // namespace rl

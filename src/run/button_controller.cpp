@@ -9,6 +9,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_tweens.h"
 #include "run/game_manager.h"
+#include "run/resume_countdown.h"
 #include "tutorial/tutorial_director.h"
 
 namespace rl {
@@ -57,6 +58,11 @@ void ButtonController::Pause() {
     paused = true;
     lastToggleFrame = Time::frameCount();
     timeScaleBeforePause = Time::timeScale();
+    // Paused again during the count: the game goes back to the scale the count was to give.
+    if (ResumeCountdown* count = resumeCountdown.get(); count && count->IsCounting()) {
+        timeScaleBeforePause = count->targetTimeScale();
+        count->Cancel();
+    }
     Time::SetTimeScale(0.0f);
     if (Image* panel = pausePanel.get()) {
         panel->gameObject()->SetActive(true);
@@ -72,8 +78,10 @@ void ButtonController::Resume() {
     // A lesson still on screen keeps the game frozen (it restores the scale when it ends);
     // otherwise back to the scale from before the pause, or 1 if a lesson that has ended
     // meanwhile had frozen it then.
+    const float scale = timeScaleBeforePause > 0.0f ? timeScaleBeforePause : 1.0f;
     if (TutorialDirector::AnyFreezingGame()) Time::SetTimeScale(0.0f);
-    else Time::SetTimeScale(timeScaleBeforePause > 0.0f ? timeScaleBeforePause : 1.0f);
+    else if (ResumeCountdown* count = resumeCountdown.get()) count->Begin(scale);
+    else Time::SetTimeScale(scale);
     if (Image* panel = pausePanel.get()) {
         panel->gameObject()->SetActive(false);
         Tweens::Kill(panel, false);
@@ -87,6 +95,7 @@ void ButtonController::Resume() {
 
 void ButtonController::BackToMenu() {
     paused = false;
+    if (ResumeCountdown* count = resumeCountdown.get()) count->Cancel();
     Time::SetTimeScale(1.0f);
     SceneManager::LoadScene("MainMenu");
 }

@@ -10,6 +10,7 @@ namespace rl {
 class Button;
 class GameManager;
 class Image;
+class ResumeCountdown;
 
 class ButtonController final : public Component {
 public:
@@ -21,6 +22,7 @@ public:
     Ref<Image> pausePanel;
     float pausePanelAlpha = 1.0f;  // read from the overlay before the first frame
     Ref<GameManager> manager;
+    Ref<ResumeCountdown> resumeCountdown;  // optional: a 3-2-1 before the game runs again
 
     void Pause();
     void Resume();

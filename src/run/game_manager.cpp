@@ -37,6 +37,7 @@
 namespace rl {
 
 Collider* GameManager::clearHits[GameManager::kClearHitCapacity] = {};
+Collider* GameManager::laneHits[GameManager::kLaneHitCapacity] = {};
 
 namespace {
 // What --stats tells about the last run of the process: how it ended, its completed record,
@@ -161,16 +162,35 @@ void GameManager::Update() {
         CheckCarOnRoad();
         UpdateDistanceLabel();
     }
-    if (gameOverPanelShown && (Input::GetKeyDown(KeyCode::Return) || Input::GetPointerDown())) {
+    UpdateReviveCountdown();
+    // Return stands for the panel's "again" button; a tap anywhere else starts nothing, so a
+    // finger still on the screen from the crash cannot throw the player into the next run.
+    if (gameOverPanelShown && Input::GetKeyDown(KeyCode::Return)) {
         const Image* backdrop = ReviveBGPanel.get();
-        if (!backdrop || !backdrop->gameObject()->activeInHierarchy()) {
-            // One restart per run: later taps during the leaving transition change nothing.
-            gameOverPanelShown = false;
-            AudioManager::Play(SoundCue::Click, 1.0f, 1.0f);
-            if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
-            Scene* active = SceneManager::GetActiveScene();
-            StartCoroutine(LoadScene(active ? active->name() : std::string("Game")));
+        if (!backdrop || !backdrop->gameObject()->activeInHierarchy()) PlayAgain();
+    }
+}
+
+void GameManager::UpdateReviveCountdown() {
+    const Image* backdrop = ReviveBGPanel.get();
+    if (!gameOver || runFinished || reviveTimeLeft <= 0.0f || !backdrop || !backdrop->gameObject()->activeSelf())
+        return;
+    // The clock waits while the advertisement plays.
+    if (!adReviveShowing) reviveTimeLeft -= Time::deltaTime();
+    const int second = static_cast<int>(std::ceil(std::max(reviveTimeLeft, 0.0f)));
+    if (second != shownCountdownSecond) {
+        shownCountdownSecond = second;
+        if (RtlLabel* l = reviveCountdownLabel.get()) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%d", second);
+            l->SetText(text);
         }
+    }
+    if (Image* ring = reviveCountdownRing.get())
+        ring->SetFillAmount(reviveOfferSeconds > 0.0f ? std::max(reviveTimeLeft, 0.0f) / reviveOfferSeconds : 0.0f);
+    if (reviveTimeLeft <= 0.0f && !adReviveShowing) {
+        reviveTimeLeft = 0.0f;
+        CloseRevivePanel();
     }
 }
 
@@ -354,6 +374,7 @@ void GameManager::FinishRun(bool updateLabels) {
     bool hasNitro = hadCar && selectedCopy.nitro;
     bool hasFly = hadCar && selectedCopy.fly;
     AnalyticsEvents::RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
+    runCoinsEarned = run.coinsCollected;
     g_report.finished = true;
     g_report.summary = run;
     ++g_report.completedRuns;
@@ -446,6 +467,9 @@ void GameManager::ShowRevivePanel() {
     card->gameObject()->SetActive(true);
     Tweens::Scale(ct, cardScale, 0.6f).SetEase(Ease::OutBack);
     g_report.endScreen = RunReport::EndScreen::ReviveOffer;
+    reviveTimeLeft = reviveOfferSeconds;
+    shownCountdownSecond = -1;
+    UpdateReviveCountdown();
     AnalyticsEvents::AdOffered(RewardedAdType::Revive);
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
@@ -487,7 +511,84 @@ void GameManager::ShowGameOverPanel() {
         anim->gameObject()->SetActive(true);
         anim->SetTrigger("Game over");
     }
+    RefreshDoubleCoinsButton();
     AudioManager::Play(SoundCue::GameOverPanel, 1.0f, 1.0f);
+}
+
+// ---- the game-over panel's buttons ----
+
+void GameManager::PlayAgain() {
+    Scene* active = SceneManager::GetActiveScene();
+    Leave(active ? active->name() : std::string("Game"), SoundCue::Click);
+}
+
+void GameManager::BackToMenu() { Leave("MainMenu", SoundCue::Back); }
+
+void GameManager::Leave(const std::string& scene, SoundCue cue) {
+    // Only from the game-over panel (the run is recorded by then), and only once.
+    if (leaving || !gameOver || !runFinished || !gameOverPanelShown || doubleCoinsShowing) return;
+    leaving = true;
+    gameOverPanelShown = false;
+    AudioManager::Play(cue, 1.0f, 1.0f);
+    if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
+    StartCoroutine(LoadScene(scene));
+}
+
+bool GameManager::CanOfferDoubleCoins() const {
+    if (!runFinished || coinsDoubled || runCoinsEarned <= 0) return false;
+    RewardedAdManager* ads = RewardedAdManager::Instance();
+    return ads && ads->IsReady(RewardedAdType::Coins);
+}
+
+void GameManager::RefreshDoubleCoinsButton() {
+    Button* b = doubleCoinsButton.get();
+    if (!b) return;
+    // Once doubled the button stays, saying what was paid; without an offer it is not there.
+    const bool show = coinsDoubled || CanOfferDoubleCoins();
+    const bool wasShown = b->gameObject()->activeSelf();
+    if (wasShown != show) b->gameObject()->SetActive(show);
+    if (show && !coinsDoubled) {
+        if (!wasShown) AnalyticsEvents::AdOffered(RewardedAdType::Coins);  // once per showing, not per refresh
+        if (RtlLabel* l = doubleCoinsLabel.get(); l && doubleCoinsButtonText.empty()) doubleCoinsButtonText = l->text();
+    }
+}
+
+void GameManager::DoubleRunCoins() {
+    RewardedAdManager* ads = RewardedAdManager::Instance();
+    if (!runFinished || coinsDoubled || doubleCoinsShowing || leaving || runCoinsEarned <= 0 || !ads) return;
+    RtlLabel* label = doubleCoinsLabel.get();
+    if (label && doubleCoinsButtonText.empty()) doubleCoinsButtonText = label->text();
+    doubleCoinsShowing = true;
+    SetReviveButton(doubleCoinsButton.get(), label, false, GameTexts::Get(TextId::OfferShowing));
+    Ref<GameManager> self = this;
+    ads->ShowAd(RewardedAdType::Coins, [self](RewardedAdResult result) {
+        GameManager* gm = self.get();
+        if (!gm) return;  // the scene was left while the advertisement played
+        gm->doubleCoinsShowing = false;
+        if (result == RewardedAdResult::Rewarded) {
+            gm->coinsDoubled = true;
+            // The same coins once more, credited and saved at once.
+            CoinWallet::AddCoins(gm->runCoinsEarned);
+            AnalyticsEvents::AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
+            AudioManager::Play(SoundCue::Claim, 1.0f, 1.0f);
+            SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
+                            GameTexts::Format(TextId::GameOverCoinsDoubled,
+                                              {PlayerStatsFormatter::GroupThousands(gm->runCoinsEarned)}));
+            return;
+        }
+        AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+        SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
+                        GameTexts::Get(result == RewardedAdResult::Skipped ? TextId::OfferSkipped : TextId::OfferFailed));
+        gm->StartCoroutine(gm->RestoreDoubleCoinsButton());
+    });
+}
+
+Routine GameManager::RestoreDoubleCoinsButton() {
+    co_await WaitForSecondsRealtime{1.6f};
+    if (coinsDoubled || doubleCoinsShowing) co_return;
+    SetReviveButton(doubleCoinsButton.get(), doubleCoinsLabel.get(), true, doubleCoinsButtonText);
+    // An advertisement that stopped being ready takes the offer away.
+    RefreshDoubleCoinsButton();
 }
 
 void GameManager::WatchAdToRevive(Button* button) {
@@ -513,6 +614,7 @@ void GameManager::WatchAdToRevive(Button* button) {
         SetReviveButton(buttonRef.get(), labelRef.get(), true,
                         result == RewardedAdResult::Skipped ? gm->adReviveSkippedText : gm->adReviveNotReadyText);
         gm->StartCoroutine(gm->RestoreReviveButtonText(labelRef));
+        gm->reviveTimeLeft = gm->reviveOfferSeconds;
     });
 }
 
@@ -537,6 +639,8 @@ void GameManager::ReviveFromAd() {
     if (Car* c = car.get()) {
         c->Revive();
         ClearHazardsAround(c->transform()->position(), adReviveClearRadius);
+        ClearLaneAhead(c->transform()->position(), c->transform()->rotation(), adReviveLaneHalfWidth,
+                       adReviveLaneLength);
     }
     adReviveGraceTimer = adReviveGraceTime;
     StartCoroutine(BlinkCar(adReviveGraceTime));
@@ -560,6 +664,25 @@ void GameManager::ClearHazardsAround(const Vector3& center, float radius) {
     for (int i = 0; i < n; ++i) {
         if (GameObject* root = NeutralizedHazard::FindHazardRoot(clearHits[i])) NeutralizedHazard::Neutralize(root, 0.3f);
         clearHits[i] = nullptr;
+    }
+}
+
+void GameManager::ClearLaneAhead(const Vector3& position, const Quaternion& rotation, float halfWidth, float length) {
+    if (length <= 0.0f || halfWidth <= 0.0f) return;
+    // From 3 m behind the car's pivot (a car crowding its tail) to `length` ahead, as high as
+    // a bump of the road and a traffic car on it.
+    constexpr float kBehind = 3.0f, kHalfHeight = 2.5f;
+    const Vector3 forward = rotation * Vector3(0.0f, 0.0f, 1.0f);
+    const Vector3 up = rotation * Vector3(0.0f, 1.0f, 0.0f);
+    const float half = 0.5f * (length + kBehind);
+    const Vector3 center = position + forward * (half - kBehind) + up * 1.0f;
+    const int n = Physics::OverlapBoxNonAlloc(center, Vector3(halfWidth, kHalfHeight, half), laneHits, kLaneHitCapacity,
+                                              rotation, Physics::kAllLayers, QueryTriggerInteraction::Ignore);
+    for (int i = 0; i < n; ++i) {
+        if (GameObject* root = NeutralizedHazard::FindHazardRoot(laneHits[i]);
+            root && !NeutralizedHazard::IsNeutralized(root))
+            NeutralizedHazard::Neutralize(root, 0.3f);
+        laneHits[i] = nullptr;
     }
 }
 

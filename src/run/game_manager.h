@@ -10,6 +10,7 @@
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/tween/tween.h"
+#include "audio/sound_cue.h"
 #include "profile/run_summary_data.h"
 #include "texts/game_texts.h"
 
@@ -75,6 +76,28 @@ public:
     std::vector<StoppedMover> stoppedMovers;
     static constexpr int kClearHitCapacity = 64;
 
+    // The revive offer runs out: its countdown (game time, so a pause holds it) closes the
+    // offer into the game-over panel. A failed advertisement gives the player the full time again.
+    float reviveOfferSeconds = 5.0f;
+    float reviveTimeLeft = 0.0f;
+    Ref<RtlLabel> reviveCountdownLabel;  // whole seconds left
+    Ref<Image> reviveCountdownRing;      // a radial fill of the time left
+    // The car comes back in a clear lane: nothing in its lane for this far ahead (metres, at
+    // the road's speed about the grace time and a second to react) nor just behind it.
+    float adReviveLaneLength = 70.0f;
+    float adReviveLaneHalfWidth = 1.7f;  // a little over half the lane spacing
+    static constexpr int kLaneHitCapacity = 256;
+
+    // The game-over panel's buttons: again, the menu, and doubling the run's coins with a
+    // rewarded advertisement, offered once while one is ready and the run earned coins.
+    Ref<Button> doubleCoinsButton;
+    Ref<RtlLabel> doubleCoinsLabel;
+    std::string doubleCoinsButtonText;  // its text, remembered before a result replaces it
+    int runCoinsEarned = 0;
+    bool coinsDoubled = false;
+    bool doubleCoinsShowing = false;
+    bool leaving = false;  // a scene change is under way: later presses change nothing
+
     static GameManager* Instance();
     bool IsGameOver() const { return gameOver; }
 
@@ -103,6 +126,13 @@ public:
     static void SetReviveButton(Button* button, RtlLabel* label, bool interactable, const std::string& text);
     void ReviveFromAd();
     static void ClearHazardsAround(const Vector3& center, float radius);
+    // Neutralises every hazard in the lane of a car with this pose: from a few metres behind
+    // it to `length` ahead, `halfWidth` to each side.
+    static void ClearLaneAhead(const Vector3& position, const Quaternion& rotation, float halfWidth, float length);
+    void PlayAgain();
+    void BackToMenu();
+    bool CanOfferDoubleCoins() const;
+    void DoubleRunCoins();
 
     void Awake() override;
     void Start() override;
@@ -124,6 +154,12 @@ private:
     Routine BlinkCar(float duration);
     Routine LoadScene(std::string scene);
     Routine RestoreReviveButtonText(Ref<RtlLabel> label);
+    Routine RestoreDoubleCoinsButton();
+    void RefreshDoubleCoinsButton();
+    void UpdateReviveCountdown();
+    void Leave(const std::string& scene, SoundCue cue);
+    static Collider* laneHits[kLaneHitCapacity];
+    int shownCountdownSecond = -1;
     void TrackFrameAllocations();
     static Collider* clearHits[kClearHitCapacity];
     // The card's designed scale, remembered the first time the offer opens (zero: not yet).

@@ -23,7 +23,9 @@
 #include "run/button_controller.h"
 #include "run/car_game_over_trigger.h"
 #include "run/distance_progress_bar.h"
+#include "run/resume_countdown.h"
 #include "run/game_manager.h"
+#include "scenes/run_end_panels.h"
 #include "world/road_layers.h"
 #include "texts/game_texts.h"
 
@@ -184,82 +186,13 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     scaler->matchWidthOrHeight = 0.5f;
     Transform* c = canvasGo->transform();
     auto rounded = Sprite::RoundedRect(40, "Rounded");
-    const Color gold(1.0f, 0.84f, 0.3f, 1.0f), soft(1, 1, 1, 0.85f);
 
-    // ---- the game-over panel ----
-    GameObject* over = CreateUiObject("Game Over Panel", c);
-    EnsureRectTransform(over)->StretchToParent();
-    auto* overGroup = over->AddComponent<CanvasGroup>();
-    Image* dim = Panel("Backdrop", over->transform(), nullptr, Color(0.03f, 0.04f, 0.08f, 0.62f));
-    dim->rectTransform()->StretchToParent();
-    Image* card = Panel("Card", over->transform(), rounded, Color(0.13f, 0.16f, 0.27f, 0.97f));
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {900.0f, 1240.0f});
-    Transform* ct = card->transform();
-    Image* header = Panel("Header", ct, rounded, Color(0.9f, 0.22f, 0.16f, 1.0f));
-    Place(header->gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -110.0f}, {780.0f, 150.0f});
-    Text("Title", header->transform(), T(TextId::GameOverTitle), 80.0f, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    // Eight lines of summary (nine with a new record) between the header and the bests.
-    gm->runSummaryLabel = Text("Summary", ct, "", 44.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {0.0f, 70.0f}, {780.0f, 700.0f});
-    gm->runSummaryLabel->lineSpacing = 0.8f;
-    gm->gameOverBestLabel = Text("Best", ct, "", 40.0f, gold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 280.0f},
-                                 {780.0f, 170.0f});
-    gm->gameOverBestLabel->lineSpacing = 0.85f;
-    RtlLabel* hint = Text("Restart hint", ct, T(TextId::GameOverRestartHint), 46.0f, soft, {0.5f, 0.0f},
-                          {0.5f, 0.0f}, {0.0f, 110.0f}, {800.0f, 90.0f});
-    // A landscape screen is too short for the tall card: the summary takes its right half,
-    // the bests and the hint its left.
+    // ---- the game-over panel and the revive offer ----
     auto* layout = canvasGo->AddComponent<OrientationLayout>();
-    const auto landscape = [layout](Component* c, Vector2 anchor, Vector2 pos, Vector2 size) {
-        layout->Add(c->GetComponent<RectTransform>(), {anchor, anchor, {0.5f, 0.5f}, pos, size});
-    };
-    landscape(card, {0.5f, 0.5f}, {0.0f, 0.0f}, {1700.0f, 960.0f});
-    landscape(gm->runSummaryLabel.get(), {0.5f, 0.5f}, {400.0f, -70.0f}, {780.0f, 700.0f});
-    landscape(gm->gameOverBestLabel.get(), {0.5f, 0.5f}, {-400.0f, 60.0f}, {780.0f, 170.0f});
-    landscape(hint, {0.5f, 0.5f}, {-400.0f, -150.0f}, {780.0f, 90.0f});
-    auto* overAnim = over->AddComponent<Animator>();
-    overAnim->AddState("Hidden");
-    Ref<CanvasGroup> groupRef = overGroup;
-    Ref<Transform> cardRef = ct;
-    overAnim->AddState("Shown", [groupRef, cardRef](GameObject&) {
-        CanvasGroup* g = groupRef.get();
-        Transform* t = cardRef.get();
-        Sequence s = Tweens::CreateSequence();
-        if (g) {
-            g->SetAlpha(0.0f);
-            s.Insert(0.0f, UiTweens::Fade(g, 1.0f, 0.3f));
-        }
-        if (t) {
-            t->SetLocalScale(Vector3(0.7f));
-            s.Insert(0.0f, Tweens::Scale(t, Vector3(1.0f), 0.45f).SetEase(Ease::OutBack));
-        }
-        return Tween(s);
-    });
-    overAnim->AddTransition("Game over", "Shown");
-    overAnim->defaultState = "Hidden";
-    gm->gameOverAnimator = overAnim;
-    over->SetActive(false);
-
-    // ---- the revive offer ----
-    Image* reviveBg = Panel("Revive Backdrop", c, nullptr, Color(0.02f, 0.03f, 0.06f, 0.7f));
-    reviveBg->rectTransform()->StretchToParent();
-    Image* reviveCard = Panel("Revive Card", c, rounded, Color(0.13f, 0.16f, 0.27f, 0.98f));
-    Place(reviveCard->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 900.0f});
-    Transform* rt = reviveCard->transform();
-    Text("Title", rt, T(TextId::ReviveTitle), 84.0f, gold, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -130.0f}, {780.0f, 140.0f});
-    Text("Offer", rt, T(TextId::ReviveOffer), 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-         {0.0f, 110.0f}, {760.0f, 240.0f});
-    Button* watch = MakeButton("Watch Ad Button", rt, rounded, Color(0.16f, 0.7f, 0.36f, 1.0f), T(TextId::OfferWatch),
-                               {0.0f, -130.0f}, {620.0f, 150.0f});
-    Button* close = MakeButton("Close Revive Button", rt, rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
-                               T(TextId::ReviveDecline), {0.0f, -320.0f}, {460.0f, 120.0f});
-    // The button controller wires both; closing the offer is silent (the game-over panel
-    // that follows has its own cue).
-    ButtonSound::Set(watch, SoundCue::Click);
-    gm->ReviveBGPanel = reviveBg;
-    gm->ReviveMainPanel = reviveCard;
-    reviveBg->gameObject()->SetActive(false);
-    reviveCard->gameObject()->SetActive(false);
+    BuildGameOverPanel(gm, c, layout, rounded);
+    Button* close = nullptr;
+    Button* watch = nullptr;
+    BuildReviveOffer(gm, c, layout, rounded, close, watch);
 
     // ---- the leaving transition before a restart ----
     Image* fade = Panel("Leaving Fade", c, nullptr, Color(0.0f, 0.0f, 0.0f, 0.0f));
@@ -276,6 +209,8 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     gm->UIAnimator = uiAnim;
 
     BuildPauseControls(gm, c, rounded, close, watch);
+    // Over the pause overlay's place: the 3-2-1 when the game resumes.
+    if (auto* controller = gm->GetComponent<ButtonController>()) controller->resumeCountdown = BuildResumeCountdown(c, rounded);
 }
 
 }  // namespace rl

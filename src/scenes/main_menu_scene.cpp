@@ -17,6 +17,8 @@
 #include "garage/garage_controller.h"
 #include "garage/garage_menu_coin_label.h"
 #include "garage/nut_balance_label.h"
+#include "garage/purchase_celebration.h"
+#include "garage/purchase_confirm_panel.h"
 #include "garage/showroom_framing.h"
 #include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
@@ -587,6 +589,72 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
     return ctl;
 }
 
+// The question before a purchase, over the garage: the car, its price, the balance after.
+PurchaseConfirmPanel* BuildPurchaseConfirm(Transform* canvas, const Kit& kit) {
+    GameObject* root = CreateUiObject("Purchase Confirm", canvas);
+    root->GetComponent<RectTransform>()->StretchToParent();
+    Image* dim = Panel("Dim", root->transform(), nullptr, Color(0, 0, 0, 0.6f));
+    dim->rectTransform()->StretchToParent();
+    Button* background = dim->gameObject()->AddComponent<Button>();
+    Image* card = Panel("Card", root->transform(), kit.rounded, kCard);
+    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {840, 820});
+    Transform* c = card->transform();
+    RtlLabel* title = Text("Title", c, T(TextId::PurchaseConfirmTitle), 58, Color::white(), {0, 1}, {1, 1}, {0, -85},
+                           {-60, 100});
+    title->wrap = false;
+    RtlLabel* name = Text("Car Name", c, "", 54, kGold, {0, 1}, {1, 1}, {0, -205}, {-60, 90});
+    name->wrap = false;
+    ShrinkToFit(name, 36);
+    RtlLabel* price = Text("Price", c, "", 46, Color::white(), {0, 1}, {1, 1}, {0, -318}, {-60, 70});
+    price->wrap = false;
+    RtlLabel* balance = Text("Balance After", c, "", 38, kSoft, {0, 1}, {1, 1}, {0, -418}, {-60, 60});
+    balance->wrap = false;
+    // Yes on the right, as the screen reads; no beside it.
+    Button* yes = MakeButton("Yes Button", c, kit.rounded, kGreen, T(TextId::PurchaseConfirmYes), 56, {0.5f, 0},
+                             {185, 110}, {350, 130});
+    Button* no = MakeButton("No Button", c, kit.rounded, kGrey, T(TextId::PurchaseConfirmNo), 56, {0.5f, 0},
+                            {-185, 110}, {350, 130});
+    root->SetActive(false);
+    auto* panel = root->AddComponent<PurchaseConfirmPanel>();
+    panel->dim = dim;
+    panel->card = card->transform();
+    panel->titleLabel = title;
+    panel->carNameLabel = name;
+    panel->priceLabel = price;
+    panel->balanceLabel = balance;
+    panel->yesButton = yes;
+    panel->noButton = no;
+    panel->backgroundButton = background;
+    return panel;
+}
+
+// Confetti and a cheer over the car just bought; nothing in it catches a touch.
+PurchaseCelebration* BuildCelebration(Transform* canvas, const Kit& kit, GarageCarCarousel* carousel) {
+    GameObject* root = CreateUiObject("Purchase Celebration", canvas);
+    root->GetComponent<RectTransform>()->StretchToParent();
+    // The burst stands where the front car does: above the card upright, left of it on its side.
+    GameObject* burst = CreateUiObject("Burst", root->transform());
+    Place(burst, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 360}, {10, 10});
+    Landscape(burst, {0.5f, 0.5f}, {0.5f, 0.5f}, {-430, 40}, {10, 10});
+    auto* party = GameObject::Create("Celebration")->AddComponent<PurchaseCelebration>();
+    const Color colors[] = {kGold, kNut, kGreen, Color(0.95f, 0.35f, 0.45f, 1), Color(0.75f, 0.5f, 1.0f, 1), Color::white()};
+    for (int i = 0; i < 18; ++i) {
+        Image* piece = Panel("Piece", burst->transform(), i % 3 == 0 ? kit.round : nullptr, colors[i % 6]);
+        Place(piece->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, i % 3 == 0 ? Vector2(26, 26) : Vector2(16, 34));
+        piece->raycastTarget = false;
+        party->pieces.push_back(piece);
+    }
+    RtlLabel* cheer = Text("Cheer", burst->transform(), T(TextId::PurchaseCelebration), 96, kGold, {0.5f, 0.5f},
+                           {0.5f, 0.5f}, {0, 0}, {520, 140});
+    cheer->wrap = false;
+    cheer->raycastTarget = false;
+    party->cheerLabel = cheer;
+    party->root = root;
+    party->showroom = carousel;
+    root->SetActive(false);
+    return party;
+}
+
 AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
     GameObject* offer = CreateUiObject("Ad Reward Offer", canvas);
     offer->GetComponent<RectTransform>()->StretchToParent();
@@ -666,7 +734,9 @@ void BuildMainMenu() {
     Transform* b = buttons->transform();
     Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
     Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
-    Landscape(title, {0.5f, 1}, {0.5f, 1}, {0, -100}, {720, 124});
+    // On its side the screen is low: the title joins the top bar, between the balances and
+    // the statistics button, and leaves the space over the car to the car.
+    Landscape(title, {1, 1}, {1, 1}, {-500, -90}, {600, 110});
     title->raycastTarget = false;
     Text("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
         ->wrap = false;
@@ -697,6 +767,8 @@ void BuildMainMenu() {
     GarageController* garage = BuildGarage(canvas, kit, carousel, garageButton, nullptr);
     DailyMissionsController* missions = BuildMissions(canvas, kit, missionsButton, badge->gameObject(), badgeLabel);
     ProfileStatsController* stats = BuildStats(canvas, kit, profile);
+    garage->celebration = BuildCelebration(canvas, kit, carousel);
+    garage->confirmPanel = BuildPurchaseConfirm(canvas, kit);
     offer = BuildOffer(canvas, kit);
     garage->adOfferPanel = offer;
 

@@ -2,6 +2,9 @@
 
 #include "ads/ad_reward_offer_panel.h"
 #include "garage_fixture.h"
+#include "garage/purchase_celebration.h"
+#include "garage/purchase_confirm_panel.h"
+#include "platform/ui/image.h"
 #include "profile/nut_wallet.h"
 
 namespace rl::test {
@@ -92,6 +95,110 @@ TEST_F(GarageTest, ShortOfCoinsWithAnOfferPanelOpensTheOfferInstead) {
     bool offered = false;
     for (const auto& e : AnalyticsEvents::Recorded()) offered |= e.name == "AdOffered";
     EXPECT_TRUE(offered);
+}
+
+// The question before a purchase: no coins move before yes, no leaves everything as it
+// was, and yes buys once, however often it is pressed; the showroom stays put meanwhile.
+TEST_F(GarageTest, APurchaseWaitsForYesAndBuysOnce) {
+    Build();
+    GameObject* confirmGo = CreateUiObject("Confirm", panel->transform()->parent());
+    confirmGo->SetActive(false);
+    auto* confirm = confirmGo->AddComponent<PurchaseConfirmPanel>();
+    RtlLabel* price = Label("Price", confirmGo->transform());
+    RtlLabel* after = Label("After", confirmGo->transform());
+    Button* yes = MakeButton("Yes", confirmGo->transform());
+    Button* no = MakeButton("No", confirmGo->transform());
+    confirm->priceLabel = price;
+    confirm->balanceLabel = after;
+    confirm->yesButton = yes;
+    confirm->noButton = no;
+    garage->confirmPanel = confirm;
+    auto* party = GameObject::Create("Party")->AddComponent<PurchaseCelebration>();
+    GameObject* partyRoot = CreateUiObject("Confetti", panel->transform()->parent());
+    party->pieces.push_back(CreateUiObject("Piece", partyRoot->transform())->AddComponent<Image>());
+    party->root = partyRoot;
+    partyRoot->SetActive(false);
+    garage->celebration = party;
+    Step();
+    CoinWallet::AddCoins(350);
+    garage->OpenGarage();
+    View("hatch");
+    const int index = garage->viewedCarIndex();
+
+    struct Case {
+        const char* answer;
+        std::function<void()> press;
+    };
+    for (const Case& c : {Case{"no", [&] { no->onClick.Invoke(); }}, Case{"back", [&] { confirm->Cancel(); }}}) {
+        SCOPED_TRACE(c.answer);
+        garage->UseAction();
+        ASSERT_TRUE(confirm->IsOpen());
+        EXPECT_EQ(confirm->carId(), "hatch");
+        EXPECT_EQ(price->text(), "قیمت: 300 پولک");
+        EXPECT_EQ(after->text(), "بعد از خرید: 50 پولک");
+        EXPECT_EQ(CoinWallet::TotalCoins(), 350) << "no coins before yes";
+        garage->NextCar();
+        EXPECT_EQ(garage->viewedCarIndex(), index) << "the showroom waits for the answer";
+        c.press();
+        EXPECT_FALSE(confirm->IsOpen());
+        EXPECT_EQ(CoinWallet::TotalCoins(), 350);
+        EXPECT_FALSE(CarSelectionService::IsOwned(garage->ViewedCar()));
+        EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
+        EXPECT_FALSE(party->IsPlaying());
+    }
+
+    garage->UseAction();
+    yes->onClick.Invoke();
+    yes->onClick.Invoke();
+    garage->ConfirmPurchase();  // a late answer for a car already bought
+    EXPECT_FALSE(confirm->IsOpen());
+    EXPECT_EQ(CoinWallet::TotalCoins(), 50);
+    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "hatch");
+    EXPECT_EQ(Status(), "خودرو خریداری و انتخاب شد");
+    EXPECT_TRUE(party->IsPlaying());
+    EXPECT_TRUE(partyRoot->activeSelf());
+    Step(90);
+    EXPECT_FALSE(party->IsPlaying());
+    EXPECT_FALSE(partyRoot->activeSelf());
+
+    // A car the player cannot pay for asks nothing (and moves nothing).
+    View("sc01_coupe");
+    garage->UseAction();
+    EXPECT_FALSE(confirm->IsOpen());
+    EXPECT_EQ(Status(), "پولک کافی نیست");
+    EXPECT_EQ(CoinWallet::TotalCoins(), 50);
+}
+
+// An unaffordable car looks it: a dimmed buy button and its price in red, even while the
+// button still opens the coin offer; an affordable one keeps the designed colours.
+TEST_F(GarageTest, UnaffordableCarsShowTheirButtonDimmedAndPriceInRed) {
+    Build();
+    Image* button = garage->actionButton->gameObject()->AddComponent<Image>();
+    const Color designed(0.16f, 0.7f, 0.36f, 1.0f), gold(1.0f, 0.83f, 0.28f, 1.0f);
+    button->SetColor(designed);
+    // The scene's own price label, in its designed gold.
+    garage->priceLabel = Label("Gold Price", garage->actionButton->transform()->parent());
+    garage->priceLabel->SetColor(gold);
+    GameObject* offerGo = GameObject::Create("Offer");
+    offerGo->SetActive(false);
+    garage->adOfferPanel = offerGo->AddComponent<AdRewardOfferPanel>();
+    Step();
+    CoinWallet::AddCoins(350);
+    garage->OpenGarage();
+    struct Case {
+        const char* car;
+        bool unaffordable;
+    };
+    for (Case c : {Case{"hatch", false}, Case{"sc01_coupe", true}, Case{"hatch", false}, Case{"taxi", false}}) {
+        SCOPED_TRACE(c.car);
+        View(c.car);
+        EXPECT_EQ(garage->ViewedCarUnaffordable(), c.unaffordable);
+        EXPECT_EQ(button->color(), c.unaffordable ? garage->unaffordableButtonColor : designed);
+        EXPECT_EQ(garage->priceLabel->color(), c.unaffordable ? garage->unaffordablePriceColor : gold);
+        if (c.unaffordable) {
+            EXPECT_TRUE(garage->actionButton->interactable()) << "it still opens the coin offer";
+        }
+    }
 }
 
 TEST_F(GarageTest, RepairRefusalsAndABrokenSelectedCar) {

@@ -349,7 +349,7 @@ TEST_F(CrashFlowTest, WatchButtonPressedTwiceStartsOneAdvertisement) {
     EXPECT_EQ(g_ads->shows, 1);
 }
 
-TEST_F(CrashFlowTest, TapsDuringTheOfferDoNotRestartAndTheTapAfterClosingDoes) {
+TEST_F(CrashFlowTest, TapsNeverRestartTheRunAndTheAgainButtonDoesOnce) {
     CrashIntoOffer();
     Tap();
     PressReturn();
@@ -359,15 +359,19 @@ TEST_F(CrashFlowTest, TapsDuringTheOfferDoNotRestartAndTheTapAfterClosingDoes) {
     gm->CloseRevivePanel();
     EXPECT_TRUE(GameOverPanelActive());
     EXPECT_TRUE(gm->runFinished);
-    // While the backdrop fades out a tap still does nothing.
-    Tap();
-    EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
     Seconds(0.2f);
     EXPECT_FALSE(BackdropActive());
-    // Two taps in a row reload once: the leaving transition plays, a fresh run starts.
+    // A tap on the game-over panel, off its buttons, starts nothing any more.
+    Tap();
+    Tap();
+    Seconds(0.7f);
+    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
+    // Again, pressed twice in a row, reloads once: the leaving transition plays, a fresh run starts.
     const uint64_t oldId = gm->InstanceId();
-    Tap();
-    Tap();
+    gm->PlayAgain();
+    gm->PlayAgain();
+    PressReturn();
     EXPECT_TRUE(gm->UIAnimator->IsInState("Leaving"));
     Seconds(0.7f);
     GameManager* fresh = GameManager::Instance();
@@ -377,6 +381,158 @@ TEST_F(CrashFlowTest, TapsDuringTheOfferDoNotRestartAndTheTapAfterClosingDoes) {
     EXPECT_FALSE(fresh->adReviveUsed);
     EXPECT_TRUE(PlayerProfile::IsRunActive());
     EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+}
+
+// Both ways off the game-over panel, and neither before it: not during the crash's delay,
+// not over the revive offer.
+TEST_F(CrashFlowTest, GameOverButtonsLeaveOnlyFromTheGameOverPanel) {
+    struct Case {
+        const char* name;
+        bool menu;
+        std::string scene;
+    };
+    for (const Case& c : {Case{"again", false, kScene}, Case{"menu", true, "MainMenu"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SceneManager::LoadScene(kScene));
+        Steps(2);
+        gm = GameManager::Instance();
+        g_ads->loaded = true;
+        ASSERT_FALSE(gm->TryHandleCrash(nullptr));
+        auto press = [&] { c.menu ? gm->BackToMenu() : gm->PlayAgain(); };
+        press();  // during the delay
+        Seconds(1.3f);
+        ASSERT_TRUE(BackdropActive());
+        press();  // over the offer
+        Seconds(0.7f);
+        EXPECT_EQ(GameManager::Instance(), gm);
+        EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
+        gm->CloseRevivePanel();
+        Seconds(0.3f);
+        press();
+        EXPECT_TRUE(gm->UIAnimator->IsInState("Leaving"));
+        Seconds(0.7f);
+        ASSERT_NE(SceneManager::GetActiveScene(), nullptr);
+        EXPECT_EQ(SceneManager::GetActiveScene()->name(), c.scene);
+        EXPECT_EQ(PlayerProfile::Data().totalRuns, c.menu ? 2 : 1);
+    }
+}
+
+// Doubling the run's coins: offered only with a ready advertisement and coins earned, paid
+// once and only for an advertisement watched to the end.
+TEST_F(CrashFlowTest, DoubleTheRunsCoinsWithARewardedAdvertisement) {
+    struct Case {
+        const char* name;
+        int coins;
+        bool ready;
+        bool shown;
+    };
+    for (const Case& c : {Case{"no coins earned", 0, true, false}, Case{"no advertisement", 12, false, false},
+                          Case{"offered", 12, true, true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SceneManager::LoadScene(kScene));
+        Steps(2);
+        gm = GameManager::Instance();
+        GameObject* button = CreateUiObject("Double", gm->gameOverAnimator->transform());
+        button->AddComponent<Image>();
+        gm->doubleCoinsButton = button->AddComponent<Button>();
+        gm->doubleCoinsLabel = CreateUiObject("Label", button->transform())->AddComponent<RtlLabel>();
+        gm->doubleCoinsLabel->SetText("دو برابر");
+        button->SetActive(false);
+        gm->adReviveUsed = true;  // straight to the game-over panel
+        CoinWallet::Collect(c.coins, false);
+        g_ads->loaded = c.ready;
+        ASSERT_FALSE(gm->TryHandleCrash(nullptr));
+        Seconds(1.3f);
+        ASSERT_TRUE(GameOverPanelActive());
+        EXPECT_EQ(button->activeSelf(), c.shown);
+    }
+    // Skipped: nothing paid, the button says why and reads as before 1.6 s later.
+    const int before = CoinWallet::TotalCoins();
+    const int shows = g_ads->shows;
+    gm->DoubleRunCoins();
+    EXPECT_EQ(g_ads->shows, shows + 1);
+    EXPECT_FALSE(gm->doubleCoinsButton->interactable());
+    gm->BackToMenu();  // not while its advertisement plays
+    EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
+    g_ads->Close(false);
+    EXPECT_EQ(CoinWallet::TotalCoins(), before);
+    EXPECT_EQ(gm->doubleCoinsLabel->text(), "تبلیغ کامل دیده نشد");
+    Seconds(1.7f);
+    EXPECT_EQ(gm->doubleCoinsLabel->text(), "دو برابر");
+    EXPECT_TRUE(gm->doubleCoinsButton->interactable());
+    // Watched: the run's coins once more, saved at once; a second press shows nothing.
+    gm->DoubleRunCoins();
+    g_ads->Close(true);
+    EXPECT_EQ(CoinWallet::TotalCoins(), before + 12);
+    EXPECT_EQ(PlayerProfile::Data().totalCoins, before + 12);
+    EXPECT_TRUE(gm->coinsDoubled);
+    EXPECT_FALSE(gm->doubleCoinsButton->interactable());
+    EXPECT_NE(gm->doubleCoinsLabel->text().find("12"), std::string::npos) << gm->doubleCoinsLabel->text();
+    gm->DoubleRunCoins();
+    EXPECT_EQ(g_ads->shows, shows + 2);
+    EXPECT_EQ(Events("AdRewardGranted"), 1);
+    EXPECT_EQ(CoinWallet::TotalCoins(), before + 12);
+}
+
+// The offer runs out: a countdown on game time, held while its advertisement plays, given
+// in full again after a failed one, and the panel closes into game over at zero.
+TEST_F(CrashFlowTest, ReviveOfferCountsDownAndClosesIntoGameOver) {
+    RtlLabel* seconds = CreateUiObject("Seconds", gm->ReviveMainPanel->transform())->AddComponent<RtlLabel>();
+    Image* ring = CreateUiObject("Ring", gm->ReviveMainPanel->transform())->AddComponent<Image>();
+    gm->reviveCountdownLabel = seconds;
+    gm->reviveCountdownRing = ring;
+    gm->reviveOfferSeconds = 5.0f;
+    CrashIntoOffer();
+    EXPECT_EQ(seconds->text(), "5");
+    Seconds(2.2f);
+    EXPECT_EQ(seconds->text(), "3");
+    EXPECT_NEAR(ring->fillAmount(), 2.7f / 5.0f, 0.02f);
+    // The advertisement takes its time; the clock waits, and a skip gives the full time back.
+    gm->WatchAdToRevive(WatchButton());
+    Seconds(6.0f);
+    EXPECT_TRUE(BackdropActive());
+    EXPECT_EQ(seconds->text(), "3");
+    g_ads->Close(false);
+    Steps(1);
+    EXPECT_EQ(seconds->text(), "5");
+    Seconds(4.8f);
+    EXPECT_TRUE(BackdropActive());
+    EXPECT_FALSE(gm->runFinished);
+    Seconds(0.3f);
+    EXPECT_TRUE(GameOverPanelActive());
+    EXPECT_TRUE(gm->runFinished);
+    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    Seconds(0.3f);
+    EXPECT_FALSE(BackdropActive());
+}
+
+// The revive puts the car in a clear lane: a van just out of the clear radius ahead in its
+// lane (the one it would drive straight into once the grace time ends) and one crowding its
+// tail go; the next lane and the road far ahead keep theirs.
+TEST_F(CrashFlowTest, ReviveLeavesTheCarsLaneClearAhead) {
+    gm->adReviveLaneLength = 70.0f;
+    gm->adReviveLaneHalfWidth = 1.7f;
+    const Vector3 at = car->startPosition;
+    auto van = [&](float across, float ahead) {
+        GameObject* v = Box(at + Vector3(across, 0.6f, ahead), {2.0f, 2.2f, 5.0f}, false, false, "Van");
+        v->AddComponent<Obstacle>();
+        return v;
+    };
+    struct Case {
+        const char* where;
+        GameObject* van;
+        bool cleared;
+    };
+    // The road of the fixture is 20 m long; the vans stand off it (no piece carries them).
+    const std::vector<Case> cases = {
+        {"right ahead, just out of the clear radius", van(0.0f, 11.0f), true},
+        {"further ahead in the lane", van(0.4f, 45.0f), true},
+        {"right behind the car", van(0.0f, -6.5f), true},
+        {"in the next lane", van(3.2f, 12.0f), false},
+        {"far ahead", van(0.0f, 95.0f), false},
+    };
+    Revive();
+    for (const Case& c : cases) EXPECT_EQ(NeutralizedHazard::IsNeutralized(c.van), c.cleared) << c.where;
 }
 
 TEST_F(CrashFlowTest, AdvertisementResultAfterTheSceneWasLeftIsIgnored) {

@@ -18,12 +18,14 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rtl_label.h"
 #include "platform/ui/ui_module.h"
 #include "profile/player_profile.h"
 #include "run/button_controller.h"
 #include "run/distance_progress_bar.h"
 #include "run/game_manager.h"
 #include "run/point_pickup_feedback.h"
+#include "run/resume_countdown.h"
 #include "tutorial/tutorial_director.h"
 #include "tutorial/tutorial_scene_setup.h"
 #include "world/basic_movement.h"
@@ -68,6 +70,12 @@ protected:
         pickup = GameObject::FindFirstObjectByType<PointPickupFeedback>();
         ASSERT_NE(pickup, nullptr);
     }
+    // The 3-2-1 after a resume, on real time, and a frame for the game to take its scale back.
+    void CountIn() {
+        ASSERT_TRUE(buttons->resumeCountdown);
+        for (int i = 0; i < 600 && buttons->resumeCountdown->IsCounting(); ++i) Step(1);
+        ASSERT_FALSE(buttons->resumeCountdown->IsCounting());
+    }
     WorldGenerator* gen = nullptr;
     GameManager* gm = nullptr;
     ButtonController* buttons = nullptr;
@@ -108,8 +116,19 @@ TEST_F(RunHudTest, PauseFreezesTheRunAndResumeContinuesWhereItStopped) {
     script.Key(KeyCode::Escape, Time::frameCount() + 1, Time::frameCount() + 1);
     Step(2);
     EXPECT_FALSE(buttons->IsPaused());
-    EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(Overlay(buttons)->gameObject()->activeSelf());
+    // The 3-2-1 first: the road stays where it stopped while the digits count on real time.
+    ASSERT_TRUE(buttons->resumeCountdown);
+    EXPECT_TRUE(buttons->resumeCountdown->IsCounting());
+    EXPECT_EQ(buttons->resumeCountdown->Digit(), 3);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    Step(60);
+    EXPECT_EQ(buttons->resumeCountdown->Digit(), 2);
+    EXPECT_FLOAT_EQ(PlayerProfile::CurrentRun().distance, distance);
+    EXPECT_EQ(piece->position(), piecePos);
+    CountIn();
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(buttons->resumeCountdown->label->gameObject()->activeInHierarchy());
     Step(1);
     EXPECT_GT(PlayerProfile::CurrentRun().distance, distance);
     EXPECT_NE(piece->position(), piecePos);
@@ -126,7 +145,36 @@ TEST_F(RunHudTest, PauseFreezesTheRunAndResumeContinuesWhereItStopped) {
     script.Touch(tap, tap, resumeAt);
     Step(3);
     EXPECT_FALSE(buttons->IsPaused());
+    CountIn();
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+// Paused again during the count: the pause holds the game, and its resume counts afresh
+// towards the scale the game had before the first pause.
+TEST_F(RunHudTest, APauseDuringTheResumeCountHoldsTheGame) {
+    Load();
+    Step(10);
+    Time::SetTimeScale(0.5f);  // a slowed game (an ability's slow motion)
+    buttons->Pause();
+    Step(5);
     buttons->Resume();
+    Step(30);
+    ASSERT_TRUE(buttons->resumeCountdown->IsCounting());
+    buttons->Pause();
+    EXPECT_TRUE(buttons->IsPaused());
+    EXPECT_FALSE(buttons->resumeCountdown->IsCounting());
+    Step(200);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    buttons->Resume();
+    EXPECT_EQ(buttons->resumeCountdown->Digit(), 3);
+    CountIn();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+    // Leaving for the menu mid-count leaves nothing frozen.
+    buttons->Pause();
+    buttons->Resume();
+    Step(10);
+    buttons->BackToMenu();
+    Step(2);
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
@@ -140,6 +188,7 @@ TEST_F(RunHudTest, PauseDuringTheCrashDelayHoldsThePanelBack) {
     Step(200);
     EXPECT_FALSE(gm->gameOverPanelShown) << "the delay runs on game time";
     buttons->Resume();
+    CountIn();
     Step(60);
     EXPECT_TRUE(gm->gameOverPanelShown);
     // With the game-over panel (or the revive offer) up, there is nothing to pause.
@@ -238,6 +287,7 @@ TEST_F(RunHudTest, ALessonAndThePauseNeverLeaveTheGameFrozen) {
         EXPECT_EQ(Time::timeScale(), 0.0f) << "the pause holds the game";
         EXPECT_FALSE(drives());
         buttons->Resume();
+        CountIn();
         EXPECT_EQ(Time::timeScale(), 1.0f);
         EXPECT_TRUE(drives());
     }

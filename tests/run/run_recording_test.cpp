@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Seed 1 into a traffic car at frame 308; the tap at 800 starts the next run.
+    // Seed 1 into a traffic car at frame 308; the again button at 800 starts the next run.
     fs::path Record(const std::string& name, int frames) {
         const fs::path rec = dir / name;
         const Result r = RunGame("--headless --scene Game --fixed-dt 0.0166667 --seed 1 --frames " + std::to_string(frames) +
@@ -58,7 +58,7 @@ TEST_F(RunRecordingTest, AScriptedRunReplaysToTheSameSummaryHeadlessAndInAWindow
     // The header, the script's touches as script lines, the completed run and the run after it.
     for (const char* want : {"roadloom-recording 1\n", "game " ROADLOOM_VERSION "\n", "seed 1\n", "frame-time 0.01666",
                              "scene Game\n", "size 540x960\n", "car default\n", "touch 20 52 100 300 0\n",
-                             "touch 800 801 270 320 1\n", "final 900 run in progress: score "})
+                             "touch 800 801 367 188 1\n", "final 900 run in progress: score "})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("\nsummary [0-9]+ score [0-9]+ distance [0-9.]+ duration"))) << text;
 

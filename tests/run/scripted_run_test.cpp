@@ -45,15 +45,15 @@ std::string RunGame(const std::string& env, const std::string& script, int frame
 TEST(ScriptedRun, SteeringIntoTrafficEndsWithTheGameOverPanelAndTheRunRecord) {
     // The car hits a traffic car at frame 316. Without an advertisement the game-over panel
     // follows 1.2 s later; with one, the revive offer does (the report tells the two apart),
-    // and the script closes it at 800.
+    // and it runs out into the game-over panel five seconds after it shows.
     struct Case {
         const char* fill;
         int frames;
         const char* screen;
         bool completed;
     };
-    for (Case c : {Case{"0", 780, "game-over panel shown;", true}, {"1", 700, "revive offer shown;", false},
-                   {"1", 960, "game-over panel shown;", true}}) {
+    for (Case c : {Case{"0", 780, "game-over panel shown;", true}, {"1", 600, "revive offer shown;", false},
+                   {"1", 780, "game-over panel shown;", true}}) {
         SCOPED_TRACE(std::string("advertisement fill ") + c.fill + ", " + std::to_string(c.frames) + " frames");
         const std::string out = RunGame(std::string("ROADLOOM_ADS_FILL=") + c.fill, "crash_into_traffic.txt", c.frames);
         EXPECT_NE(out.find("run: crashed into traffic car"), std::string::npos) << out;
@@ -76,8 +76,8 @@ TEST(ScriptedRun, SteeringIntoTrafficEndsWithTheGameOverPanelAndTheRunRecord) {
     }
 }
 
-TEST(ScriptedRun, TapOnTheGameOverPanelStartsAFreshRun) {
-    // Without an advertisement the tap at frame 800 lands on the game-over panel.
+TEST(ScriptedRun, TheAgainButtonOnTheGameOverPanelStartsAFreshRun) {
+    // Without an advertisement the press at frame 800 lands on the game-over panel's again button.
     const std::string out = RunGame("ROADLOOM_ADS_FILL=0", "crash_into_traffic.txt", 900);
     EXPECT_NE(out.find("run: no crash"), std::string::npos) << out;
     EXPECT_NE(out.find("run record: 1 completed"), std::string::npos) << out;

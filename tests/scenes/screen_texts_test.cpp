@@ -17,6 +17,8 @@
 #include "garage/daily_missions_controller.h"
 #include "garage/garage_car_carousel.h"
 #include "garage/garage_controller.h"
+#include "garage/purchase_celebration.h"
+#include "garage/purchase_confirm_panel.h"
 #include "menu/main_menu.h"
 #include "menu/profile_stats_controller.h"
 #include "menu/menu_scene_fixture.h"
@@ -39,6 +41,7 @@
 #include "run/distance_progress_bar.h"
 #include "run/game_manager.h"
 #include "run/player_stats_formatter.h"
+#include "run/resume_countdown.h"
 #include "texts/game_texts.h"
 #include "texts/persian_spelling.h"
 #include "tutorial/tutorial_overlay.h"
@@ -186,6 +189,14 @@ protected:
         seen_.push_back(key);
         report_ += Size() + ", " + state_ + ", " + key + "\n";
     }
+    // The rectangles (buttons, label texts) keep apart on the screen.
+    void CheckApart(const std::vector<std::pair<std::string, Rect>>& parts, const std::string& state) {
+        state_ = state;
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                if (Overlap(parts[i].second, parts[j].second)) Report(parts[i].first + " and " + parts[j].first, "overlap");
+    }
+    static Rect Box(Component* c) { return c->GetComponent<RectTransform>()->screenRect(); }
     void Expect() {
         EXPECT_GT(checked_, 100);
         EXPECT_TRUE(report_.empty()) << report_;
@@ -257,6 +268,39 @@ TEST_P(ScreenTextsTest, MenuScreensReadRightAndFitTheirBoxes) {
               Texts({TextId::GarageRepairNotEnoughNuts, TextId::GarageRepairFull, TextId::GarageRepairInfinite,
                      TextId::GarageRepairHealthy, TextId::GarageRepairLocked, TextId::GarageRepairMissing}),
               "garage repair");
+
+    // The question before a purchase, and the celebration after one.
+    ASSERT_TRUE(garage->confirmPanel);
+    for (int i = 0; i < garage->catalog->Count() && (CarSelectionService::IsOwned(garage->ViewedCar()) ||
+                                                     garage->ViewedCarUnaffordable());
+         ++i)
+        garage->NextCar();
+    Step(40);
+    garage->UseAction();
+    Step(40);
+    ASSERT_TRUE(garage->IsConfirming());
+    Check("purchase confirmation");
+    {
+        PurchaseConfirmPanel* q = garage->confirmPanel.get();
+        CheckApart({{"title", TextOnScreen(q->titleLabel.get())},
+                    {"car name", TextOnScreen(q->carNameLabel.get())},
+                    {"price", TextOnScreen(q->priceLabel.get())},
+                    {"balance after", TextOnScreen(q->balanceLabel.get())},
+                    {"yes", Box(q->yesButton.get())},
+                    {"no", Box(q->noButton.get())}},
+                   "purchase confirmation");
+        for (const CarDefinition& car : garage->catalog->cars) {
+            q->carNameLabel->SetText(car.persianDisplayName);
+            Step(2);
+            Check("purchase confirmation, " + car.id);
+        }
+        q->Cancel();
+    }
+    ASSERT_TRUE(garage->celebration);
+    garage->celebration->Play();
+    Step(8);
+    Check("purchase celebration");
+    Step(80);
 
     AdRewardOfferPanel* offer = menu->adOfferPanel.get();
     ASSERT_NE(offer, nullptr);
@@ -438,7 +482,11 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     Step(20);
     Check("paused");
     buttons->Resume();
-    Step(20);
+    Step(2);
+    ASSERT_TRUE(buttons->resumeCountdown);
+    ASSERT_TRUE(buttons->resumeCountdown->IsCounting());
+    CheckEach(buttons->resumeCountdown->label.get(), {"3", "2", "1"}, "resume countdown");
+    for (int i = 0; i < 300 && buttons->resumeCountdown->IsCounting(); ++i) Step(1);
 
     gm->ReviveBGPanel->gameObject()->SetActive(true);
     gm->ReviveMainPanel->gameObject()->SetActive(true);
@@ -447,6 +495,20 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     ASSERT_TRUE(buttons->AdReviveButton);
     RtlLabel* watch = buttons->AdReviveButton->GetComponentInChildren<RtlLabel>();
     CheckEach(watch, {gm->adReviveLoadingText, gm->adReviveNotReadyText, gm->adReviveSkippedText}, "revive, watch button");
+    ASSERT_TRUE(gm->reviveCountdownLabel);
+    CheckEach(gm->reviveCountdownLabel.get(), {"5", "3", "1"}, "revive countdown");
+    {
+        RtlLabel* title = gm->ReviveMainPanel->transform()->Find("Title")->gameObject()->GetComponent<RtlLabel>();
+        RtlLabel* offerText = gm->ReviveMainPanel->transform()->Find("Offer")->gameObject()->GetComponent<RtlLabel>();
+        gm->reviveCountdownLabel->SetText("5");
+        Step(2);
+        CheckApart({{"title", TextOnScreen(title)},
+                    {"offer", TextOnScreen(offerText)},
+                    {"countdown ring", Box(gm->reviveCountdownLabel->transform()->parent()->gameObject()->GetComponent<RectTransform>())},
+                    {"watch button", Box(buttons->AdReviveButton.get())},
+                    {"close button", Box(buttons->CloseRevivePanelButton.get())}},
+                   "revive offer");
+    }
     gm->ReviveBGPanel->gameObject()->SetActive(false);
     gm->ReviveMainPanel->gameObject()->SetActive(false);
 
@@ -454,8 +516,25 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     run.newBestScore = true;
     gm->SetScore(run);
     gm->gameOverAnimator->gameObject()->SetActive(true);
+    ASSERT_TRUE(gm->doubleCoinsButton);
+    gm->doubleCoinsButton->gameObject()->SetActive(true);
     Step(40);
     Check("game over");
+    CheckEach(gm->doubleCoinsLabel.get(),
+              {GameTexts::Get(TextId::GameOverDoubleCoins), GameTexts::Format(TextId::GameOverCoinsDoubled, {N(6400)}),
+               GameTexts::Get(TextId::OfferShowing), GameTexts::Get(TextId::OfferSkipped),
+               GameTexts::Get(TextId::OfferFailed)},
+              "game over, double coins button");
+    {
+        Transform* card = gm->doubleCoinsButton->transform()->parent();
+        auto button = [&](const char* name) { return Box(card->Find(name)->gameObject()->GetComponent<RectTransform>()); };
+        CheckApart({{"summary", TextOnScreen(gm->runSummaryLabel.get())},
+                    {"bests", TextOnScreen(gm->gameOverBestLabel.get())},
+                    {"double coins button", button("Double Coins Button")},
+                    {"again button", button("Again Button")},
+                    {"menu button", button("Menu Button")}},
+                   "game over");
+    }
     Expect();
 }
 
