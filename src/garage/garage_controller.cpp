@@ -204,6 +204,16 @@ bool GarageController::IsConfirming() const {
     return p && p->IsOpen();
 }
 
+GameObject* GarageController::ConfirmationRoot() const {
+    return IsConfirming() ? confirmPanel->gameObject() : nullptr;
+}
+
+bool GarageController::CancelConfirmation() {
+    if (!IsConfirming()) return false;
+    confirmPanel->Cancel();
+    return true;
+}
+
 void GarageController::ConfirmPurchase() {
     const CarDefinition* car = ViewedCar();
     if (!car || CarSelectionService::IsOwned(car)) return;

@@ -69,6 +69,10 @@ public:
     // Buys the car the confirmation was about, if it is still the one on show.
     void ConfirmPurchase();
     bool IsConfirming() const;
+    // Answers no to an open purchase question (Back does); false when none was open.
+    bool CancelConfirmation();
+    // The open purchase question's panel, for the menu's focus; null when none is open.
+    GameObject* ConfirmationRoot() const;
     // The viewed car is for sale and costs more coins than the player has.
     bool ViewedCarUnaffordable() const;
     void AdjustSpeed(float speed);

@@ -5,7 +5,6 @@
 #include "audio/menu_car_honk.h"
 #include "garage/daily_missions_controller.h"
 #include "garage/garage_controller.h"
-#include "garage/purchase_confirm_panel.h"
 #include "menu/profile_stats_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
@@ -89,10 +88,7 @@ bool MainMenu::IsPanelOpen() const {
 
 bool MainMenu::CloseTopPanel() {
     // The purchase question sits over the garage: Back answers no.
-    if (GarageController* g = garage.get(); g && g->IsConfirming()) {
-        g->confirmPanel->Cancel();
-        return true;
-    }
+    if (GarageController* g = garage.get(); g && g->CancelConfirmation()) return true;
     if (AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) {
         p->Close();
         return true;
@@ -129,7 +125,7 @@ void MainMenu::SyncMenuButtons() {
 GameObject* MainMenu::FocusRoot() const {
     if (IsConsentOpen()) return personalizedADPanel ? personalizedADPanel->gameObject() : nullptr;
     if (const AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) return p->gameObject();
-    if (const GarageController* g = garage.get(); g && g->IsConfirming()) return g->confirmPanel->gameObject();
+    if (const GarageController* g = garage.get(); g && g->IsConfirming()) return g->ConfirmationRoot();
     if (const GarageController* g = garage.get(); g && g->IsOpen()) return g->garagePanel.get();
     if (const DailyMissionsController* m = missions.get(); m && m->IsOpen()) return m->missionsPanel.get();
     if (const ProfileStatsController* s = stats.get(); s && s->IsOpen()) return s->profilePanel.get();

@@ -80,7 +80,10 @@ void ButtonController::Resume() {
     // meanwhile had frozen it then.
     const float scale = timeScaleBeforePause > 0.0f ? timeScaleBeforePause : 1.0f;
     if (TutorialDirector::AnyFreezingGame()) Time::SetTimeScale(0.0f);
-    else if (ResumeCountdown* count = resumeCountdown.get()) count->Begin(scale);
+    else if (ResumeCountdown* count = resumeCountdown.get()) {
+        count->heldFrozen = [] { return TutorialDirector::AnyFreezingGame(); };
+        count->Begin(scale);
+    }
     else Time::SetTimeScale(scale);
     if (Image* panel = pausePanel.get()) {
         panel->gameObject()->SetActive(false);

@@ -7,7 +7,6 @@
 #include "platform/core/time.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/rtl_label.h"
-#include "tutorial/tutorial_director.h"
 
 namespace rl {
 
@@ -59,7 +58,7 @@ void ResumeCountdown::Update() {
 void ResumeCountdown::Finish() {
     Cancel();
     // A lesson that opened during the count keeps the game frozen; it restores the scale itself.
-    Time::SetTimeScale(TutorialDirector::AnyFreezingGame() ? 0.0f : target);
+    Time::SetTimeScale(heldFrozen && heldFrozen() ? 0.0f : target);
 }
 
 void ResumeCountdown::OnDestroy() {
