@@ -25,7 +25,7 @@ struct Ink {
 };
 
 Ink Tintable() {
-    return {Color(0.28f, 0.28f, 0.3f, 1.0f), Color(0.86f, 0.86f, 0.86f, 1.0f), Color(0.72f, 0.72f, 0.72f, 1.0f),
+    return {Color(0.28f, 0.28f, 0.28f, 1.0f), Color(0.86f, 0.86f, 0.86f, 1.0f), Color(0.72f, 0.72f, 0.72f, 1.0f),
             Color::white(),                  Color(0.9f, 0.9f, 0.9f, 1.0f),    Color(0.55f, 0.55f, 0.56f, 1.0f),
             Color(1.0f, 1.0f, 1.0f, 0.9f)};
 }
