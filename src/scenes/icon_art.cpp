@@ -292,7 +292,7 @@ int IconArt::PixelsFor(float designSize) {
     const float w = float(std::max(1, Screen::width())), h = float(std::max(1, Screen::height()));
     const float scale = std::sqrt((w / 1080.0f) * (h / 1920.0f));
     const float px = std::isfinite(designSize) ? designSize * scale : 0.0f;
-    return std::clamp(int(std::ceil(px)), 8, 1024);
+    return int(std::clamp(std::ceil(px), 8.0f, 1024.0f));  // clamped before the cast: no overflow
 }
 
 std::shared_ptr<Sprite> IconArt::Get(Icon icon, float designSize, IconStyle style) {

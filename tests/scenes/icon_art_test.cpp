@@ -80,7 +80,7 @@ TEST_F(IconArtTest, IconsDifferFromEachOtherAndTheCurrenciesAreTheirs) {
     EXPECT_EQ(CurrencyArt::Coin(64), IconArt::Get(Icon::Coin, 64));
     EXPECT_EQ(CurrencyArt::Nut(64), IconArt::Get(Icon::Nut, 64));
     // A bad size is clamped, never a crash or a giant texture.
-    for (float bad : {-10.0f, 0.0f, NAN, INFINITY, 1e9f}) {
+    for (float bad : {-10.0f, 0.0f, NAN, INFINITY, 1e9f, 1e30f}) {
         const int px = IconArt::PixelsFor(bad);
         EXPECT_GE(px, 8);
         EXPECT_LE(px, 1024);
