@@ -61,6 +61,7 @@ void MainMenu::Start() {
     const bool muted = PlayerPrefs::GetInt(AudioKey, 0) != 0;
     AudioListener::volume = muted ? 0.0f : 1.0f;
     if (GameObject* line = muteButtonLine.get()) line->SetActive(muted);
+    if (GameObject* on = soundOnIcon.get()) on->SetActive(!muted);
 
     if (Button* b = ConsentTrueButton.get()) b->onClick.Subscribe([this] { ConsentTrue(); }, this);
     if (Button* b = ConsentFalseButton.get()) b->onClick.Subscribe([this] { ConsentFalse(); }, this);
@@ -218,6 +219,7 @@ void MainMenu::Mute() {
     AudioListener::volume = AudioListener::volume == 0.0f ? 1.0f : 0.0f;
     const bool muted = AudioListener::volume == 0.0f;
     if (GameObject* line = muteButtonLine.get()) line->SetActive(muted);
+    if (GameObject* on = soundOnIcon.get()) on->SetActive(!muted);
     PlayerPrefs::SetInt(AudioKey, muted ? 1 : 0);
     PlayerPrefs::Save();
 }

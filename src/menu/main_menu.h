@@ -28,6 +28,8 @@ public:
 
     Ref<Animator> UIAnimator;
     Ref<GameObject> muteButtonLine;
+    // Shown while the sound is on, in the mute line's place.
+    Ref<GameObject> soundOnIcon;
     // A tap on the background (not on a control) starts the game; a menu with a play button
     // turns this off. Return on the bare menu starts the game either way.
     bool startOnBackgroundInput = true;

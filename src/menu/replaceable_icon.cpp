@@ -15,4 +15,18 @@ void ReplaceableIcon::Refresh() {
     label->SetEnabled(placeholder);
 }
 
+void ReplaceableIcon::SetArt(std::shared_ptr<Sprite> art, const Color& tint) {
+    if (Image* image = targetImage.get()) {
+        if (art) {
+            image->SetSprite(std::move(art));
+            image->SetType(Image::Type::Simple);
+            image->SetPreserveAspect(true);
+            image->SetColor(tint);
+        } else {
+            image->SetSprite(placeholderSprite);
+        }
+    }
+    Refresh();
+}
+
 }  // namespace rl

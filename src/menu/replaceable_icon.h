@@ -3,6 +3,7 @@
 // no sprite at all) a text label stands in for it; once real art is set the label hides.
 #include <memory>
 
+#include "platform/core/color.h"
 #include "platform/core/object.h"
 
 namespace rl {
@@ -20,6 +21,9 @@ public:
     bool WantsFrameCallbacks() const override { return false; }
     // Call again after the image's sprite has been changed.
     void Refresh();
+    // Shows `art` whole and in `tint` (white keeps its own colours), and hides the stand-in;
+    // no art puts the placeholder and its label back.
+    void SetArt(std::shared_ptr<Sprite> art, const Color& tint = Color::white());
 
 protected:
     void OnEnable() override;

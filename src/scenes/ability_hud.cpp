@@ -11,6 +11,7 @@
 #include "abilities/nitro_button.h"
 #include "car/car.h"
 #include "menu/orientation_layout.h"
+#include "menu/replaceable_icon.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/safe_area_fitter.h"
+#include "scenes/icon_art.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -35,21 +37,6 @@ std::shared_ptr<Sprite> DiscSprite(int size, float inner) {
             float a = std::clamp(h - 1.0f - d, 0.0f, 1.0f);
             if (inner > 0.0f) a *= std::clamp(d - inner * h, 0.0f, 1.0f);
             tex->SetPixel(x, y, Color(1, 1, 1, a));
-        }
-    tex->Apply();
-    return Sprite::Create(tex, 0, 0, float(size), float(size));
-}
-
-// A heart for the revive chip.
-std::shared_ptr<Sprite> HeartSprite(int size) {
-    auto tex = std::make_shared<Texture2D>(size, size);
-    tex->name = "Heart";
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = (float(x) + 0.5f) / float(size) * 2.6f - 1.3f;
-            const float v = (float(y) + 0.5f) / float(size) * 2.6f - 1.45f;
-            const float f = std::pow(u * u + v * v - 1.0f, 3.0f) - u * u * v * v * v;
-            tex->SetPixel(x, y, Color(1, 1, 1, f <= 0.0f ? 1.0f : 0.0f));
         }
     tex->Apply();
     return Sprite::Create(tex, 0, 0, float(size), float(size));
@@ -88,13 +75,19 @@ RtlLabel* MakeLabel(const char* name, Transform* parent, const std::string& text
 
 NitroButton* MakeHoldButton(const char* name, Transform* parent, const std::shared_ptr<Sprite>& disc,
                             const std::shared_ptr<Sprite>& ring, const Color& color, const std::string& text,
-                            Vector2 anchor, Vector2 pos, std::initializer_list<KeyCode> keys) {
+                            Icon drawing, Vector2 anchor, Vector2 pos, std::initializer_list<KeyCode> keys) {
     GameObject* go = CreateUiObject(name, parent);
     Place(go, anchor, pos, {230.0f, 230.0f});
     Image* glow = MakeImage("Glow", go->transform(), ring, color, {0.5f, 0.5f}, {0, 0}, {300.0f, 300.0f});
     MakeImage("Face", go->transform(), disc, color * Color(0.55f, 0.55f, 0.6f, 0.9f), {0.5f, 0.5f}, {0, 0},
               {230.0f, 230.0f});
-    RtlLabel* icon = MakeLabel("Icon", go->transform(), text, 58.0f, {220.0f, 100.0f});
+    // The ability's word stands in until its icon is drawn.
+    Image* icon = MakeImage("Icon", go->transform(), nullptr, Color::white(), {0.5f, 0.5f}, {0, 0}, {150.0f, 150.0f});
+    RtlLabel* word = MakeLabel("Label", icon->transform(), text, 58.0f, {220.0f, 100.0f});
+    auto* art = icon->gameObject()->AddComponent<ReplaceableIcon>();
+    art->targetImage = icon;
+    art->fallbackLabel = word;
+    art->SetArt(IconArt::Get(drawing, 150.0f));
     auto* b = go->AddComponent<NitroButton>();
     b->glow = glow;
     b->icon = icon->transform();
@@ -126,9 +119,9 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
 
     // Thumbs rest in the bottom corners: nitro on the right, fly with its gas bar on the left.
     hud->nitroButton = MakeHoldButton("Nitro Button", s, disc, ring, nitroBlue, GameTexts::Get(TextId::AbilityNitro),
-                                      {1.0f, 0.0f}, {-175.0f, 250.0f}, {KeyCode::Space, KeyCode::LeftShift});
+                                      Icon::Nitro, {1.0f, 0.0f}, {-175.0f, 250.0f}, {KeyCode::Space, KeyCode::LeftShift});
     hud->flyButton = MakeHoldButton("Fly Button", s, disc, ring, flyGreen, GameTexts::Get(TextId::AbilityFly),
-                                    {0.0f, 0.0f}, {175.0f, 250.0f}, {KeyCode::UpArrow, KeyCode::W});
+                                    Icon::Fly, {0.0f, 0.0f}, {175.0f, 250.0f}, {KeyCode::UpArrow, KeyCode::W});
     Image* bar = MakeImage("Fly Gas Bar", s, nullptr, Color(0.05f, 0.07f, 0.12f, 0.6f), {0.0f, 0.0f},
                            {350.0f, 250.0f}, {46.0f, 270.0f});
     hud->flyGasBar = bar->rectTransform();
@@ -153,8 +146,8 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     sRing->SetType(Image::Type::Filled);
     sRing->SetFillMethod(Image::FillMethod::Radial360);
     sRing->SetFillOrigin(Image::Radial360Top);
-    Image* sIcon = MakeImage("Icon", shieldChip->transform(), disc, hud->shieldActiveColor, {0.5f, 0.5f}, {0, 0},
-                             {62.0f, 62.0f});
+    Image* sIcon = MakeImage("Icon", shieldChip->transform(), IconArt::Get(Icon::Shield, 84.0f, IconStyle::Tintable),
+                             hud->shieldActiveColor, {0.5f, 0.5f}, {0, 0}, {84.0f, 84.0f});
     hud->shieldChip = EnsureRectTransform(shieldChip);
     hud->shieldRing = sRing;
     hud->shieldIcon = sIcon;
@@ -163,8 +156,8 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     Place(reviveChip, {0.0f, 1.0f}, {250.0f, -400.0f}, {130.0f, 130.0f});
     MakeImage("Back", reviveChip->transform(), disc, Color(0.05f, 0.07f, 0.12f, 0.55f), {0.5f, 0.5f}, {0, 0},
               {130.0f, 130.0f});
-    Image* rIcon = MakeImage("Icon", reviveChip->transform(), HeartSprite(96), hud->reviveReadyColor, {0.5f, 0.5f},
-                             {0, 0}, {78.0f, 78.0f});
+    Image* rIcon = MakeImage("Icon", reviveChip->transform(), IconArt::Get(Icon::Revive, 90.0f, IconStyle::Tintable),
+                             hud->reviveReadyColor, {0.5f, 0.5f}, {0, 0}, {90.0f, 90.0f});
     hud->reviveChip = EnsureRectTransform(reviveChip);
     hud->reviveIcon = rIcon;
 

@@ -19,6 +19,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
+#include "scenes/currency_art.h"
 
 namespace rl {
 namespace {
@@ -136,6 +137,8 @@ void BuildAdDemo() {
     panel->currencyIcon = icon;
     panel->badgeImage = badge;
     panel->iconLabel = iconLabel;
+    panel->coinsGlyph = CurrencyArt::Coin(160);
+    panel->nutsGlyph = CurrencyArt::Nut(160);
     panel->titleLabel = title;
     panel->messageLabel = message;
     panel->rewardLabel = reward;

@@ -1,6 +1,6 @@
 #pragma once
-// Drawn art for the two currencies, so an icon need not fall back to a tinted disc and a
-// letter: a gold coin with a raised rim, and a blue hexagon nut with its hole.
+// The two currencies' icons, a gold coin and a blue hexagon nut, drawn for the size they
+// show at on this screen (see IconArt).
 #include <memory>
 
 namespace rl {
@@ -9,9 +9,10 @@ struct Sprite;
 
 class CurrencyArt {
 public:
-    // Made once per process and shared; square, in full colour (show them untinted).
-    static const std::shared_ptr<Sprite>& Coin();
-    static const std::shared_ptr<Sprite>& Nut();
+    // Square, in full colour (show them untinted); `designSize` is the image's size in
+    // 1080 x 1920 canvas units.
+    static std::shared_ptr<Sprite> Coin(float designSize = 160.0f);
+    static std::shared_ptr<Sprite> Nut(float designSize = 160.0f);
 };
 
 }  // namespace rl

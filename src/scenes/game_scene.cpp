@@ -12,6 +12,7 @@
 #include "menu/game_over_back_to_menu.h"
 #include "menu/game_scene_quality.h"
 #include "menu/orientation_layout.h"
+#include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/assert.h"
 #include "platform/core/engine.h"
@@ -30,6 +31,7 @@
 #include "platform/sdk/feedback_player.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "profile/car_catalog.h"
@@ -39,6 +41,7 @@
 #include "run/point_pickup_feedback.h"
 #include "scenes/ability_hud.h"
 #include "scenes/car_models.h"
+#include "scenes/currency_art.h"
 #include "scenes/game_hud.h"
 #include "scenes/game_tuning.h"
 #include "scenes/model_builder.h"
@@ -302,7 +305,15 @@ void BuildHud(GameManager* gm) {
     gm->scoreLabel = Label("Score", c, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}, 96.0f, white);
     Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudDistance));
     gm->distanceLabel = Label("Distance", c, {1.0f, 1.0f}, {-170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, white);
-    Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudCoins));
+    RtlLabel* coinCaption = Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft);
+    coinCaption->SetText(GameTexts::Get(TextId::HudCoins));
+    // The coin itself in the caption's place; the word stands in without its art.
+    GameObject* coinIconGo = CreateUiObject("Coin Icon", coinCaption->transform());
+    EnsureRectTransform(coinIconGo)->SetSizeDelta(Vector2(64.0f, 64.0f));
+    auto* coinArt = coinIconGo->AddComponent<ReplaceableIcon>();
+    coinArt->targetImage = coinIconGo->AddComponent<Image>();
+    coinArt->fallbackLabel = coinCaption;
+    coinArt->SetArt(CurrencyArt::Coin(64.0f));
     gm->coinLabel = Label("Coins", c, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, gold);
 
     gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 420.0f}, {900.0f, 150.0f}, 100.0f, gold);

@@ -53,6 +53,7 @@
 #include "profile/car_definition.h"
 #include "scenes/car_models.h"
 #include "scenes/currency_art.h"
+#include "scenes/icon_art.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -301,11 +302,7 @@ RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, co
     art->targetImage = icon;
     art->placeholderSprite = kit.round;
     art->fallbackLabel = g;
-    if (artwork) {
-        icon->SetSprite(artwork);
-        icon->SetType(Image::Type::Simple);
-        icon->SetColor(Color::white());
-    }
+    if (artwork) art->SetArt(artwork);
     RtlLabel* value = Text("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
     value->wrap = false;
     if (panelOut) *panelOut = panel;
@@ -381,11 +378,13 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     layout->childForceExpandHeight = false;
     layout->reverseArrangement = true;
     auto* abilities = row->AddComponent<GarageAbilitiesRow>();
-    auto chip = [&](const char* chipName, const std::string& text, const Color& color) {
+    auto chip = [&](const char* chipName, const std::string& text, const Color& color, Icon ability) {
         Image* bg = Panel(chipName, row->transform(), kit.pill, Color(color.r, color.g, color.b, 0.25f));
         Place(bg->gameObject(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {210, 64});
         bg->raycastTarget = false;
-        Image* icon = Panel("Icon", bg->transform(), kit.round, color);
+        Image* icon = Panel("Icon", bg->transform(), nullptr, Color::white());
+        icon->SetSprite(IconArt::Get(ability, 56));
+        icon->SetPreserveAspect(true);
         Place(icon->gameObject(), {1, 0.5f}, {1, 0.5f}, {-36, 0}, {48, 48});
         icon->raycastTarget = false;
         icon->gameObject()->AddComponent<LayoutElement>();
@@ -393,10 +392,10 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
         l->wrap = false;
         return bg->gameObject();
     };
-    abilities->nitroChip = chip("Nitro Chip", T(TextId::AbilityNitro), Color(1.0f, 0.55f, 0.2f, 1));
-    abilities->shieldChip = chip("Shield Chip", T(TextId::AbilityShield), kNut);
-    abilities->reviveChip = chip("Revive Chip", T(TextId::AbilityRevive), kGreen);
-    abilities->flyChip = chip("Fly Chip", T(TextId::AbilityFly), Color(0.75f, 0.5f, 1.0f, 1));
+    abilities->nitroChip = chip("Nitro Chip", T(TextId::AbilityNitro), Color(1.0f, 0.55f, 0.2f, 1), Icon::Nitro);
+    abilities->shieldChip = chip("Shield Chip", T(TextId::AbilityShield), kNut, Icon::Shield);
+    abilities->reviveChip = chip("Revive Chip", T(TextId::AbilityRevive), kGreen, Icon::Revive);
+    abilities->flyChip = chip("Fly Chip", T(TextId::AbilityFly), Color(0.75f, 0.5f, 1.0f, 1), Icon::Fly);
 
     RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center,
                            {0.5f, 0});
@@ -487,7 +486,7 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
         Image* rewardBg = Panel("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
         Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
         Image* coin = Panel("Coin", rewardBg->transform(), nullptr, Color::white());
-        coin->SetSprite(CurrencyArt::Coin());
+        coin->SetSprite(CurrencyArt::Coin(52));
         Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
         mc->rewardLabel = Text("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
         Image* track = Panel("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
@@ -683,8 +682,8 @@ AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
     panel->currencyIcon = icon;
     panel->badgeImage = badge;
     panel->iconLabel = iconLabel;
-    panel->coinsGlyph = CurrencyArt::Coin();
-    panel->nutsGlyph = CurrencyArt::Nut();
+    panel->coinsGlyph = CurrencyArt::Coin(160);
+    panel->nutsGlyph = CurrencyArt::Nut(160);
     panel->titleLabel = title;
     panel->messageLabel = message;
     panel->rewardLabel = reward;
@@ -721,9 +720,9 @@ void BuildMainMenu() {
 
     // ---- the top bar: balances, always in view ----
     Image* coinPanel = nullptr, *coinIcon = nullptr, *nutPanel = nullptr, *nutIcon = nullptr;
-    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, T(TextId::CoinGlyph), CurrencyArt::Coin(), 175,
+    RtlLabel* coins = Balance("Coin Balance", safe, kit, kGold, T(TextId::CoinGlyph), CurrencyArt::Coin(76), 175,
                               &coinPanel, &coinIcon);
-    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, T(TextId::NutGlyph), CurrencyArt::Nut(), 465, &nutPanel,
+    RtlLabel* nuts = Balance("Nut Balance", safe, kit, kNut, T(TextId::NutGlyph), CurrencyArt::Nut(76), 465, &nutPanel,
                              &nutIcon);
     coinPanel->gameObject()->AddComponent<GarageMenuCoinLabel>()->label = coins;
     nutPanel->gameObject()->AddComponent<NutBalanceLabel>()->label = nuts;
@@ -750,12 +749,23 @@ void BuildMainMenu() {
                                       {310, 200}, {300, 140});
     Button* missionsButton = MakeButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
                                         T(TextId::MenuMissions), 46, {0.5f, 0}, {0, 200}, {300, 140});
+    RtlLabel* soundText = nullptr;
     Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0}, {-310, 200},
-                               {300, 140});
-    Image* muteLine = Panel("Mute Line", sound->transform(), kit.pill, Color(0.95f, 0.3f, 0.3f, 1));
-    Place(muteLine->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 14});
-    muteLine->transform()->SetLocalEulerAngles(Vector3(0, 0, 28));
-    muteLine->raycastTarget = false;
+                               {300, 140}, &soundText);
+    // A speaker with its waves while the sound is on, crossed out while it is off; the
+    // word stands in for whichever has no art.
+    auto soundIcon = [&](const char* name, Icon drawing) {
+        Image* img = Panel(name, sound->transform(), nullptr, Color::white());
+        Place(img->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {116, 116});
+        img->raycastTarget = false;
+        auto* art = img->gameObject()->AddComponent<ReplaceableIcon>();
+        art->targetImage = img;
+        art->fallbackLabel = soundText;
+        art->SetArt(IconArt::Get(drawing, 116));
+        return img;
+    };
+    Image* soundOn = soundIcon("Sound On", Icon::SoundOn);
+    Image* muteLine = soundIcon("Mute Line", Icon::SoundOff);
     Image* badge = Panel("Mission Badge", missionsButton->transform(), kit.round, Color(0.92f, 0.2f, 0.25f, 1));
     Place(badge->gameObject(), {1, 1}, {1, 1}, {-14, -10}, {64, 64});
     badge->raycastTarget = false;
@@ -805,6 +815,7 @@ void BuildMainMenu() {
     // The menu has a play button: a tap on the showroom or the background starts nothing.
     menu->startOnBackgroundInput = false;
     menu->muteButtonLine = muteLine->gameObject();
+    menu->soundOnIcon = soundOn->gameObject();
     menu->personalizedADBG = consentBg;
     menu->personalizedADPanel = consent;
     menu->ConsentTrueButton = agree;

@@ -16,6 +16,8 @@
 #include "platform/storage/player_prefs.h"
 #include "platform/tween/tween_module.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rtl_label.h"
 #include "platform/ui/ui_module.h"
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
@@ -131,6 +133,36 @@ TEST_F(MainMenuTest, MutingIsKeptAcrossRestarts) {
     Load();
     EXPECT_EQ(AudioListener::volume, 0.0f);
     EXPECT_TRUE(menu->muteButtonLine->activeSelf());
+}
+
+TEST_F(MainMenuTest, TheSoundButtonShowsASpeakerOnOrCrossedOut) {
+    // Exactly one of the two icons shows, drawn art, over the button's word (hidden).
+    auto expectShows = [this](bool muted) {
+        GameObject* on = menu->soundOnIcon.get();
+        GameObject* off = menu->muteButtonLine.get();
+        ASSERT_TRUE(on && off);
+        EXPECT_EQ(on->activeInHierarchy(), !muted);
+        EXPECT_EQ(off->activeInHierarchy(), muted);
+        GameObject* shown = muted ? off : on;
+        const Image* image = shown->GetComponent<Image>();
+        ASSERT_TRUE(image && image->sprite() && image->sprite()->texture);
+        EXPECT_EQ(image->sprite()->texture->name, muted ? "Sound Off Icon" : "Sound On Icon");
+        EXPECT_GT(image->sprite()->texture->width(), 0);
+        const RtlLabel* word = preset->soundButton->GetComponentInChildren<RtlLabel>();
+        ASSERT_TRUE(word);
+        EXPECT_FALSE(word->enabled()) << "the word shows through the icon";
+    };
+    for (bool savedMuted : {false, true}) {
+        SCOPED_TRACE(savedMuted ? "saved muted" : "saved with sound");
+        PlayerPrefs::SetInt("UserConsent", 1);
+        PlayerPrefs::SetInt(MainMenu::AudioKey, savedMuted ? 1 : 0);
+        Load();
+        expectShows(savedMuted);
+        Tap(Centre(preset->soundButton.get()));
+        expectShows(!savedMuted);
+        Tap(Centre(preset->soundButton.get()));
+        expectShows(savedMuted);
+    }
 }
 
 TEST_F(MainMenuTest, TapsOnButtonsOpenTheirPanelsAndEscapeClosesThemFirst) {

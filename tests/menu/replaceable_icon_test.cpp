@@ -83,5 +83,48 @@ TEST_F(ReplaceableIconTest, ArtSetLaterHidesTheLabelOnRefreshOrTheNextEnable) {
     SUCCEED();
 }
 
+TEST_F(ReplaceableIconTest, SetArtShowsTheArtWholeAndNoArtBringsTheStandInBack) {
+    auto placeholder = Sprite::RoundedRect(8, "Placeholder");
+    auto art = Sprite::RoundedRect(16, "Speaker");
+    GameObject* go = CreateUiObject("Icon");
+    Image* image = go->AddComponent<Image>();
+    image->SetSprite(placeholder);
+    image->SetType(Image::Type::Sliced);
+    image->SetColor(Color(0.2f, 0.4f, 0.9f, 1));
+    auto* label = CreateUiObject("Word", go->transform())->AddComponent<RtlLabel>();
+    auto* icon = go->AddComponent<ReplaceableIcon>();
+    icon->targetImage = image;
+    icon->placeholderSprite = placeholder;
+    icon->fallbackLabel = label;
+    icon->Refresh();
+    EXPECT_TRUE(label->enabled());
+    struct Step_ {
+        const char* what;
+        std::shared_ptr<Sprite> art;
+        Color tint;
+        bool labelShown;
+    };
+    const Step_ steps[] = {
+        {"art in its own colours", art, Color::white(), false},
+        {"art tinted for a state", art, Color(1, 0.3f, 0.4f, 1), false},
+        {"the art taken away", nullptr, Color::white(), true},
+    };
+    for (const Step_& s : steps) {
+        SCOPED_TRACE(s.what);
+        icon->SetArt(s.art, s.tint);
+        EXPECT_EQ(label->enabled(), s.labelShown);
+        EXPECT_EQ(image->sprite(), s.art ? s.art : placeholder);
+        if (s.art) {
+            EXPECT_EQ(image->type(), Image::Type::Simple);
+            EXPECT_TRUE(image->preserveAspect());
+            EXPECT_FLOAT_EQ(image->color().g, s.tint.g);
+        }
+    }
+    // With no image wired it only keeps the label in step.
+    icon->targetImage = Ref<Image>();
+    icon->SetArt(art);
+    EXPECT_TRUE(label->enabled());
+}
+
 }  // namespace
 }  // namespace rl::test
