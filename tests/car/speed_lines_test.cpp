@@ -4,6 +4,7 @@
 
 #include "car/camera_follow.h"
 #include "engine_fixture.h"
+#include "platform/core/alloc_counter.h"
 #include "platform/core/app.h"
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
@@ -67,6 +68,14 @@ TEST_F(SpeedLinesTest, StreaksRunWithNitroAndEachPressWhooshesOnce) {
         EXPECT_EQ(lines->WhooshCount(), p.whooshes);
     }
     EXPECT_EQ(Random::value(), expected) << "the streaks drew on the game's generator";
+
+    // Once every streak has flown, a steady stream takes nothing from the heap.
+    follow->SetNitroAmount(1.0f);
+    Step(60);
+    const uint64_t before = AllocCounter::Count();
+    Step(120);
+    EXPECT_EQ(AllocCounter::Count() - before, 0u);
+    EXPECT_GT(lines->ActiveCount(), 0);
 }
 
 // The streaks fly out from where the tube's far end shows: above the middle for a camera
