@@ -26,6 +26,13 @@ float CameraFollow::SpeedRatio() const {
     return std::max(0.0f, w->globalSpeed / w->baseSpeed);
 }
 
+float CameraFollow::ViewSpeedRatio() const {
+    const WorldGenerator* w = world.get();
+    if (!w) return 1.0f;
+    const float calm = referenceSpeed > 0.0f ? referenceSpeed : w->baseSpeed;
+    return calm > 0.0f ? std::max(0.0f, w->globalSpeed / calm) : 1.0f;
+}
+
 float CameraFollow::SpeedFov(float ratio) const {
     return std::clamp(speedFovGain * (ratio - 1.0f), speedFovMin, speedFovMax);
 }
@@ -106,7 +113,7 @@ void CameraFollow::ApplyAbilityFeedback() {
         float fov = c->fieldOfView - fovKickApplied;
         const bool followSpeed = static_cast<bool>(world);
         if (nitroFovBoost != 0.0f || followSpeed) {
-            const float speedFov = followSpeed ? SpeedFov(SpeedRatio()) : 0.0f;
+            const float speedFov = followSpeed ? SpeedFov(ViewSpeedRatio()) : 0.0f;
             fov += (baseFov + nitroFovBoost * nitroAmount + speedFov - fov) *
                    Mathf::Clamp01(1.0f - std::exp(-fovSmoothing * dt));
         }
@@ -136,7 +143,7 @@ void CameraFollow::ApplySpeedRumble(float dt) {
         return;
     }
     rumbleTime += dt * rumbleFrequency;
-    const float amplitude = RumbleAmplitude(SpeedRatio());
+    const float amplitude = RumbleAmplitude(ViewSpeedRatio());
     const float pitchNoise = Mathf::PerlinNoise(rumbleSeed.x + rumbleTime, 0.45f);
     const float rollNoise = Mathf::PerlinNoise(0.15f, rumbleSeed.y + rumbleTime * 0.8f);
     rumble = Vector2(amplitude * (pitchNoise - 0.5f) * 2.0f, 0.6f * amplitude * (rollNoise - 0.5f) * 2.0f);

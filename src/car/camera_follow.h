@@ -32,6 +32,9 @@ public:
 
     // The speed feel; with no world the camera behaves as above.
     Ref<WorldGenerator> world;
+    // The speed the view is calm at; 0 takes the world's own cruising speed. A fast car's
+    // world cruises above the road's speed, and its view shows that.
+    float referenceSpeed = 0.0f;
     float speedFovGain = 10.0f;       // degrees per cruising speed above or below it
     float speedFovMin = -8.0f;        // the widest narrowing, degrees
     float speedFovMax = 10.0f;        // the widest widening, degrees
@@ -55,8 +58,10 @@ public:
     float FovKick() const { return fovKick; }
     float BaseFov() const { return baseFov; }
     float NitroAmount() const { return nitroAmount; }
-    // The world's speed over its cruising speed (1 without a world or before it runs).
+    // The world's speed over its cruising speed (1 without a world or before it runs), and
+    // over the speed the view is calm at.
     float SpeedRatio() const;
+    float ViewSpeedRatio() const;
     // The field of view the speed adds (degrees, negative when slowed) and the rumble's
     // amplitude (degrees) at a speed ratio.
     float SpeedFov(float ratio) const;

@@ -12,7 +12,6 @@
 #include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
 #include "menu/game_scene_quality.h"
-#include "menu/orientation_layout.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -445,6 +444,7 @@ void BuildGameScene() {
     follow->distance = t.camera.distance;
     follow->height = std::max(0.0f, t.camera.height - t.camera.targetHeight);
     follow->world = gen;
+    follow->referenceSpeed = t.road.speed;
 
     GameObject* gmGo = GameObject::Create("Game Manager");
     auto* gm = gmGo->AddComponent<GameManager>();

@@ -123,13 +123,17 @@ TEST_F(CameraFollowTest, FollowsBehindAndHoldsStillWhilePaused) {
 // Faster than cruising widens the view, slower narrows it, within bounds; the road's own
 // cruising speed leaves it as it was.
 TEST_F(CameraFollowTest, TheViewWidensAndNarrowsWithTheWorldsSpeed) {
-    struct Case { float ratio; float fov; };
-    for (Case c : {Case{1.0f, 60.0f}, {1.5f, 65.0f}, {0.3f, 53.0f}, {3.0f, 70.0f}, {0.0f, 52.0f}}) {
+    // A fast car's world cruises at 1.4 times the road's speed, which the view shows.
+    struct Case { float cruise; float reference; float ratio; float fov; };
+    for (Case c : {Case{31.0f, 0.0f, 1.0f, 60.0f}, {31.0f, 0.0f, 1.5f, 65.0f}, {31.0f, 0.0f, 0.3f, 53.0f},
+                   {31.0f, 0.0f, 3.0f, 70.0f}, {31.0f, 0.0f, 0.0f, 52.0f}, {43.4f, 31.0f, 1.0f, 64.0f},
+                   {31.0f, 31.0f, 1.0f, 60.0f}}) {
         Engine::ResetForTests();
         CameraFollow* f = Make();
-        f->world = MakeWorld(31.0f, 31.0f * c.ratio);
+        f->world = MakeWorld(c.cruise, c.cruise * c.ratio);
+        f->referenceSpeed = c.reference;
         Step(180);
-        EXPECT_NEAR(Fov(f), c.fov, 0.05f) << "speed ratio " << c.ratio;
+        EXPECT_NEAR(Fov(f), c.fov, 0.05f) << "cruise " << c.cruise << " speed ratio " << c.ratio;
     }
 }
 
