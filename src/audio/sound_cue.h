@@ -36,14 +36,15 @@ enum class SoundCue : int32_t {
     FlyTakeOff = 51,
     FlyLand = 52,
     FlyEmpty = 53,
+    NitroWhoosh = 54,
 };
 
 // One past the largest cue value, for tables indexed by cue.
-constexpr int kSoundCueSlots = 54;
+constexpr int kSoundCueSlots = 55;
 
 // True for the values listed above.
 constexpr bool IsKnownSoundCue(int value) {
-    return (value >= 0 && value <= 16) || (value >= 40 && value <= 53);
+    return (value >= 0 && value <= 16) || (value >= 40 && value <= 54);
 }
 
 // The cue's name as written above ("" for a value that is not a cue).
@@ -53,10 +54,10 @@ constexpr const char* SoundCueName(SoundCue cue) {
                                    "Resume",   "Toggle", "RevivePanel", "GameOverPanel", "TutorialPopup"};
     constexpr const char* kRun[] = {"Coin",       "Nut",        "Gate",       "Points",      "NearMiss",
                                     "Crash",      "NitroStart", "ShieldUp",   "ShieldDown",  "ShieldBreak",
-                                    "ReviveHit",  "FlyTakeOff", "FlyLand",    "FlyEmpty"};
+                                    "ReviveHit",  "FlyTakeOff", "FlyLand",    "FlyEmpty",    "NitroWhoosh"};
     const int v = static_cast<int>(cue);
     if (v >= 0 && v <= 16) return kUi[v];
-    if (v >= 40 && v <= 53) return kRun[v - 40];
+    if (v >= 40 && v <= 54) return kRun[v - 40];
     return "";
 }
 

@@ -1,15 +1,45 @@
 #include "car/camera_follow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "world/world_generator.h"
 
 namespace rl {
 
-void CameraFollow::SetNitroAmount(float amount) { nitroAmount = Mathf::Clamp01(amount); }
+void CameraFollow::SetNitroAmount(float amount) {
+    amount = Mathf::Clamp01(amount);
+    // A press shows as the amount starting to climb; the kick is part of the nitro's widening.
+    if (amount > nitroAmount && !nitroRising && nitroFovBoost != 0.0f) KickFov(nitroStartKick);
+    if (amount > nitroAmount) nitroRising = true;
+    else if (amount < nitroAmount) nitroRising = false;
+    nitroAmount = amount;
+}
+
+float CameraFollow::SpeedRatio() const {
+    const WorldGenerator* w = world.get();
+    if (!w || w->baseSpeed <= 0.0f) return 1.0f;
+    return std::max(0.0f, w->globalSpeed / w->baseSpeed);
+}
+
+float CameraFollow::ViewSpeedRatio() const {
+    const WorldGenerator* w = world.get();
+    if (!w) return 1.0f;
+    const float calm = referenceSpeed > 0.0f ? referenceSpeed : w->baseSpeed;
+    return calm > 0.0f ? std::max(0.0f, w->globalSpeed / calm) : 1.0f;
+}
+
+float CameraFollow::SpeedFov(float ratio) const {
+    return std::clamp(speedFovGain * (ratio - 1.0f), speedFovMin, speedFovMax);
+}
+
+float CameraFollow::RumbleAmplitude(float ratio) const {
+    return cruiseRumble * Mathf::Clamp01(ratio) + boostRumble * Mathf::Clamp01((ratio - 1.0f) / 0.5f);
+}
 void CameraFollow::SetFlyAmount(float amount) { flyAmount = Mathf::Clamp01(amount); }
 void CameraFollow::KickFov(float degrees) { fovKick = std::max(fovKick, degrees); }
 
@@ -25,6 +55,8 @@ void CameraFollow::Start() {
     rotationDamping = 0.1f;
     cam = gameObject()->GetComponent<Camera>();
     if (Camera* c = cam.get()) baseFov = c->fieldOfView;
+    viewRng.InitState(viewSeed);
+    rumbleSeed = Vector2(viewRng.Range(0.0f, 200.0f), viewRng.Range(0.0f, 200.0f));
     StartCoroutine(EnableSwitchAfterDelay());
 }
 
@@ -79,8 +111,12 @@ void CameraFollow::ApplyAbilityFeedback() {
     const float dt = Time::deltaTime();
     if (Camera* c = cam.get()) {
         float fov = c->fieldOfView - fovKickApplied;
-        if (nitroFovBoost != 0.0f)
-            fov += (baseFov + nitroFovBoost * nitroAmount - fov) * Mathf::Clamp01(1.0f - std::exp(-fovSmoothing * dt));
+        const bool followSpeed = static_cast<bool>(world);
+        if (nitroFovBoost != 0.0f || followSpeed) {
+            const float speedFov = followSpeed ? SpeedFov(ViewSpeedRatio()) : 0.0f;
+            fov += (baseFov + nitroFovBoost * nitroAmount + speedFov - fov) *
+                   Mathf::Clamp01(1.0f - std::exp(-fovSmoothing * dt));
+        }
         fovKickApplied += (fovKick - fovKickApplied) * Mathf::Clamp01(1.0f - std::exp(-45.0f * dt));
         fovKick *= std::exp(-4.0f * dt);
         if (fovKick < 0.01f) fovKick = 0.0f;
@@ -96,6 +132,22 @@ void CameraFollow::ApplyAbilityFeedback() {
         float roll = shakeStrength * (rollNoise - 0.5f) * 2.0f * fade;
         transform()->SetRotation(transform()->rotation() * Euler(pitch, 0.0f, roll));
     }
+    ApplySpeedRumble(dt);
+}
+
+// A faint, steady tremble that grows with the speed: the road under a fast car is never
+// glass smooth. It runs on game time, so it stops with a pause.
+void CameraFollow::ApplySpeedRumble(float dt) {
+    if (!world) {
+        rumble = Vector2(0.0f);
+        return;
+    }
+    rumbleTime += dt * rumbleFrequency;
+    const float amplitude = RumbleAmplitude(ViewSpeedRatio());
+    const float pitchNoise = Mathf::PerlinNoise(rumbleSeed.x + rumbleTime, 0.45f);
+    const float rollNoise = Mathf::PerlinNoise(0.15f, rumbleSeed.y + rumbleTime * 0.8f);
+    rumble = Vector2(amplitude * (pitchNoise - 0.5f) * 2.0f, 0.6f * amplitude * (rollNoise - 0.5f) * 2.0f);
+    if (amplitude > 0.0f) transform()->SetRotation(transform()->rotation() * Euler(rumble.x, 0.0f, rumble.y));
 }
 
 }  // namespace rl

@@ -289,7 +289,8 @@ void GameManager::UpdateScore(int points) {
     if (RtlLabel* l = closeCallPointText.get()) l->SetText("x" + std::to_string(points));
     if (RtlLabel* l = closeCallPointTextBig.get()) l->SetText("X" + std::to_string(points));
     if (RtlLabel* l = goodJobText.get())
-        l->transform()->SetLocalRotation(Euler(0.0f, 0.0f, static_cast<float>(Random::Range(-25, 25))));
+        l->transform()->SetLocalRotation(
+            Euler(0.0f, 0.0f, static_cast<float>(Random::Range(-25, 25)) * goodJobTiltScale));
     if (FeedbackPlayer* f = pointFeedBack.get()) f->PlayFeedbacks();
     if (points != 0)
         AudioManager::Play(SoundCue::Points, 1.0f + 0.06f * static_cast<float>(Mathf::Clamp(points - 1, 0, 2)), 1.0f);

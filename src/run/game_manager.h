@@ -44,6 +44,9 @@ public:
     Ref<FeedbackPlayer> pointFeedBack;
     Ref<PointPickupFeedback> pickupFeedback;  // optional: the gate celebration
     std::vector<std::string> goodJobMessageText = DefaultPraise();
+    // How much of the drawn tilt the praise shows: a long praise tilted far swings its ends
+    // across the middle of the screen, where the next hazards come from.
+    float goodJobTiltScale = 1.0f;
     int score = 0;
     int displayedDistance = -1;
     float nextDistanceRefresh = 0.0f;

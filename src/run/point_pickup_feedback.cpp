@@ -6,6 +6,7 @@
 
 #include "car/camera_follow.h"
 #include "car/car.h"
+#include "car/speed_lines.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -138,13 +139,7 @@ ParticleSystem* PointPickupFeedback::CreateSystem(const char* name, Transform* p
     return ps;
 }
 
-uint8_t PointPickupFeedback::LineTextureAlpha(int r, int k) {
-    const float t = Clamp01(1.0f - std::fabs((static_cast<float>(r) + 0.5f) / kLineH * 2.0f - 1.0f));
-    const float across = 3.0f * t * t - 2.0f * t * t * t;
-    const float u = (static_cast<float>(k) + 0.5f) / kLineW;
-    const float along = u < 0.85f ? Clamp01(std::pow(u / 0.85f, 1.6f)) : Clamp01(1.0f - (u - 0.85f) / 0.15f);
-    return static_cast<uint8_t>(255.0f * across * along);
-}
+uint8_t PointPickupFeedback::LineTextureAlpha(int r, int k) { return SpeedLines::StreakAlpha(r, k); }
 
 std::shared_ptr<Sprite> PointPickupFeedback::CreateLineSprite() {
     auto tex = std::make_shared<Texture2D>(kLineW, kLineH, TextureFormat::RGBA8, false);

@@ -5,13 +5,13 @@
 
 #include "car/camera_anchor.h"
 #include "car/camera_follow.h"
+#include "car/speed_lines.h"
 #include "car/car.h"
 #include "car/car_ride_monitor.h"
 #include "car/car_visual_variant.h"
 #include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
 #include "menu/game_scene_quality.h"
-#include "menu/orientation_layout.h"
 #include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/assert.h"
@@ -39,6 +39,7 @@
 #include "profile/car_selection_service.h"
 #include "run/game_manager.h"
 #include "run/point_pickup_feedback.h"
+#include "run/pop_up_placement.h"
 #include "scenes/ability_hud.h"
 #include "scenes/car_models.h"
 #include "scenes/currency_art.h"
@@ -289,7 +290,7 @@ RtlLabel* Label(const std::string& name, Transform* parent, const Vector2& ancho
     return label;
 }
 
-void BuildHud(GameManager* gm) {
+void BuildHud(GameManager* gm, Camera* viewCamera) {
     GameObject* canvasGo = CreateUiObject("HUD");
     canvasGo->AddComponent<Canvas>();
     auto* scaler = canvasGo->AddComponent<CanvasScaler>();
@@ -300,6 +301,25 @@ void BuildHud(GameManager* gm) {
     safeArea->AddComponent<SafeAreaLayout>();
     Transform* c = safeArea->transform();
     const Color white(1, 1, 1, 1), soft(1, 1, 1, 0.8f), gold(1.0f, 0.84f, 0.3f, 1.0f);
+
+    // Plates behind the numbers, so they read over a bright wall or a passing car.
+    auto plate = Sprite::RoundedRect(36, "HUD Plate");
+    const Color plateColor(0.05f, 0.06f, 0.11f, 0.42f);
+    const auto Plate = [&](const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
+        auto* img = CreateUiObject(name, c)->AddComponent<Image>();
+        img->SetSprite(plate);
+        img->SetType(Image::Type::Sliced);
+        img->SetColor(plateColor);
+        img->raycastTarget = false;
+        RectTransform* rt = img->rectTransform();
+        rt->SetAnchors(anchor, anchor);
+        rt->SetPivot(Vector2(0.5f, 0.5f));
+        rt->SetAnchoredPosition(pos);
+        rt->SetSizeDelta(size);
+    };
+    Plate("Score plate", {0.5f, 1.0f}, {0.0f, -118.0f}, {380.0f, 176.0f});
+    Plate("Distance plate", {1.0f, 1.0f}, {-170.0f, -100.0f}, {300.0f, 136.0f});
+    Plate("Coin plate", {0.0f, 1.0f}, {170.0f, -100.0f}, {300.0f, 136.0f});
 
     Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText(GameTexts::Get(TextId::HudScore));
     gm->scoreLabel = Label("Score", c, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}, 96.0f, white);
@@ -316,19 +336,19 @@ void BuildHud(GameManager* gm) {
     coinArt->SetArt(CurrencyArt::Coin(64.0f));
     gm->coinLabel = Label("Coins", c, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, gold);
 
-    gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 420.0f}, {900.0f, 150.0f}, 100.0f, gold);
-    gm->closeCallPointText = Label("Close call points", c, {0.5f, 0.5f}, {0.0f, 300.0f}, {400.0f, 100.0f}, 72.0f, white);
+    // The pop-ups keep off the road ahead: the praise above the tube's far centre (beside it
+    // on a wide screen), the points beside it, and the praise tilts a little, not across it.
+    gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 120.0f}, 68.0f, gold);
+    gm->closeCallPointText = Label("Close call points", c, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 100.0f}, 72.0f, white);
     gm->closeCallPointTextBig =
-        Label("Close call points big", c, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 400.0f}, 320.0f, white);
-    // A landscape screen has less height between the score and the car: the praise and the
-    // points come down, clear of the score at their largest.
-    auto* layout = canvasGo->AddComponent<OrientationLayout>();
-    layout->Add(gm->goodJobText->rectTransform(),
-                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 120.0f}, {900.0f, 150.0f}});
-    layout->Add(gm->closeCallPointText->rectTransform(),
-                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {400.0f, 100.0f}});
-    layout->Add(gm->closeCallPointTextBig->rectTransform(),
-                {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {900.0f, 400.0f}});
+        Label("Close call points big", c, {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 400.0f}, 320.0f, white);
+    gm->goodJobTiltScale = 0.2f;
+    auto* placement = canvasGo->AddComponent<PopUpPlacement>();
+    placement->viewCamera = viewCamera;
+    placement->area = EnsureRectTransform(safeArea);
+    placement->praise = gm->goodJobText->rectTransform();
+    placement->points = gm->closeCallPointText->rectTransform();
+    placement->bigPoints = gm->closeCallPointTextBig->rectTransform();
     for (RtlLabel* pop : {gm->goodJobText.get(), gm->closeCallPointText.get(), gm->closeCallPointTextBig.get()}) {
         pop->SetAlpha(0.0f);
         pop->gameObject()->SetActive(false);
@@ -443,12 +463,14 @@ void BuildGameScene() {
     follow->camTarget = anchor->transform();
     follow->distance = t.camera.distance;
     follow->height = std::max(0.0f, t.camera.height - t.camera.targetHeight);
+    follow->world = gen;
+    follow->referenceSpeed = t.road.speed;
 
     GameObject* gmGo = GameObject::Create("Game Manager");
     auto* gm = gmGo->AddComponent<GameManager>();
     gm->car = car;
     gm->worldGenerator = gen;
-    BuildHud(gm);
+    BuildHud(gm, cam);
     // The gate celebration: sparks and a flash over the car, speed lines under the score.
     auto* pickup = gmGo->AddComponent<PointPickupFeedback>();
     pickup->particleMaterial = Material::Create(ShaderKind::AlphaParticles, "Gate Particles");
@@ -460,6 +482,12 @@ void BuildGameScene() {
     if (Transform* hud = score->transform()->parent()) pickup->hudCanvas = hud->gameObject()->GetComponent<RectTransform>();
     pickup->cameraFollow = follow;
     gm->pickupFeedback = pickup;
+    // Wind streaks past the screen while nitro runs, under the score like the gate's lines.
+    auto* streaks = gmGo->AddComponent<SpeedLines>();
+    streaks->cameraFollow = follow;
+    streaks->viewCamera = cam;
+    streaks->hudCanvas = pickup->hudCanvas;
+    streaks->drawUnder = pickup->drawUnder;
     BuildRunEndHud(gm, car);
     BuildAbilityHud(car, 0.0f);  // the tube's axis is at world height 0
     gmGo->AddComponent<GameOverBackToMenu>();

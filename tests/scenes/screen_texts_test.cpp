@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,17 @@ Rect TextOnScreen(RtlLabel* l) {
 
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// How far a point is from a rect turned by `degrees` about its middle (0 inside it).
+float DistanceToTurnedRect(const Rect& r, float degrees, Vector2 p) {
+    const Vector2 mid(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    const float a = -degrees * Mathf::Deg2Rad;
+    const Vector2 d = p - mid;
+    const Vector2 local(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+    const float dx = std::max(0.0f, std::fabs(local.x) - r.width * 0.5f);
+    const float dy = std::max(0.0f, std::fabs(local.y) - r.height * 0.5f);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 class ScreenTextsTest : public MenuSceneTest, public ::testing::WithParamInterface<ScreenSize> {
@@ -466,6 +478,24 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     EXPECT_FALSE(Overlap(TextOnScreen(popup), score)) << Size() << ": the ability pop-up covers the score";
     EXPECT_FALSE(Overlap(TextOnScreen(popup), TextOnScreen(praise))) << Size() << ": the pop-up covers the praise";
     EXPECT_FALSE(Overlap(TextOnScreen(popup), TextOnScreen(points))) << Size() << ": the pop-up covers the points";
+
+    // Nor do the praise (every text, at its largest and its steepest tilt) and the points
+    // cover the tube's far centre, where the next hazards come from.
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const Vector3 far = cam->WorldToScreenPoint(cam->transform()->position() + Vector3(0.0f, 0.0f, 1000.0f));
+    const Vector2 centre(far.x, far.y);
+    const float keepClear = 0.05f * static_cast<float>(Screen::height());
+    const float steepest = 25.0f * gm->goodJobTiltScale;
+    for (std::string_view text : GameTexts::Praise()) {
+        praise->SetText(std::string(text));
+        Step(2);
+        for (float tilt : {-steepest, 0.0f, steepest}) {
+            const float d = DistanceToTurnedRect(TextOnScreen(praise), tilt, centre);
+            EXPECT_GE(d, keepClear) << Size() << ": the praise \"" << text << "\" tilted " << tilt << " covers the centre";
+        }
+    }
+    EXPECT_GE(DistanceToTurnedRect(TextOnScreen(points), 0.0f, centre), keepClear) << Size() << ": the points cover the centre";
     for (RtlLabel* l : {praise, points, popup}) l->gameObject()->SetActive(false);
 
     // The distance bar's car drives from the right, as the screen reads.

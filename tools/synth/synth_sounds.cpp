@@ -377,6 +377,30 @@ Clip NitroLoop() {
     return c;
 }
 
+// The rush of air as nitro kicks in: broad noise whose low-pass opens as it swells, a
+// narrower whistle sweeping up inside it, and a few buffets of wind, dying away behind the car.
+Clip NitroWhoosh() {
+    const float seconds = 1.1f;
+    Clip c = Mono(seconds);
+    Noise n(95), m(96);
+    Biquad rushLp, rushHp, whistle;
+    rushHp.Set(Biquad::High, 44100, 90, 0.7f);
+    for (size_t i = 0; i < c.frames(); ++i) {
+        float t = float(i) / c.rate, x = t / seconds;
+        if (i % 32 == 0) {
+            rushLp.Set(Biquad::Low, 44100, 500 + 5500 * Smooth(x / 0.35f), 0.7f);
+            whistle.Set(Biquad::Band, 44100, 700 * std::pow(4.5f, Smooth(x / 0.6f)), 2.2f);
+        }
+        float swell = Smooth(t / 0.16f) * std::exp(-std::max(0.0f, t - 0.16f) / 0.32f);
+        float buffet = 0.8f + 0.2f * std::sin(kTau * 13 * t) * std::sin(kTau * 3.1f * t);
+        float rush = rushHp(rushLp(n())) * 1.4f;
+        c.s[i] = (rush + whistle(m()) * 0.9f) * swell * buffet;
+    }
+    Edges(c, 0.004f, 0.05f);
+    Normalize(c, 0.85f);
+    return c;
+}
+
 Clip FlyLoop() {
     Noise n(93);
     Biquad band;
@@ -871,6 +895,7 @@ int main(int argc, char** argv) {
         Normalize(c, 0.85f);
         return c;
     }());
+    emit("nitro_whoosh", NitroWhoosh());
     emit("shield_up", Shimmer(400, 1200, 0.6f, true, 45));
     emit("shield_down", Shimmer(1000, 350, 0.5f, false, 46));
     emit("shield_break", Shatter());
