@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "platform/core/object.h"
 #include "platform/render/material.h"
@@ -72,7 +73,9 @@ struct Kit {
                       for (float side : {-1.0f, 1.0f})
                           b.HalfDisc(Vector3(side * (halfWidth + 0.006f), bottom, z), Vector3(side, 0, 0), radius, Color::white(), 8);
               },
-              Vector3(0.0f), arch);
+              Vector3(0.0f), arch)
+            ->GetComponent<MeshRenderer>()
+            ->shadowCastingMode = ShadowCastingMode::Off;  // inside the body's own shadow
     }
     void Shape(PrimitiveType type, const char* name, const Vector3& pos, const Vector3& size, const MaterialPtr& mat,
                const Vector3& euler = Vector3(0.0f)) const {
@@ -84,16 +87,23 @@ struct Kit {
         if (auto* r = go->GetComponent<MeshRenderer>()) r->SetSharedMaterial(mat);
     }
     // Lamps front and back at the given height and half-spacing.
+    // Lamps front and back at the given height and half-spacing: each pair one mesh, so the
+    // car spends one draw on each and the lamps add nothing to its shadow.
     void Lamps(float y, float x, float front, float back) const {
-        Bevel("Head lamp L", {-x, y, front}, {0.36f, 0.13f, 0.06f}, 0.02f, head);
-        Bevel("Head lamp R", {x, y, front}, {0.36f, 0.13f, 0.06f}, 0.02f, head);
-        Bevel("Tail lamp L", {-x, y, back}, {0.36f, 0.13f, 0.06f}, 0.02f, tail);
-        Bevel("Tail lamp R", {x, y, back}, {0.36f, 0.13f, 0.06f}, 0.02f, tail);
+        for (auto [name, z, mat] : {std::tuple{"Head lamps", front, head}, std::tuple{"Tail lamps", back, tail}}) {
+            GameObject* go = Built(name,
+                                   [&](ModelBuilder& b) {
+                                       for (float side : {-1.0f, 1.0f})
+                                           b.BevelBox({side * x, 0.0f, 0.0f}, {0.36f, 0.13f, 0.06f}, 0.02f, Color::white());
+                                   },
+                                   {0.0f, y, z}, mat);
+            go->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
+        }
     }
     // A cabin with glass all round: a glass core slightly inside a painted roof.
     void Cabin(float y, float z, float width, float height, float length, float roofThickness = 0.08f) const {
         Box("Cabin glass", {0.0f, y, z}, {width, height, length}, glass);
-        Bevel("Roof", {0.0f, y + height * 0.5f, z}, {width + 0.04f, roofThickness, length + 0.04f}, roofThickness * 0.45f, paint);
+        Box("Roof", {0.0f, y + height * 0.5f, z}, {width + 0.04f, roofThickness, length + 0.04f}, paint);
         Box("Pillar front L", {-width * 0.5f, y, z + length * 0.5f - 0.05f}, {0.06f, height, 0.1f}, paint);
         Box("Pillar front R", {width * 0.5f, y, z + length * 0.5f - 0.05f}, {0.06f, height, 0.1f}, paint);
         Box("Pillar rear L", {-width * 0.5f, y, z - length * 0.5f + 0.05f}, {0.06f, height, 0.1f}, paint);

@@ -1,7 +1,6 @@
 // Traffic car templates: low-poly models built from coloured boxes and cylinders in one
 // mesh each, a box collider on the hazard layer, a kinematic body, Obstacle and AICar.
 // Model frame: x right, y up, z forward, origin on the ground under the car's centre.
-#include <map>
 #include <string>
 
 #include "audio/traffic_car_sound.h"
@@ -150,24 +149,39 @@ void Wheels(ModelBuilder& b, float halfTrack, float bodySide, float radius, std:
         }
 }
 
-// Head lamps go into the body; tail lamps, the ones the player sees, into `lamps`, drawn glowing.
-void Lamps(ModelBuilder& b, ModelBuilder& lamps, float halfWidth, float y, float front, float back, bool far) {
+// Head lamps go into the body; tail lamps, the ones the player sees, glow on a child of
+// their own (see TailLampPair), placed by `lamps`.
+struct LampPlacement {
+    float halfSpacing = 0.0f, y = 0.0f, back = 0.0f;
+};
+void Lamps(ModelBuilder& b, LampPlacement& lamps, float halfWidth, float y, float front, float back, bool far) {
     if (far) return;  // a few pixels at most
-    for (float side : {-1.0f, 1.0f}) {
-        lamps.BevelBox({side * (halfWidth - 0.22f), y, back - 0.02f}, {0.34f, 0.15f, 0.08f}, 0.025f, kTail);
-        b.BevelBox({side * (halfWidth - 0.22f), y, front + 0.02f}, {0.3f, 0.14f, 0.08f}, 0.025f, kHead);
-    }
+    lamps = {halfWidth - 0.22f, y, back - 0.02f};
+    for (float side : {-1.0f, 1.0f}) b.BevelBox({side * (halfWidth - 0.22f), y, front + 0.02f}, {0.3f, 0.14f, 0.08f}, 0.025f, kHead);
+}
+
+// One pair of tail lamps for every car in the traffic, stretched across each car by its
+// object's scale: one mesh and one material, so all of them batch into one draw.
+constexpr float kLampPairHalfSpacing = 0.6f;
+std::shared_ptr<Mesh> TailLampPair() {
+    static std::shared_ptr<Mesh> mesh = [] {
+        ModelBuilder b;
+        for (float side : {-1.0f, 1.0f})
+            b.BevelBox({side * kLampPairHalfSpacing, 0.0f, 0.0f}, {0.34f, 0.15f, 0.08f}, 0.025f, kTail);
+        return b.Build("Tail lamps");
+    }();
+    return mesh;
 }
 
 struct CarModel {
     std::string name;
     std::shared_ptr<Mesh> mesh, far;  // near and far (past RoadItemLodDistance) forms
-    std::shared_ptr<Mesh> lamps;      // the glowing tail lamps, shared by the model's paints
+    LampPlacement lamps;              // where its glowing tail lamps go
     Vector3 colliderCenter, colliderSize;
     std::string carId;  // names the model to the audio library: its engine, horns and driver
 };
 
-void Hatchback(ModelBuilder& b, ModelBuilder& l, const Color& paint, bool far) {
+void Hatchback(ModelBuilder& b, LampPlacement& l, const Color& paint, bool far) {
     const float hw = 0.82f;
     Panel(b, {0, 0.58f, 0}, {hw * 2, 0.5f, 3.7f}, 0.12f, paint, far);             // body
     b.Box({0, 0.36f, 0}, {hw * 2 + 0.04f, 0.16f, 3.72f}, kTrim);                   // sill
@@ -183,7 +197,7 @@ void Hatchback(ModelBuilder& b, ModelBuilder& l, const Color& paint, bool far) {
     Wheels(b, hw - 0.04f, hw, 0.33f, {1.15f, -1.15f}, far);
 }
 
-void Van(ModelBuilder& b, ModelBuilder& l, const Color& paint, bool far) {
+void Van(ModelBuilder& b, LampPlacement& l, const Color& paint, bool far) {
     const float hw = 0.92f;
     Panel(b, {0, 1.22f, -0.35f}, {hw * 2, 1.6f, 3.9f}, 0.14f, paint, far);         // box body
     Panel(b, {0, 0.74f, 1.95f}, {hw * 2, 0.64f, 0.75f}, 0.12f, paint, far);        // short nose
@@ -198,7 +212,7 @@ void Van(ModelBuilder& b, ModelBuilder& l, const Color& paint, bool far) {
     Wheels(b, hw - 0.06f, hw, 0.36f, {1.6f, -1.55f}, far);
 }
 
-void Truck(ModelBuilder& b, ModelBuilder& l, const Color& cab, const Color& cargo, bool far) {
+void Truck(ModelBuilder& b, LampPlacement& l, const Color& cab, const Color& cargo, bool far) {
     const float hw = 0.92f;  // narrow enough to pass a bus in the next lane, which leans towards it
     Panel(b, {0, 1.3f, 2.35f}, {hw * 2, 1.7f, 1.7f}, 0.14f, cab, far);             // cab
     b.Box({0, 1.62f, 3.21f}, {hw * 2 - 0.2f, 0.7f, 0.05f}, kGlass);
@@ -214,7 +228,7 @@ void Truck(ModelBuilder& b, ModelBuilder& l, const Color& cab, const Color& carg
     Wheels(b, hw - 0.1f, hw - 0.15f, 0.45f, {2.3f, -2.2f, -3.1f}, far);
 }
 
-void Bus(ModelBuilder& b, ModelBuilder& l, const Color& paint, const Color& band, bool far) {
+void Bus(ModelBuilder& b, LampPlacement& l, const Color& paint, const Color& band, bool far) {
     const float hw = 0.95f;
     Panel(b, {0, 1.65f, 0}, {hw * 2, 2.5f, 8.4f}, 0.16f, paint, far);
     b.Box({0, 1.95f, 0}, {hw * 2 + 0.03f, 0.8f, 7.6f}, kGlass);                    // window band
@@ -230,18 +244,16 @@ void Bus(ModelBuilder& b, ModelBuilder& l, const Color& paint, const Color& band
     Wheels(b, hw - 0.1f, hw, 0.48f, {2.9f, -2.7f}, far);
 }
 
-// Builds a model's near and far forms with the same shapes function; its tail lamps come
-// from the near form and are shared by every paint of the model.
+// Builds a model's near and far forms with the same shapes function; the near form also
+// says where the tail lamps go.
 template <typename Shapes>
 CarModel Model(const std::string& name, const std::string& carId, Shapes shapes, const Vector3& colliderCenter,
                const Vector3& colliderSize) {
-    static std::map<std::string, std::shared_ptr<Mesh>> lampsByCar;
-    ModelBuilder nearForm, farForm, lamps, unused;
+    ModelBuilder nearForm, farForm;
+    LampPlacement lamps, unused;
     shapes(nearForm, lamps, false);
     shapes(farForm, unused, true);
-    std::shared_ptr<Mesh>& shared = lampsByCar[carId];
-    if (!shared) shared = lamps.Build(carId + " lamps");
-    return {name, nearForm.Build(name), farForm.Build(name + " far"), shared, colliderCenter, colliderSize, carId};
+    return {name, nearForm.Build(name), farForm.Build(name + " far"), lamps, colliderCenter, colliderSize, carId};
 }
 
 GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) {
@@ -280,13 +292,15 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     bodyRenderer->lodDistance = RoadItemLodDistance;
     body->AddComponent<CarVisualVariant>()->carId = model.carId;
 
-    // The tail lamps glow: a child of their own with the lamps' material, one mesh for every
-    // car of the model, so they batch across the traffic.
-    if (model.lamps && model.lamps->vertexCount() > 0) {
+    // The tail lamps glow: a child of their own with the lamps' material and the one lamp
+    // mesh of all the traffic, so they batch across it.
+    if (model.lamps.halfSpacing > 0.0f) {
         GameObject* lamps = GameObject::Create("Tail lamps");
         lamps->layer = RoadLayers::Traffic;
         lamps->transform()->SetParent(body->transform(), false);
-        lamps->AddComponent<MeshFilter>()->sharedMesh = model.lamps;
+        lamps->transform()->SetLocalPosition(Vector3(0.0f, model.lamps.y, model.lamps.back));
+        lamps->transform()->SetLocalScale(Vector3(model.lamps.halfSpacing / kLampPairHalfSpacing, 1.0f, 1.0f));
+        lamps->AddComponent<MeshFilter>()->sharedMesh = TailLampPair();
         auto* lr = lamps->AddComponent<MeshRenderer>();
         lr->SetSharedMaterial(TailLampMaterial());
         lr->receiveShadows = false;
@@ -310,12 +324,13 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
 std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning) {
     TemplateScope scope;
     using B = ModelBuilder;
-    auto hatch = [](const Color& paint) { return [paint](B& b, B& l, bool far) { Hatchback(b, l, paint, far); }; };
-    auto van = [](const Color& paint) { return [paint](B& b, B& l, bool far) { Van(b, l, paint, far); }; };
+    using L = LampPlacement;
+    auto hatch = [](const Color& paint) { return [paint](B& b, L& l, bool far) { Hatchback(b, l, paint, far); }; };
+    auto van = [](const Color& paint) { return [paint](B& b, L& l, bool far) { Van(b, l, paint, far); }; };
     auto truck = [](const Color& cab, const Color& cargo) {
-        return [cab, cargo](B& b, B& l, bool far) { Truck(b, l, cab, cargo, far); };
+        return [cab, cargo](B& b, L& l, bool far) { Truck(b, l, cab, cargo, far); };
     };
-    auto bus = [](const Color& paint, const Color& band) { return [paint, band](B& b, B& l, bool far) { Bus(b, l, paint, band, far); }; };
+    auto bus = [](const Color& paint, const Color& band) { return [paint, band](B& b, L& l, bool far) { Bus(b, l, paint, band, far); }; };
     const float hwCar = 0.82f, hwVan = 0.92f, hwTruck = 0.92f, hwBus = 0.95f;
     const CarModel models[] = {
         Model("Hatchback yellow", "traffic_hatch", hatch(Color(0.98f, 0.78f, 0.12f, 1.0f)), {0, 0.75f, 0}, {hwCar * 2, 1.0f, 3.7f}),

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cmath>
 #include <set>
 
 #include "engine_fixture.h"
@@ -21,11 +21,10 @@ namespace {
 class RoadItemArtTest : public EngineTest {};
 
 // What keeps the road's items cheap to draw: every body shares the one textured material,
-// every car's glowing tail lamps are one mesh per kind of car under one lamp material, and
-// no lamp adds a collider.
+// every car's glowing tail lamps are the same mesh under one lamp material, and no lamp
+// adds a collider.
 TEST_F(RoadItemArtTest, TrafficLampsBatchAcrossPaintsAndAddNoColliders) {
     ConstructionScope scope;
-    std::map<std::string, std::set<const Mesh*>> lampMeshesByKind;
     std::set<const Mesh*> allLampMeshes;
     for (GameObject* car : BuildTrafficTemplates(TrafficTuning{})) {
         SCOPED_TRACE(car->name);
@@ -41,9 +40,15 @@ TEST_F(RoadItemArtTest, TrafficLampsBatchAcrossPaintsAndAddNoColliders) {
                 const Mesh* mesh = r->gameObject()->GetComponent<MeshFilter>()->sharedMesh.get();
                 ASSERT_NE(mesh, nullptr);
                 EXPECT_GT(mesh->vertexCount(), 0);
-                // The lamps are at the back of the car, where the player sees them.
-                EXPECT_LT(mesh->bounds().max().z, 0.0f);
-                lampMeshesByKind[car->name.substr(0, car->name.find(' '))].insert(mesh);
+                // The lamps are at the back of the car, where the player sees them, and
+                // inside its width.
+                const Bounds world = r->bounds();
+                const Vector3 back = car->transform()->InverseTransformPoint(world.max());
+                EXPECT_LT(back.z, 0.0f);
+                const Vector3 lo = car->transform()->InverseTransformPoint(world.min());
+                auto* box = car->GetComponent<BoxCollider>();
+                EXPECT_NEAR(lo.z, box->center.z - box->size.z * 0.5f, 0.35f);
+                EXPECT_LT(std::max(std::fabs(lo.x), std::fabs(back.x)), box->size.x * 0.5f + 0.05f);
                 allLampMeshes.insert(mesh);
             } else if (name == "Body") {
                 EXPECT_EQ(r->sharedMaterial(), RoadItemMaterial());
@@ -55,8 +60,7 @@ TEST_F(RoadItemArtTest, TrafficLampsBatchAcrossPaintsAndAddNoColliders) {
         ASSERT_EQ(colliders.size(), 1u);
         EXPECT_EQ(colliders[0]->gameObject(), car);
     }
-    for (const auto& [kind, meshes] : lampMeshesByKind) EXPECT_EQ(meshes.size(), 1u) << kind;
-    EXPECT_EQ(allLampMeshes.size(), lampMeshesByKind.size());
+    EXPECT_EQ(allLampMeshes.size(), 1u);
     EXPECT_GT(TailLampMaterial()->GetColor("_EmissionColor").r, 0.0f);
     EXPECT_EQ(RoadItemMaterial()->mainTexture, ProceduralTextures::RoadItemAtlas());
 }
