@@ -44,9 +44,11 @@ TEST(ProceduralTexturesTest, TheRoadTilesWithoutASeamAndIsMipmappedAndRepeated) 
     const Steps s = Measure(*road);
     EXPECT_GT(s.inside, 0.01f);  // it has grain at all
     EXPECT_LT(s.seamU, s.inside * 2.0f);
-    // The steel joint sits at the bottom of the tile on purpose; the seam above it is its
-    // dark edge, so across v compare with the joint's own step.
-    EXPECT_LT(s.seamV, 1.5f);
+    // The steel joint sits at the bottom of the tile on purpose, so across v the wrap meets
+    // the joint's dark edge: no harsher than the joint's other edge, inside the tile.
+    double jointEdge = 0;
+    for (int x = 0; x < road->width(); ++x) jointEdge += Diff(road->GetPixel(x, 5), road->GetPixel(x, 6));
+    EXPECT_LT(s.seamV, static_cast<float>(jointEdge / road->width()) * 2.0f);
     // The same texture every time (shared, painted once).
     EXPECT_EQ(Asphalt().get(), road.get());
 }
