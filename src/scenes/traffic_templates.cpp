@@ -157,7 +157,8 @@ struct LampPlacement {
 void Lamps(ModelBuilder& b, LampPlacement& lamps, float halfWidth, float y, float front, float back, bool far) {
     if (far) return;  // a few pixels at most
     lamps = {halfWidth - 0.22f, y, back - 0.02f};
-    for (float side : {-1.0f, 1.0f}) b.BevelBox({side * (halfWidth - 0.22f), y, front + 0.02f}, {0.3f, 0.14f, 0.08f}, 0.025f, kHead);
+    // Plain boxes: lamps are a few pixels across, and a bevel would triple their triangles.
+    for (float side : {-1.0f, 1.0f}) b.Box({side * (halfWidth - 0.22f), y, front + 0.02f}, {0.3f, 0.14f, 0.08f}, kHead);
 }
 
 // One pair of tail lamps for every car in the traffic, stretched across each car by its
@@ -167,7 +168,7 @@ std::shared_ptr<Mesh> TailLampPair() {
     static std::shared_ptr<Mesh> mesh = [] {
         ModelBuilder b;
         for (float side : {-1.0f, 1.0f})
-            b.BevelBox({side * kLampPairHalfSpacing, 0.0f, 0.0f}, {0.34f, 0.15f, 0.08f}, 0.025f, kTail);
+            b.Box({side * kLampPairHalfSpacing, 0.0f, 0.0f}, {0.34f, 0.15f, 0.08f}, kTail);
         return b.Build("Tail lamps");
     }();
     return mesh;
@@ -190,8 +191,8 @@ void Hatchback(ModelBuilder& b, LampPlacement& l, const Color& paint, bool far) 
     if (!far) {
         b.Box({0, 1.05f, 0.66f}, {hw * 2 - 0.2f, 0.42f, 0.06f}, kGlass, {-32, 0, 0});
         b.Box({0, 1.06f, -1.28f}, {hw * 2 - 0.2f, 0.4f, 0.06f}, kGlass, {20, 0, 0});
-        b.BevelBox({0, 0.5f, 1.86f}, {hw * 2 - 0.1f, 0.22f, 0.08f}, 0.03f, kTrim);  // bumper
-        b.BevelBox({0, 0.48f, -1.86f}, {hw * 2 - 0.1f, 0.2f, 0.08f}, 0.03f, kTrim);
+        b.Box({0, 0.5f, 1.86f}, {hw * 2 - 0.1f, 0.22f, 0.08f}, kTrim);  // bumpers
+        b.Box({0, 0.48f, -1.86f}, {hw * 2 - 0.1f, 0.2f, 0.08f}, kTrim);
     }
     Lamps(b, l, hw, 0.7f, 1.85f, -1.85f, far);
     Wheels(b, hw - 0.04f, hw, 0.33f, {1.15f, -1.15f}, far);
