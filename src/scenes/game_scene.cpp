@@ -47,6 +47,7 @@
 #include "scenes/game_tuning.h"
 #include "scenes/model_builder.h"
 #include "scenes/pickup_templates.h"
+#include "scenes/procedural_textures.h"
 #include "scenes/road_templates.h"
 #include "world/basic_movement.h"
 #include "world/ground_color_progress.h"
@@ -58,28 +59,6 @@
 namespace rl {
 
 namespace {
-
-// Asphalt with a dashed line on each lane edge; u spans one lane, v one row.
-std::shared_ptr<Texture2D> MakeRoadTexture() {
-    const int w = 64, h = 64;
-    auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA8, true);
-    tex->name = "Road";
-    tex->wrapMode = WrapMode::Repeat;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            // A little grain so the speed reads on the surface.
-            unsigned hash = (static_cast<unsigned>(x) * 73856093u) ^ (static_cast<unsigned>(y) * 19349663u);
-            float grain = 0.72f + 0.1f * static_cast<float>(hash % 97) / 96.0f;
-            Color c(grain, grain, grain, 1.0f);
-            bool edge = x < 3 || x >= w - 3;
-            bool dash = y < h / 2;
-            if (edge && dash) c = Color(1.0f, 0.96f, 0.8f, 1.0f);
-            tex->SetPixel(x, y, Color(std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), 1.0f));
-        }
-    }
-    tex->Apply();
-    return tex;
-}
 
 GameObject* Part(PrimitiveType type, const std::string& name, Transform* parent, const Vector3& pos, const Vector3& size,
                  const std::shared_ptr<Material>& mat, const Vector3& euler = Vector3(0.0f)) {
@@ -98,6 +77,28 @@ std::shared_ptr<Material> Lit(const Color& c, const std::string& name) {
     auto m = Material::Create(ShaderKind::Lit, name);
     m->SetColor("_BaseColor", c);
     return m;
+}
+
+// The light at the tube's far end, where the road comes from: a soft glow on the tube's
+// axis just inside the fog's end. The fog there leaves little of any colour, so the glow's
+// colour is raised to give `brightness` after the fog has mixed in.
+void BuildFarGlow(const GameTuning& t) {
+    const float distance = t.world.fogEnd - 14.0f;
+    const float cameraZ = t.car.z - t.camera.distance;
+    const float span = std::max(t.world.fogEnd - t.world.fogStart, 1.0f);
+    const float kept = std::clamp((t.world.fogEnd - distance) / span, 0.02f, 1.0f);
+    const float brightness = 1.0f;
+    const Color& fog = t.world.fogColor;
+    auto lift = [&](float f, float warm) { return std::clamp((brightness * warm - f * (1.0f - kept)) / kept, 0.0f, 24.0f); };
+    auto mat = Material::Create(ShaderKind::UnlitTransparent, "Far glow");
+    mat->SetColor("_BaseColor", Color(lift(fog.r, 1.0f), lift(fog.g, 0.94f), lift(fog.b, 0.82f), 1.0f));
+    mat->mainTexture = ProceduralTextures::FarGlow();
+    const float radius = t.road.scale * static_cast<float>(t.road.lanes) / 2.0f;
+    GameObject* glow = Part(PrimitiveType::Quad, "Far Glow", nullptr, Vector3(0.0f, 0.0f, cameraZ + distance),
+                            Vector3(radius * 2.6f, radius * 2.6f, 1.0f), mat);
+    auto* r = glow->GetComponent<MeshRenderer>();
+    r->shadowCastingMode = ShadowCastingMode::Off;
+    r->receiveShadows = false;
 }
 
 // Rubber on asphalt: dark, soft at the sides, with faint tread lines along it.
@@ -417,10 +418,13 @@ void BuildGameScene() {
     auto* gen = worldGo->AddComponent<WorldGenerator>();
     InstallCoinSpawner(gen);
     auto roadMat = Lit(t.road.color, "Road");
-    roadMat->mainTexture = MakeRoadTexture();
-    // Lanes are centred on the rings of the road's grid; the dashes run between them.
-    roadMat->mainTextureOffset = Vector2(0.5f, 0.0f);
+    roadMat->mainTexture = ProceduralTextures::Asphalt();
+    // The texture spans a few lanes and rows, so its grain repeats less often. Lanes are
+    // centred on the rings of the road's grid; the dashes run between them.
+    roadMat->mainTextureScale = Vector2(1.0f / ProceduralTextures::AsphaltLanes, 1.0f / ProceduralTextures::AsphaltRows);
+    roadMat->mainTextureOffset = Vector2(0.5f / ProceduralTextures::AsphaltLanes, 0.0f);
     gen->meshMaterial = roadMat;
+    gen->roadLampMaterial = RoadLampMaterial();
     gen->scale = t.road.scale;
     gen->dimensions = Vector2(static_cast<float>(t.road.lanes), static_cast<float>(t.road.rows));
     gen->perlinScale = t.road.perlinScale;
@@ -443,6 +447,7 @@ void BuildGameScene() {
     ground->darkestTone = t.world.darkestTone;
 
     Car* car = BuildCar(t, roadBottomY);
+    BuildFarGlow(t);
 
     GameObject* camGo = GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";

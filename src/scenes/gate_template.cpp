@@ -8,6 +8,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "run/gate.h"
 #include "scenes/model_builder.h"
+#include "scenes/procedural_textures.h"
 #include "scenes/road_templates.h"
 #include "world/road_layers.h"
 
@@ -18,18 +19,30 @@ namespace {
 constexpr float kHalfOpening = 1.45f;
 constexpr float kPostHeight = 2.9f;
 
-// A post in its own space: z up from its foot at the origin.
+// A post in its own space: z up from its foot at the origin. A steel foot and a column
+// painted with a spiral of green and white; the lamp on top is a mesh of its own.
 std::shared_ptr<Mesh> PostMesh() {
+    using ProceduralTextures::Tile;
     ModelBuilder b;
-    const Color green(0.1f, 0.85f, 0.35f, 1.0f), white(0.97f, 0.97f, 0.95f, 1.0f), glow(1.0f, 0.95f, 0.4f, 1.0f);
+    const Color white(1.0f, 1.0f, 1.0f, 1.0f);
     const float w = 0.24f;
-    b.Box({0, 0, 0.08f}, {0.5f, 0.5f, 0.16f}, Color(0.2f, 0.2f, 0.22f, 1.0f));
-    const int bands = 6;
-    const float bandH = (kPostHeight - 0.16f - 0.3f) / static_cast<float>(bands);
-    for (int i = 0; i < bands; ++i)
-        b.Box({0, 0, 0.16f + bandH * (static_cast<float>(i) + 0.5f)}, {w, w, bandH}, (i % 2) ? white : green);
-    b.Box({0, 0, kPostHeight - 0.15f}, {0.36f, 0.36f, 0.3f}, glow);
+    b.SetTile(Tile::Metal);
+    b.BevelBox({0, 0, 0.08f}, {0.5f, 0.5f, 0.16f}, 0.04f, Color(0.7f, 0.72f, 0.76f, 1.0f));
+    b.SetTile(Tile::GateStripes);
+    const float columnH = kPostHeight - 0.16f - 0.3f;
+    // Two lengths of column, so the stripes are not stretched along the whole post.
+    for (int i = 0; i < 2; ++i)
+        b.Box({0, 0, 0.16f + columnH * (static_cast<float>(i) + 0.5f) * 0.5f}, {w, w, columnH * 0.5f}, white);
+    b.SetTile(Tile::Metal);
+    b.BevelBox({0, 0, kPostHeight - 0.31f}, {0.4f, 0.4f, 0.06f}, 0.02f, Color(0.5f, 0.52f, 0.56f, 1.0f));
     return b.Build("Gate post");
+}
+
+// The lamp on the post's top: its own mesh, drawn glowing.
+std::shared_ptr<Mesh> PostLampMesh() {
+    ModelBuilder b;
+    b.BevelBox({0, 0, kPostHeight - 0.14f}, {0.34f, 0.34f, 0.28f}, 0.05f, Color(1.0f, 0.92f, 0.42f, 1.0f));
+    return b.Build("Gate post lamp");
 }
 
 // What the post collides with: one plain box from its foot up, a dozen triangles, so the
@@ -61,6 +74,7 @@ GameObject* BuildGateTemplate() {
     gate->trigger = trigger;
 
     std::shared_ptr<Mesh> post = PostMesh();
+    std::shared_ptr<Mesh> lampMesh = PostLampMesh();
     std::shared_ptr<Mesh> postCollider = PostColliderMesh();
     std::shared_ptr<Mesh> shadow = ShadowMesh();
     for (float side : {-1.0f, 1.0f}) {
@@ -71,6 +85,15 @@ GameObject* BuildGateTemplate() {
         p->AddComponent<MeshFilter>()->sharedMesh = post;
         p->AddComponent<MeshRenderer>()->SetSharedMaterial(RoadItemMaterial());
         p->AddComponent<MeshCollider>()->sharedMesh = postCollider;
+
+        // A child with no collider, on the post's layer, so it moves and hides with it.
+        GameObject* lampGo = GameObject::Create("Lamp");
+        lampGo->layer = RoadLayers::GatePost;
+        lampGo->transform()->SetParent(p->transform(), false);
+        lampGo->AddComponent<MeshFilter>()->sharedMesh = lampMesh;
+        auto* lr = lampGo->AddComponent<MeshRenderer>();
+        lr->SetSharedMaterial(GateLampMaterial());
+        lr->receiveShadows = false;
 
         GameObject* s = GameObject::Create(side < 0 ? "Fake Shadow L" : "Fake Shadow R");
         s->transform()->SetParent(root->transform(), false);

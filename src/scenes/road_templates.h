@@ -16,6 +16,12 @@ struct TrafficTuning;
 // material of their "Fake Shadow" objects (shown on the low graphics tier instead of shadows).
 std::shared_ptr<Material> RoadItemMaterial();
 std::shared_ptr<Material> FakeShadowMaterial();
+// Lamps that glow (unlit, vertex coloured, with emission for the bloom of the high tier):
+// the traffic's tail lamps, and the lights on the gate posts' tops.
+std::shared_ptr<Material> TailLampMaterial();
+std::shared_ptr<Material> GateLampMaterial();
+// The lamps let into the tube's road.
+std::shared_ptr<Material> RoadLampMaterial();
 
 // Hatchbacks, vans, trucks and buses in two paints each.
 std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning);

@@ -151,6 +151,7 @@ GameObject* WorldGenerator::CreateCylinder(GameObject* reusable) {
     ShareSeamNormals(*mesh);
     const std::vector<Vector3>& normals = mesh->normals();
 
+    CreateRoadLamps(piece, buffers, normals);
     aiCarSurfaces[piece] = AICarSurfaceData{&buffers.vertices, &normals, xCount(), zCount()};
     pendingItemSpawn.emplace(SpawnItems(&buffers.vertices, &normals));
     collider->sharedMesh = mesh;
@@ -173,6 +174,68 @@ void WorldGenerator::ShareSeamNormals(Mesh& mesh) {
     const Vector3 a = filter->sharedMesh->vertices()[zc], b = mesh.vertices()[0];
     if (std::fabs(a.x - b.x) > 1e-3f || std::fabs(a.y - b.y) > 1e-3f) return;
     Mesh::ShareNormals(*filter->sharedMesh, zc, zc + 1, mesh, 0, zc + 1, xc + 1);
+}
+
+void WorldGenerator::CreateRoadLamps(GameObject* piece, ProceduralMeshBuffers& buffers, const std::vector<Vector3>& normals) {
+    const int xc = std::max(0, xCount()), zc = std::max(0, zCount());
+    if (!roadLampMaterial || xc < 4 || zc < 1 || normals.size() != buffers.vertices.size()) return;
+    Transform* lampsT = nullptr;
+    for (Transform* child : piece->transform()->children())
+        if (child->gameObject()->name == "Road lamps") lampsT = child;
+    if (!lampsT) {
+        GameObject* go = GameObject::Create("Road lamps");
+        go->layer = piece->layer;
+        go->transform()->SetParent(piece->transform(), false);
+        go->AddComponent<MeshFilter>()->sharedMesh = std::make_shared<Mesh>();
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(roadLampMaterial);
+        r->shadowCastingMode = ShadowCastingMode::Off;
+        r->receiveShadows = false;
+        lampsT = go->transform();
+    }
+    auto* filter = lampsT->gameObject()->GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh) return;
+    const size_t count = static_cast<size_t>(2 * zc);
+    buffers.lampVertices.resize(count * 4);
+    buffers.lampNormals.resize(count * 4);
+    buffers.lampTriangles.resize(count * 6);
+    const int q = xc / 4;
+    size_t lamp = 0;
+    for (int lane : {q, 3 * q}) {
+        for (int j = 0; j < zc; ++j, ++lamp) {
+            const size_t k0 = static_cast<size_t>(lane) * static_cast<size_t>(zc + 1) + static_cast<size_t>(j);
+            const size_t k1 = k0 + 1, side = k0 + static_cast<size_t>(zc + 1);
+            const Vector3 a = buffers.vertices[k0], b = buffers.vertices[k1];
+            const Vector3 n = SafeNormalize(normals[k0] + normals[k1]);
+            const Vector3 across = SafeNormalize(buffers.vertices[side] - a) * (0.14f * scale);
+            const Vector3 lift = n * 0.04f;
+            // The middle third of the row: the lamps come past in a steady beat.
+            const Vector3 p0 = a + (b - a) * 0.33f + lift, p1 = a + (b - a) * 0.67f + lift;
+            Vector3* v = &buffers.lampVertices[lamp * 4];
+            v[0] = p0 - across;
+            v[1] = p0 + across;
+            v[2] = p1 + across;
+            v[3] = p1 - across;
+            for (int c = 0; c < 4; ++c) buffers.lampNormals[lamp * 4 + static_cast<size_t>(c)] = n;
+            const uint32_t base = static_cast<uint32_t>(lamp * 4);
+            uint32_t* t = &buffers.lampTriangles[lamp * 6];
+            // Wound to face into the tube, where the camera is.
+            const bool flip = glm::dot(glm::cross(v[1] - v[0], v[2] - v[0]), n) < 0.0f;
+            const uint32_t i1 = flip ? base + 3 : base + 1, i3 = flip ? base + 1 : base + 3;
+            t[0] = base;
+            t[1] = i1;
+            t[2] = base + 2;
+            t[3] = base;
+            t[4] = base + 2;
+            t[5] = i3;
+        }
+    }
+    Mesh& mesh = *filter->sharedMesh;
+    mesh.SetVertices(buffers.lampVertices);
+    mesh.SetNormals(buffers.lampNormals);
+    if (mesh.triangles().size() != buffers.lampTriangles.size() || mesh.triangles() != buffers.lampTriangles)
+        mesh.SetTriangles(buffers.lampTriangles);
+    mesh.RecalculateBounds();
 }
 
 void WorldGenerator::CreateShape(ProceduralMeshBuffers& buffers) {

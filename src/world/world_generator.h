@@ -32,6 +32,9 @@ public:
         std::vector<Vector2> uvs;
         std::vector<uint32_t> triangles;
         std::unique_ptr<TrafficClearance> traffic;
+        // The lamps let into the road, drawn over it (no collider).
+        std::vector<Vector3> lampVertices, lampNormals;
+        std::vector<uint32_t> lampTriangles;
     };
     struct AICarSurfaceData {
         const std::vector<Vector3>* vertices = nullptr;  // the piece's own buffer, not a copy
@@ -92,6 +95,9 @@ public:
 
     // Tuning, set by the scene.
     std::shared_ptr<Material> meshMaterial;
+    // When set, a row of lamps is let into the road along the lanes nothing is placed on,
+    // one lamp per row, drawn with this material.
+    std::shared_ptr<Material> roadLampMaterial;
     float scale = 1.0f;
     Vector2 dimensions{10.0f, 40.0f};
     float perlinScale = 0.1f;
@@ -186,6 +192,8 @@ public:
     // Fills the piece's buffers with the tube surface (vertices, uvs, triangles).
     void CreateShape(ProceduralMeshBuffers& buffers);
     void ShareSeamNormals(Mesh& mesh);
+    // Lays the piece's lamps on its surface (a child object, built the first time).
+    void CreateRoadLamps(GameObject* piece, ProceduralMeshBuffers& buffers, const std::vector<Vector3>& normals);
 
 private:
     GameObject* CreateCylinder(GameObject* reusable);

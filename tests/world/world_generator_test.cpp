@@ -3,7 +3,11 @@
 #include "engine_fixture.h"
 #include "car/car.h"
 #include "profile/player_profile.h"
+#include "platform/physics/collider.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 #include "world/breathing_lane.h"
@@ -98,6 +102,63 @@ TEST_F(WorldGeneratorTest, RecyclingPlacesTheNewFrontPieceOneLengthAhead) {
     EXPECT_NEAR(rear->transform()->position().z - front->transform()->position().z, g->PieceLength(), 1e-3f);
     EXPECT_EQ(g->piecesGenerated(), 3);
     EXPECT_NEAR(QuaternionAngle(rear->transform()->rotation(), front->transform()->rotation()), 0.0f, 1e-3f);
+}
+
+// The lamps let into the road: on the two lanes nothing is placed on, lying on the
+// surface, with no collider of their own, rebuilt in place when a piece is recycled.
+TEST_F(WorldGeneratorTest, RoadLampsLieOnTheEmptyLanesAndFollowRecycling) {
+    WorldGenerator* g = MakeGenerator(4);
+    g->roadLampMaterial = std::make_shared<Material>(ShaderKind::Unlit, "Lamps");
+    Step(1);
+    const int xc = 12, zc = 20;
+    auto lampsOf = [](GameObject* piece) -> GameObject* {
+        for (Transform* c : piece->transform()->children())
+            if (c->gameObject()->name == "Road lamps") return c->gameObject();
+        return nullptr;
+    };
+    auto check = [&](GameObject* piece) {
+        GameObject* lamps = lampsOf(piece);
+        ASSERT_NE(lamps, nullptr);
+        EXPECT_EQ(lamps->GetComponent<Collider>(), nullptr);
+        EXPECT_EQ(lamps->GetComponent<MeshRenderer>()->sharedMaterial(), g->roadLampMaterial);
+        const Mesh& m = *lamps->GetComponent<MeshFilter>()->sharedMesh;
+        ASSERT_EQ(m.vertexCount(), 2 * zc * 4);
+        const auto& surface = *g->SurfaceOf(piece)->vertices;
+        const float step = 2.0f * Mathf::PI / static_cast<float>(xc);
+        for (int k = 0; k < m.vertexCount(); k += 4) {
+            const Vector3 mid = (m.vertices()[k] + m.vertices()[k + 2]) * 0.5f;
+            const int lane = WorldGenerator::Mod(static_cast<int>(std::lround(std::atan2(mid.y, mid.x) / step)), xc);
+            EXPECT_TRUE(WorldGenerator::IsRestrictedLane(lane, xc)) << "lamp " << k / 4 << " on lane " << lane;
+            // Just above the surface under it: the middle of its row on its lane's line.
+            const int j = static_cast<int>(std::floor(mid.z / (Mathf::PI * g->scale)));
+            ASSERT_GE(j, 0);
+            ASSERT_LT(j, zc);
+            const size_t k0 = static_cast<size_t>(lane) * (zc + 1) + static_cast<size_t>(j);
+            const Vector3 under = (surface[k0] + surface[k0 + 1]) * 0.5f;
+            EXPECT_LT(glm::length(mid - under), 0.12f);
+            EXPECT_LT(glm::length(Vector2(mid)), glm::length(Vector2(under)));
+            // Wound to face into the tube, where the camera is.
+            const auto& t = m.triangles();
+            const auto& v = m.vertices();
+            const size_t q = static_cast<size_t>(k / 4 * 6);
+            const Vector3 wound = glm::cross(v[t[q + 1]] - v[t[q]], v[t[q + 2]] - v[t[q]]);
+            EXPECT_GT(glm::dot(wound, -Vector3(mid.x, mid.y, 0.0f)), 0.0f);
+        }
+    };
+    for (int s = 0; s < 2; ++s) check(g->pieces[s].get());
+    const Mesh& before = *lampsOf(g->pieces[0].get())->GetComponent<MeshFilter>()->sharedMesh;
+    const uint64_t topology = before.topologyVersion();
+    GameObject* rear = g->pieces[0].get();
+    g->pieces[1]->transform()->SetPosition({0, 0, -20.5f});
+    rear->transform()->SetPosition({0, 0, -20.5f - g->PieceLength()});
+    Step(1);
+    ASSERT_EQ(g->pieces[1].get(), rear);
+    check(rear);
+    EXPECT_EQ(before.topologyVersion(), topology) << "a recycled piece refits its lamps";
+    // Without a material the road has no lamps.
+    WorldGenerator* bare = MakeGenerator(4);
+    Step(1);
+    EXPECT_EQ(lampsOf(bare->pieces[0].get()), nullptr);
 }
 
 TEST_F(WorldGeneratorTest, SpeedScaleStopsAndOnlyNewPiecesRestart) {
