@@ -25,7 +25,8 @@ shots=${ROADLOOM_WEB_SHOTS:-$root/build-web/shots}
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 missing=()
-for p in chromium nodejs npm; do dpkg -s "$p" >/dev/null 2>&1 || command -v "$p" >/dev/null || missing+=("$p"); done
+# Chromium draws WebGL with Mesa's llvmpipe through EGL, as the desktop build does offscreen.
+for p in chromium nodejs npm libegl1 libegl-mesa0 libgl1-mesa-dri; do dpkg -s "$p" >/dev/null 2>&1 || command -v "$p" >/dev/null || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

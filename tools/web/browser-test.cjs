@@ -133,7 +133,11 @@ async function open(owner, query, label, before) {
                              { timeout: 120000 });
   const message = await page.evaluate(() => document.getElementById("screen").className === "error"
     ? document.getElementById("message").textContent : "");
-  if (message) throw new Error(label + ": the page shows an error: " + message + " " + errors.join("; "));
+  if (message) {
+    const hint = /WebGL/.test(message) && (process.env.ROADLOOM_WEB_GL || "llvmpipe") === "llvmpipe"
+      ? " (chromium found no WebGL 2 on Mesa's EGL: libegl-mesa0 and libgl1-mesa-dri are needed; ROADLOOM_WEB_GL=swiftshader draws without them)" : "";
+    throw new Error(label + ": the page shows an error: " + message + hint + " " + errors.join("; "));
+  }
   return { page, errors };
 }
 
