@@ -96,6 +96,8 @@ target_link_options(roadloom PRIVATE
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain']"
   -sENVIRONMENT=web
+  # The analytics uploader's requests; their replies are not kept in IndexedDB.
+  -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0
   -lidbfs.js -lopenal
   ${ROADLOOM_WEB_PACK})
 # Whole-archive so scenes and start-up hooks registered by static objects are kept.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The web build in a real browser: builds the page (tools/web.sh) and the desktop game, takes
-# the desktop's offscreen pictures and a recording of the same seeds, serves the page on
-# 127.0.0.1 and runs tools/web/browser-test.cjs in Debian's headless chromium.
+# the desktop's offscreen pictures and a recording of the same seeds, and runs
+# tools/web/browser-test.cjs in Debian's headless chromium, which serves the page on
+# 127.0.0.1 together with an analytics collector for it.
 #   tools/web-test.sh [--long SECONDS]     (the autopilot part lasts SECONDS, 180 by default)
 # Screenshots go to ${ROADLOOM_WEB_SHOTS:-build-web/shots}. Exits non-zero on any failure.
+# ROADLOOM_WEB_GL=swiftshader draws WebGL with chromium's own rasteriser instead of Mesa's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -11,7 +13,7 @@ long=180
 while [ $# -gt 0 ]; do
   case "$1" in
     --long) long=${2:?--long needs seconds}; shift ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web-test.sh: unknown argument \"$1\"" >&2; exit 2 ;;
   esac
   shift
@@ -23,7 +25,8 @@ shots=${ROADLOOM_WEB_SHOTS:-$root/build-web/shots}
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 missing=()
-for p in chromium nodejs npm; do dpkg -s "$p" >/dev/null 2>&1 || command -v "$p" >/dev/null || missing+=("$p"); done
+# Chromium draws WebGL with Mesa's llvmpipe through EGL, as the desktop build does offscreen.
+for p in chromium nodejs npm libegl1 libegl-mesa0 libgl1-mesa-dri; do dpkg -s "$p" >/dev/null 2>&1 || command -v "$p" >/dev/null || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -58,19 +61,11 @@ touch 132 132 270 205
 touch 3600 3600 270 320
 SCRIPT
 desktop menu.png 90 --seed 1
-desktop run.png 282 --seed 1 --input-script "$refs/play.txt"
+desktop run.png 192 --seed 1 --input-script "$refs/play.txt"
 desktop revive.png 3590 --seed 1 --input-script "$refs/play.txt"
 desktop gameover.png 3700 --seed 1 --input-script "$refs/play.txt"
 # A recording of the same touches on another seed, for the browser to replay.
 desktop recording.png 3700 --seed 5 --input-script "$refs/play.txt" --record "$site/recording.txt"
 
-port=${ROADLOOM_WEB_PORT:-8765}
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
-NODE_PATH=$npm_dir/node_modules node tools/web/browser-test.cjs "http://127.0.0.1:$port/" "$refs" "$shots" --long "$long"
+NODE_PATH=$npm_dir/node_modules node tools/web/browser-test.cjs "$site" "$refs" "$shots" --long "$long"
 echo "screenshots: $shots"

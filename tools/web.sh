@@ -118,24 +118,41 @@ fetch_source() {
   echo "$tree"
 }
 
-# The Debian version of the binary package the desktop build links. An installed version
-# that the archive no longer carries (a security update superseded it) cannot be fetched:
-# then the version apt would install now is built, and said so.
-version_of() {
-  local installed candidate
-  installed=$(dpkg-query -W -f='${source:Version}' "$1")
+# The Debian version of each binary package the desktop build links, whose source is built.
+# Debian's archive keeps only the newest version of a package in each suite, so a machine
+# that has not installed the latest security update has a version whose source can no
+# longer be fetched. Then the version apt would install now is built, when it is the same
+# upstream series (major.minor: security updates only bring fixes), and said once; across
+# series the page and the desktop could behave differently, so that stops the build.
+declare -A versions=()
+series() { local v=${1#*:}; v=${v%-*}; sed -E 's/^([0-9]+\.[0-9]+).*/\1/' <<<"$v"; }
+resolve_version() {
+  local pkg=$1 installed candidate known src
+  installed=$(dpkg-query -W -f='${source:Version}' "$pkg")
+  src=$(source_of "$pkg")
   setup_apt_sources
-  local known
-  known=$(APT_CONFIG=$apt_conf apt-cache showsrc "$(source_of "$1")" 2>/dev/null || true)
+  known=$(APT_CONFIG=$apt_conf apt-cache showsrc "$src" 2>/dev/null || true)
   if grep -qxF "Version: $installed" <<<"$known"; then
-    echo "$installed"
+    versions[$pkg]=$installed
     return
   fi
-  candidate=$(apt-cache policy "$1" | sed -n 's/^ *Candidate: *//p')
-  echo "web.sh: $1 $installed is installed but its source is no longer in the archive; building $candidate" \
-    "(update the desktop's packages to match)" >&2
-  echo "$candidate"
+  candidate=$(apt-cache policy "$pkg" | sed -n 's/^ *Candidate: *//p')
+  if [ -z "$candidate" ] || ! grep -qxF "Version: $candidate" <<<"$known"; then
+    echo "web.sh: the source package $src is not in the archives the machine's apt sources list (see" \
+      "$apt_dir/sources.list*) at $installed, the installed $pkg, nor at ${candidate:-a newer version}" >&2
+    exit 1
+  fi
+  if [ "$(series "$installed")" != "$(series "$candidate")" ]; then
+    echo "web.sh: $pkg $installed is installed, but Debian's archive now has only $src $candidate, another release" \
+      "series; the page would not match the desktop build. Upgrade it first: ${sudo:+$sudo }apt-get install --only-upgrade $pkg" >&2
+    exit 1
+  fi
+  echo "web.sh: note: $pkg $installed (the desktop build's) has been replaced in Debian's archive by the update" \
+    "$candidate, so the page is built from $src $candidate: the same $(series "$installed") series, with that update's" \
+    "fixes. To build the desktop from the same version: ${sudo:+$sudo }apt-get install --only-upgrade $pkg" >&2
+  versions[$pkg]=$candidate
 }
+version_of() { echo "${versions[$1]}"; }
 source_of() { dpkg-query -W -f='${source:Package}' "$1"; }
 
 export CFLAGS="-O2" CXXFLAGS="-O2"
@@ -229,6 +246,9 @@ build_openssl() {
   cp -r include/openssl "$1/include/"
 }
 
+for pkg in libsdl2-dev libogg-dev libvorbis-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libbullet-dev libssl-dev; do
+  resolve_version "$pkg"
+done
 build_lib libsdl2-dev build_sdl2
 build_lib libogg-dev build_ogg
 build_lib libvorbis-dev build_vorbis

@@ -2,6 +2,8 @@
 // navigation's start, a local server, a fresh profile each load) and a seeded autopilot run's
 // frame rate and frame times from the game's own --stats report.
 //   node measure.cjs URL [FRAMES [SCENE]]
+// ROADLOOM_WEB_GL picks chromium's WebGL: "llvmpipe" (the default: ANGLE on the machine's
+// Mesa through EGL, the rasteriser the desktop build uses) or "swiftshader" (chromium's own).
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -35,13 +37,15 @@ function cpuSeconds(rootPid) {
   return sum;
 }
 
+const { glArgs } = require("./chromium-gl.cjs");
+
 async function browser() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "roadloom-measure-"));
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--user-data-dir=" + dir, "--enable-unsafe-swiftshader",
-                "--use-angle=swiftshader", "--disable-frame-rate-limit", "--disable-gpu-vsync"];
+  const args = ["--headless", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + dir,
+                "--disable-frame-rate-limit", "--disable-gpu-vsync", ...glArgs(process.env.ROADLOOM_WEB_GL)];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const b = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+  const b = await puppeteer.launch({ executablePath: chromium, headless: true, args, ignoreDefaultArgs: ["--headless=new"],
                                      defaultViewport: { width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true } });
   b.dir = dir;
   return b;

@@ -1,6 +1,10 @@
 #include "platform/sdk/queued_analytics.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
 #endif
 #include <fcntl.h>
@@ -21,6 +25,9 @@
 
 #include "platform/core/app.h"
 #include "platform/core/log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/device/web_page.h"
+#endif
 #include "platform/storage/asset_reader.h"
 #include "platform/storage/files.h"
 
@@ -28,7 +35,7 @@ namespace rl {
 
 namespace {
 
-[[maybe_unused]] constexpr size_t kMaxReply = 64 * 1024;  // the web build has no HTTP client yet
+constexpr size_t kMaxReply = 64 * 1024;
 
 std::string Hex(uint64_t v, int digits) {
     static const char* d = "0123456789abcdef";
@@ -92,7 +99,17 @@ long long FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
 }
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+// What the browser's own URL parser takes; the request would throw on anything else.
+EM_JS(int, rl_browser_takes_url, (const char* url), {
+    try {
+        new URL(UTF8ToString(url));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+#else
 size_t WriteReply(char* data, size_t size, size_t count, void* user) {
     auto* reply = static_cast<std::string*>(user);
     const size_t n = size * count;
@@ -107,6 +124,17 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 #endif
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// A request of the page's uploader. The browser answers a fetch later, between frames; the
+// request owns itself until then, so a stopped queue only has to let go of it (a fetch of
+// this Emscripten cannot be aborted safely: its callbacks would still write into it).
+struct QueuedAnalytics::WebRequest {
+    QueuedAnalytics* owner;
+    std::string body;
+    static void Done(emscripten_fetch_t* fetch);
+};
+#endif
 
 AnalyticsOptions& AnalyticsOptions::Defaults() {
     static AnalyticsOptions defaults;
@@ -132,10 +160,9 @@ QueuedAnalytics::QueuedAnalytics(AnalyticsOptions options) : options_(std::move(
         options_.collectorUrl.clear();
     }
 #ifdef __EMSCRIPTEN__
-    // A page has no upload worker (no threads) and no fetch uploader yet: the queue keeps
-    // every event for a build that sends them.
-    if (!options_.collectorUrl.empty()) {
-        Log::Warning("analytics: the web build does not upload yet; events stay in " + options_.queuePath);
+    if (!options_.collectorUrl.empty() && !rl_browser_takes_url(options_.collectorUrl.c_str())) {
+        Log::Warning("analytics: the browser cannot parse the collector URL \"" + options_.collectorUrl +
+                     "\"; events stay in " + options_.queuePath);
         options_.collectorUrl.clear();
     }
 #endif
@@ -151,6 +178,11 @@ QueuedAnalytics::~QueuedAnalytics() {
 
 void QueuedAnalytics::Stop() {
     stop_ = true;
+#ifdef __EMSCRIPTEN__
+    WebSchedule(WebState::Off, 0.0);
+    if (webRequest_) webRequest_->owner = nullptr;  // its answer, when it comes, goes nowhere
+    webRequest_ = nullptr;
+#endif
     {
         std::lock_guard<std::mutex> lock(wakeMutex_);
         pending_ = true;
@@ -267,12 +299,14 @@ void QueuedAnalytics::Initialize() {
         OpenQueue();
     }
     if (!options_.collectorUrl.empty()) {
-#ifndef __EMSCRIPTEN__
+        stop_ = false;
+#ifdef __EMSCRIPTEN__
+        WebSchedule(WebState::Batching, 0.0);  // what an earlier visit left queued
+#else
         static std::once_flag curlOnce;
         std::call_once(curlOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-#endif
-        stop_ = false;
         worker_ = std::thread([this] { Worker(); });
+#endif
     }
 }
 
@@ -350,6 +384,15 @@ void QueuedAnalytics::Finish() {
         }
     }
     ++written_;
+#ifdef __EMSCRIPTEN__
+    // The queue is a file of the page's memory until the browser's storage has it.
+    WebPage::PersistDataFolder();
+    // Let the events of the next moment share one request (a back-off or a request in
+    // flight goes on: the next batch reads the new lines).
+    if (!options_.collectorUrl.empty() && webState_ == WebState::Idle)
+        WebSchedule(WebState::Batching, options_.batchDelaySeconds);
+    return;
+#endif
     if (!options_.collectorUrl.empty()) {
         {
             std::lock_guard<std::mutex> lock(wakeMutex_);
@@ -496,38 +539,49 @@ bool QueuedAnalytics::Rotate() {
 }
 
 QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
+    Batch batch;
+    const Step step = NextBatch(batch);
+    if (step != Step::Sent || batch.ends.empty()) return step;
+    int accepted = 0;
+    const bool answered = Post(batch.body, accepted);
+    return Settle(batch, answered, accepted);
+}
+
+QueuedAnalytics::Step QueuedAnalytics::NextBatch(Batch& b) {
     const std::string sending = options_.queuePath + ".sending";
     const std::string sentPath = options_.queuePath + ".sent";
+    b = Batch{};
     if (FileSize(sending) < 0 && !Rotate()) return Step::Idle;
 
     const long long size = FileSize(sending);
     if (size < 0) return Step::Failed;
     long long offset = 0;
     if (!ReadOffset(sentPath, offset) || offset > size) offset = 0;
+    b.offset = offset;
 
     // Only a window after the offset is read, so a long offline backlog costs each batch
     // its own bytes, not the whole file again. It grows until it holds a whole line.
-    std::string text;
+    std::string& text = b.text;
     for (size_t window = size_t(options_.readWindowBytes);; window *= 2) {
         if (!ReadRange(sending, offset, window, text)) return Step::Failed;
         if (text.find('\n') != std::string::npos || offset + (long long)text.size() >= size) break;
     }
-    const bool toTheEnd = offset + (long long)text.size() >= size;
+    b.toTheEnd = offset + (long long)text.size() >= size;
 
     // The next batch: up to batchSize whole lines. A line that is not a JSON object (cut by
     // a kill) is dropped here; `ends` marks where each good line ends, for the offset.
-    std::string body = "{\"events\":[";
-    std::vector<size_t> ends;
-    size_t pos = 0;
-    while (pos < text.size() && int(ends.size()) < options_.batchSize) {
+    std::string& body = b.body;
+    body = "{\"events\":[";
+    size_t& pos = b.pos;
+    while (pos < text.size() && int(b.ends.size()) < options_.batchSize) {
         const size_t nl = text.find('\n', pos);
         if (nl == std::string::npos) break;  // runs past the window, or cut by a kill at the end
         const std::string_view line(text.data() + pos, nl - pos);
         const auto parsed = nlohmann::json::parse(line, nullptr, false);
         if (parsed.is_object()) {
-            if (!ends.empty()) body += ',';
+            if (!b.ends.empty()) body += ',';
             body.append(line);
-            ends.push_back(nl + 1);
+            b.ends.push_back(nl + 1);
         } else if (!line.empty() && offset + (long long)pos != warnedBrokenAt_) {
             warnedBrokenAt_ = offset + (long long)pos;  // a batch that is retried warns about it once
             Log::Warning("analytics: dropping a broken line of " + sending);
@@ -536,42 +590,54 @@ QueuedAnalytics::Step QueuedAnalytics::UploadSome() {
     }
     body += "]}";
 
-    // `at` counts from the window's start. The moved-aside file never grows again, so an
-    // unfinished line at its very end is all that can be left and goes with it.
-    auto saveOffset = [&](size_t at) {
-        const bool rest = text.find('\n', at) != std::string::npos || !toTheEnd;
-        if (!rest) {
-            std::remove(sending.c_str());
-            std::remove(sentPath.c_str());
-        } else {
-            Files::WriteAllTextAtomic(sentPath, std::to_string(offset + (long long)at));
-        }
-    };
-    if (ends.empty()) {
-        // Nothing to send here: only broken lines, or the file is used up.
-        saveOffset(pos);
-        return Step::Sent;
-    }
+    // Nothing to send here: only broken lines, or the file is used up.
+    if (b.ends.empty()) SaveOffset(b, pos);
+    return Step::Sent;
+}
 
-    int accepted = 0;
-    if (!Post(body, accepted) || accepted <= 0) {
+// `at` counts from the window's start. The moved-aside file never grows again, so an
+// unfinished line at its very end is all that can be left and goes with it.
+void QueuedAnalytics::SaveOffset(const Batch& b, size_t at) {
+    const std::string sending = options_.queuePath + ".sending";
+    const std::string sentPath = options_.queuePath + ".sent";
+    const bool rest = b.text.find('\n', at) != std::string::npos || !b.toTheEnd;
+    if (!rest) {
+        std::remove(sending.c_str());
+        std::remove(sentPath.c_str());
+    } else {
+        Files::WriteAllTextAtomic(sentPath, std::to_string(b.offset + (long long)at));
+    }
+}
+
+QueuedAnalytics::Step QueuedAnalytics::Settle(const Batch& b, bool answered, int accepted) {
+    if (!answered || accepted <= 0) {
         backoff_ = backoff_ <= 0.0f ? options_.minBackoffSeconds : std::min(backoff_ * 2.0f, options_.maxBackoffSeconds);
         return Step::Failed;
     }
     backoff_ = 0.0f;
-    accepted = std::min(accepted, int(ends.size()));
+    accepted = std::min(accepted, int(b.ends.size()));
     uploaded_ += accepted;
     // All of the batch taken: broken lines scanned after its last event go with it.
-    saveOffset(accepted == int(ends.size()) ? pos : ends[size_t(accepted) - 1]);
+    SaveOffset(b, accepted == int(b.ends.size()) ? b.pos : b.ends[size_t(accepted) - 1]);
     return Step::Sent;
 }
 
+namespace {
+// The collector's answer: a 2xx status and {"accepted": N}. Anything else is no answer.
+bool ParseAccepted(long status, const std::string& reply, int& accepted) {
+    if (status < 200 || status > 299) return false;
+    const auto parsed = nlohmann::json::parse(reply, nullptr, false);
+    if (!parsed.is_object()) return false;
+    const auto it = parsed.find("accepted");
+    if (it == parsed.end() || !it->is_number_integer()) return false;
+    const long long n = it->get<long long>();
+    accepted = int(std::clamp<long long>(n, 0, 1000000));
+    return true;
+}
+}  // namespace
+
+#ifndef __EMSCRIPTEN__
 bool QueuedAnalytics::Post(const std::string& body, int& accepted) {
-#ifdef __EMSCRIPTEN__
-    (void)body;
-    (void)accepted;
-    return false;
-#else
     CURL* curl = curl_easy_init();
     if (!curl) return false;
     std::string reply;
@@ -598,16 +664,82 @@ bool QueuedAnalytics::Post(const std::string& body, int& accepted) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (rc != CURLE_OK || status < 200 || status > 299) return false;
-    const auto parsed = nlohmann::json::parse(reply, nullptr, false);
-    if (!parsed.is_object()) return false;
-    const auto it = parsed.find("accepted");
-    if (it == parsed.end() || !it->is_number_integer()) return false;
-    const long long n = it->get<long long>();
-    accepted = int(std::clamp<long long>(n, 0, 1000000));
-    return true;
-#endif
+    return rc == CURLE_OK && ParseAccepted(status, reply, accepted);
 }
+#else
+// The page's uploader (see WebSlice).
+void QueuedAnalytics::WebRequest::Done(emscripten_fetch_t* fetch) {
+    auto* request = static_cast<WebRequest*>(fetch->userData);
+    const long status = fetch->status;
+    std::string reply;
+    if (fetch->data && fetch->numBytes <= kMaxReply) reply.assign(fetch->data, size_t(fetch->numBytes));
+    // Closing a fetch that is not done calls its error handler again: it is done here.
+    fetch->__attributes.onerror = nullptr;
+    emscripten_fetch_close(fetch);
+    QueuedAnalytics* owner = request->owner;
+    delete request;
+    if (!owner) return;
+    owner->webRequest_ = nullptr;
+    int accepted = 0;
+    const bool answered = ParseAccepted(status, reply, accepted);
+    owner->WebAnswered(answered, accepted);
+}
+
+void QueuedAnalytics::OnWebTimer(void* self) {
+    auto* q = static_cast<QueuedAnalytics*>(self);
+    q->webTimer_ = 0;
+    q->WebSlice();
+}
+
+void QueuedAnalytics::WebSchedule(WebState state, double seconds) {
+    if (webTimer_) emscripten_clear_timeout(webTimer_);
+    webTimer_ = 0;
+    webState_ = state;
+    if (stop_ || state == WebState::Off || state == WebState::InFlight) return;
+    webTimer_ = emscripten_set_timeout(OnWebTimer, std::max(0.0, seconds) * 1000.0, this);
+}
+
+// One slice: the next batch read and posted, or nothing to do until the next event.
+void QueuedAnalytics::WebSlice() {
+    if (stop_ || webRequest_) return;
+    const Step step = NextBatch(webBatch_);
+    if (step == Step::Idle) return WebSchedule(WebState::Idle, options_.idlePollSeconds);
+    if (step == Step::Failed) return WebSchedule(WebState::Backoff, std::max(backoff_, options_.minBackoffSeconds));
+    if (webBatch_.ends.empty()) return WebSchedule(WebState::Batching, 0.0);  // broken lines skipped
+
+    auto* request = new WebRequest{this, webBatch_.body};
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "POST");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
+    attr.timeoutMSecs = (unsigned long)(options_.requestTimeoutSeconds * 1000.0f);
+    static const char* const headers[] = {"Content-Type", "application/json", nullptr};
+    attr.requestHeaders = headers;
+    attr.requestData = request->body.data();
+    attr.requestDataSize = request->body.size();
+    attr.userData = request;
+    attr.onsuccess = WebRequest::Done;
+    attr.onerror = WebRequest::Done;
+    webRequest_ = request;
+    WebSchedule(WebState::InFlight, 0.0);
+    // The browser may refuse at once and call Done inside; then the request is gone already.
+    if (!emscripten_fetch(&attr, options_.collectorUrl.c_str()) && webRequest_ == request) {
+        webRequest_ = nullptr;
+        delete request;
+        WebAnswered(false, 0);
+    }
+}
+
+void QueuedAnalytics::WebAnswered(bool answered, int accepted) {
+    const Step step = Settle(webBatch_, answered, accepted);
+    if (step == Step::Failed) return WebSchedule(WebState::Backoff, backoff_);
+    // The offset moved: the browser's storage keeps it, so a reload does not send it again.
+    WebPage::PersistDataFolder();
+    WebSchedule(WebState::Batching, 0.0);
+}
+
+bool QueuedAnalytics::Post(const std::string&, int&) { return false; }  // the page posts in WebSlice
+#endif
 
 // --- the SDK of this build and the names of its enumerations ---
 

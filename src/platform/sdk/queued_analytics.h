@@ -19,6 +19,13 @@
 // says how many events of which times went. Without a collector that is all the queue
 // ever does; with one it only happens while the collector stays out of reach (what was
 // moved to <queue>.sending is left alone: the worker is sending it).
+//
+// In a browser the same queue, batches, offsets and retries run without a thread: the page
+// is built without threads, since a page may share memory between threads only when it is
+// served cross-origin isolated, which a plain static server is not. Each step (one batch
+// read and posted with the browser's fetch, or one back-off) is a short slice on the main
+// thread, started by a browser timer; the reply comes back as a callback between frames.
+// The queue and its offset are written back to the browser's storage after each change.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +33,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sdk/analytics_sdk.h"
 
@@ -95,9 +103,35 @@ private:
     void FindGroupIds(const std::string& key);
     void Worker();
     enum class Step { Sent, Idle, Failed };
+    // One batch of <queue>.sending: the window read, where it starts, and the request.
+    struct Batch {
+        std::string text;
+        long long offset = 0;
+        bool toTheEnd = false;
+        std::string body;
+        std::vector<size_t> ends;  // where each event of the body ends in `text`
+        size_t pos = 0;            // where the scan stopped in `text`
+    };
     Step UploadSome();
+    // Reads the next batch. Sent with no events: only broken lines, skipped already.
+    Step NextBatch(Batch& batch);
+    // After the collector's answer: moves the offset past what it accepted, or backs off.
+    Step Settle(const Batch& batch, bool answered, int accepted);
+    void SaveOffset(const Batch& batch, size_t at);
     bool Rotate();
     bool Post(const std::string& body, int& accepted);
+#ifdef __EMSCRIPTEN__
+    struct WebRequest;
+    enum class WebState { Off, Idle, Batching, InFlight, Backoff };
+    void WebSchedule(WebState state, double seconds);
+    static void OnWebTimer(void* self);
+    void WebSlice();
+    void WebAnswered(bool answered, int accepted);
+    WebState webState_ = WebState::Off;
+    long webTimer_ = 0;
+    WebRequest* webRequest_ = nullptr;  // owned by its fetch; told when we go first
+    Batch webBatch_;
+#endif
 
     AnalyticsOptions options_;
     bool initialized_ = false;
