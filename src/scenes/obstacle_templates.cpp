@@ -78,7 +78,7 @@ GameObject* CrateStack() {
     ModelBuilder b, far;
     b.SetFrame(RoadItemFrame());
     far.SetFrame(RoadItemFrame());
-    const Color wood(1.0f, 1.0f, 1.0f, 1.0f), edge(0.42f, 0.28f, 0.13f, 1.0f), stencil(0.95f, 0.8f, 0.2f, 1.0f);
+    const Color edge(0.42f, 0.28f, 0.13f, 1.0f), stencil(0.95f, 0.8f, 0.2f, 1.0f);
     far.SetTile(Tile::Wood);
     auto crate = [&](const Vector3& c, float s, float tone) {
         b.SetTile(Tile::Wood);

@@ -10,7 +10,7 @@ class Button;
 class GameManager;
 class OrientationLayout;
 class ResumeCountdown;
-class Sprite;
+struct Sprite;
 class Transform;
 
 // Built under `canvas`; fills the run controller's references to them.
