@@ -7,15 +7,18 @@
 
 #include "platform/core/object.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 
 namespace rl {
 
 struct TrafficTuning;
 
 // The lit material with vertex colours every road item draws with, and the flat dark
-// material of their "Fake Shadow" objects (shown on the low graphics tier instead of shadows).
+// material of their "Fake Shadow" objects (the shadows of traffic and gates on every tier).
 std::shared_ptr<Material> RoadItemMaterial();
 std::shared_ptr<Material> FakeShadowMaterial();
+// The soft patch those objects draw: one unit square on the ground (+y up), fading at its rim.
+std::shared_ptr<Mesh> BlobShadowMesh();
 
 // Hatchbacks, vans, trucks and buses in two paints each.
 std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning);

@@ -43,8 +43,6 @@ std::shared_ptr<Material> FakeShadowMaterial() {
     return m;
 }
 
-namespace {
-
 // A soft dark patch one unit square on the ground (+y up): full strength in the middle,
 // fading to nothing at the rim through its corners' alpha. Eighteen triangles instead of
 // the two hundred of a ground plane, and no hard edge.
@@ -77,8 +75,6 @@ std::shared_ptr<Mesh> BlobShadowMesh() {
     }();
     return mesh;
 }
-
-}  // namespace
 
 namespace {
 
