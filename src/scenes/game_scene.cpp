@@ -257,8 +257,9 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     // (the scene's quality settings show it there and hide it elsewhere).
     GameObject* blob = GameObject::Create("Fake Shadow");
     blob->transform()->SetParent(root->transform(), false);
-    blob->transform()->SetLocalPosition(Vector3(0.0f, restY - t.car.wheelRadius + 0.03f, 0.0f));
-    blob->transform()->SetLocalScale(Vector3(body->size.x + 0.6f, 1.0f, body->size.z + 0.5f));
+    // A little behind the car, where the camera sees it, as the low tier's sun throws its shadow.
+    blob->transform()->SetLocalPosition(Vector3(0.0f, restY - t.car.wheelRadius + 0.03f, -0.35f));
+    blob->transform()->SetLocalScale(Vector3(body->size.x + 0.8f, 1.0f, body->size.z + 1.1f));
     blob->AddComponent<MeshFilter>()->sharedMesh = BlobShadowMesh();
     auto* blobRenderer = blob->AddComponent<MeshRenderer>();
     blobRenderer->SetSharedMaterial(FakeShadowMaterial());

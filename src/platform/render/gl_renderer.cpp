@@ -242,10 +242,10 @@ bool GlowFor(const Bounds& b, const Color& emission, Glow& out) {
     const float peak = std::max({emission.r, emission.g, emission.b});
     const float size = 2.0f * std::max({b.extents.x, b.extents.y, b.extents.z});
     if (!(peak >= kGlowMinEmission) || !(size <= kGlowMaxSize)) return false;
-    // About four times the part across; at its middle a halo is about half as bright as
+    // About three times the part across; at its middle a halo is about half as bright as
     // its light, fading to nothing at the rim.
     out.center = b.center;
-    out.radius = std::min(2.0f * size + 0.15f, 2.5f);
+    out.radius = std::min(1.5f * size + 0.12f, 2.0f);
     const float k = 0.6f / std::max(1.0f, peak);
     out.color = Color(emission.r * k, emission.g * k, emission.b * k, 1.0f);
     return true;
@@ -1674,8 +1674,8 @@ void GlRenderer::EnsureQuadIndices(uint32_t quads) {
 
 // Halos around the small emissive parts of this view, in one draw: soft additive discs
 // facing the camera, tested against the scene's depth so whatever stands in front hides
-// them. Each is moved towards the camera by its size, so the part's own surface does not
-// cut it. Cheaper than a bright pass over a copy of the frame: only the halos' own pixels
+// them. Each is moved a little towards the camera, so the surface the part sits on does not
+// cut it, but not so far that a light facing away shows through its car. Cheaper than a bright pass over a copy of the frame: only the halos' own pixels
 // are touched, and the frame stays drawn straight into the window.
 void GlRenderer::DrawGlows(const Matrix4& view) {
     const Matrix4 camWorld = glm::inverse(view);
@@ -1685,7 +1685,7 @@ void GlRenderer::DrawGlows(const Matrix4& view) {
         Vector3 toCam = camPos - g.center;
         const float d = glm::length(toCam);
         if (d < 1e-3f) continue;
-        const Vector3 p = g.center + toCam * (std::min(g.radius, d * 0.5f) / d);
+        const Vector3 p = g.center + toCam * (std::min(g.radius * 0.4f, d * 0.5f) / d);
         const Vector3 rx = right * g.radius, ry = up * g.radius;
         const uint8_t r = Byte(g.color.r), gg = Byte(g.color.g), b = Byte(g.color.b);
         const Vector3 q[4] = {p - rx - ry, p + rx - ry, p + rx + ry, p - rx + ry};

@@ -46,10 +46,10 @@ TEST_F(SceneLight, SmallEmissivePartsGlowBeyondTheirEdgeOnlyWhereTheLevelHasHalo
         bool wall;      // an opaque wall between it and the camera
         bool halo;      // red light just beyond the part's edge
     } cases[] = {
-        {"a lamp on High", "High", 0.3f, false, true},
-        {"a lamp on Low", "Low", 0.3f, false, false},
+        {"a lamp on High", "High", 0.5f, false, true},
+        {"a lamp on Low", "Low", 0.5f, false, false},
         {"a lit panel on High", "High", 3.0f, false, false},
-        {"a lamp behind a wall", "High", 0.3f, true, false},
+        {"a lamp behind a wall", "High", 0.5f, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +60,8 @@ TEST_F(SceneLight, SmallEmissivePartsGlowBeyondTheirEdgeOnlyWhereTheLevelHasHalo
         Box(Vector3(0.0f), c.size, Color(0, 0, 0, 1), Color(1.0f, 0.2f, 0.1f, 1.0f));
         if (c.wall) Box(Vector3(0, 0, -1.5f), 2.0f, Color(0.3f, 0.3f, 0.3f, 1.0f), Color(0, 0, 0, 1), ShaderKind::Unlit);
         Frame();
-        // A quarter metre past the part's edge (or on the wall in front of it).
-        const Rgb beside = AtScreen(Camera::main()->WorldToScreenPoint(Vector3(c.size * 0.5f + 0.25f, 0.0f, 0.0f)));
+        // 15 cm past the part's edge (or on the wall in front of it).
+        const Rgb beside = AtScreen(Camera::main()->WorldToScreenPoint(Vector3(c.size * 0.5f + 0.15f, 0.0f, 0.0f)));
         const int ground = c.wall ? 77 : 0;
         if (c.halo) {
             EXPECT_GT(beside.r, ground + 30);
