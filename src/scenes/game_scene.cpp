@@ -258,8 +258,8 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     GameObject* blob = GameObject::Create("Fake Shadow");
     blob->transform()->SetParent(root->transform(), false);
     // A little behind the car, where the camera sees it, as the low tier's sun throws its shadow.
-    blob->transform()->SetLocalPosition(Vector3(0.0f, restY - t.car.wheelRadius + 0.03f, -0.35f));
-    blob->transform()->SetLocalScale(Vector3(body->size.x + 0.8f, 1.0f, body->size.z + 1.1f));
+    blob->transform()->SetLocalPosition(Vector3(0.0f, restY - t.car.wheelRadius + 0.03f, -0.6f));
+    blob->transform()->SetLocalScale(Vector3(body->size.x + 1.2f, 1.0f, body->size.z + 1.8f));
     blob->AddComponent<MeshFilter>()->sharedMesh = BlobShadowMesh();
     auto* blobRenderer = blob->AddComponent<MeshRenderer>();
     blobRenderer->SetSharedMaterial(FakeShadowMaterial());
