@@ -3,6 +3,8 @@
 # side: in a window under Xvfb and offscreen, landscape and portrait, with the software
 # rasteriser on two threads (a two-core phone or laptop) and on all cores.
 #   tools/measure-render.sh [build-dir] [frames]
+#   CPUS=12-14 tools/measure-render.sh ...   pins the two-thread rows to those processors
+#                                           (the game's thread and two rasteriser threads)
 # Needs Xvfb for the window rows (apt-get install xvfb); without it they are skipped.
 # The tier is chosen the game's own way, from --device: a weak phone gets Low, a strong one High.
 # Beside the frame rate: milliseconds from the process's start to its first frame (a warm
@@ -15,6 +17,12 @@ exe="$build/roadloom"
 [ -x "$exe" ] || { echo "measure-render: no $exe (build it first: tools/setup.sh $build)" >&2; exit 2; }
 cores=$(nproc)
 export ALSOFT_DRIVERS=null
+cpus=${CPUS:-}
+if [ -n "$cpus" ]; then
+    command -v taskset >/dev/null 2>&1 || { echo "measure-render: CPUS needs taskset (util-linux)" >&2; exit 2; }
+    # A bad list fails here, once, rather than as a failed row each time.
+    taskset -c "$cpus" true || { echo "measure-render: taskset does not take CPUS=$cpus" >&2; exit 2; }
+fi
 
 xvfb_pid=
 display=
@@ -36,11 +44,13 @@ fi
 # One run: prints "fps wall-ms cpu-ms level first-ms peak-mb" from the game's --stats report.
 run() { # mode device size threads
     mode=$1 device=$2 size=$3 threads=$4
+    set --
+    [ -n "$cpus" ] && [ "$threads" = 2 ] && set -- taskset -c "$cpus"
     if [ "$mode" = window ]; then
-        out=$(env -u SDL_VIDEODRIVER DISPLAY="$display" LP_NUM_THREADS="$threads" "$exe" --scene Game --size "$size" \
+        out=$(env -u SDL_VIDEODRIVER DISPLAY="$display" LP_NUM_THREADS="$threads" "$@" "$exe" --scene Game --size "$size" \
             --frames "$frames" --fixed-dt 0.0166667 --seed 1 --stats --device "$device" 2>&1) || true
     else
-        out=$(SDL_VIDEODRIVER=offscreen LP_NUM_THREADS="$threads" "$exe" --scene Game --size "$size" \
+        out=$(SDL_VIDEODRIVER=offscreen LP_NUM_THREADS="$threads" "$@" "$exe" --scene Game --size "$size" \
             --frames "$frames" --fixed-dt 0.0166667 --seed 1 --stats --device "$device" 2>&1) || true
     fi
     echo "$out" | awk '
@@ -62,4 +72,4 @@ for mode in window offscreen; do
         done
     done
 done
-echo "machine: $cores processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $cores processors, load average $(cut -d' ' -f1-3 /proc/loadavg)${cpus:+, two-thread rows pinned to processors $cpus}"

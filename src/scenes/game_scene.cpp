@@ -263,6 +263,19 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
         s->transform()->SetLocalPosition(g->transform()->localPosition());
         car->skidMarkPivots[i] = s->transform();
     }
+    // A soft dark patch on the road under the car, for the tier whose sun casts no shadow
+    // (the scene's quality settings show it there and hide it elsewhere).
+    GameObject* blob = GameObject::Create("Fake Shadow");
+    blob->transform()->SetParent(root->transform(), false);
+    // A little behind the car, where the camera sees it, as the low tier's sun throws its shadow.
+    blob->transform()->SetLocalPosition(Vector3(0.0f, restY - t.car.wheelRadius + 0.03f, -0.6f));
+    blob->transform()->SetLocalScale(Vector3(body->size.x + 1.2f, 1.0f, body->size.z + 1.8f));
+    blob->AddComponent<MeshFilter>()->sharedMesh = BlobShadowMesh();
+    auto* blobRenderer = blob->AddComponent<MeshRenderer>();
+    blobRenderer->SetSharedMaterial(FakeShadowMaterial());
+    blobRenderer->shadowCastingMode = ShadowCastingMode::Off;
+    blobRenderer->receiveShadows = false;
+
     GameObject* back = GameObject::Create("Back");
     back->transform()->SetParent(root->transform(), false);
     back->transform()->SetLocalPosition(Vector3(0.0f, 0.5f, -1.9f));
@@ -448,6 +461,7 @@ void BuildGameScene() {
 
     Car* car = BuildCar(t, roadBottomY);
     BuildFarGlow(t);
+    if (Transform* blob = car->transform()->Find("Fake Shadow")) sceneQuality->carBlobShadow = blob->gameObject();
 
     GameObject* camGo = GameObject::Create("Main Camera");
     camGo->tag = "MainCamera";

@@ -7,13 +7,14 @@
 
 #include "platform/core/object.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 
 namespace rl {
 
 struct TrafficTuning;
 
 // The lit material with vertex colours every road item draws with, and the flat dark
-// material of their "Fake Shadow" objects (shown on the low graphics tier instead of shadows).
+// material of their "Fake Shadow" objects (the shadows of traffic and gates on every tier).
 std::shared_ptr<Material> RoadItemMaterial();
 std::shared_ptr<Material> FakeShadowMaterial();
 // Lamps that glow (unlit, vertex coloured, with emission for the bloom of the high tier):
@@ -22,6 +23,8 @@ std::shared_ptr<Material> TailLampMaterial();
 std::shared_ptr<Material> GateLampMaterial();
 // The lamps let into the tube's road.
 std::shared_ptr<Material> RoadLampMaterial();
+// The soft patch those objects draw: one unit square on the ground (+y up), fading at its rim.
+std::shared_ptr<Mesh> BlobShadowMesh();
 
 // Hatchbacks, vans, trucks and buses in two paints each.
 std::vector<GameObject*> BuildTrafficTemplates(const TrafficTuning& tuning);

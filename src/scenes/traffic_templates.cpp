@@ -76,8 +76,6 @@ std::shared_ptr<Material> GateLampMaterial() {
     return m;
 }
 
-namespace {
-
 // A soft dark patch one unit square on the ground (+y up): full strength in the middle,
 // fading to nothing at the rim through its corners' alpha. Eighteen triangles instead of
 // the two hundred of a ground plane, and no hard edge.
@@ -110,8 +108,6 @@ std::shared_ptr<Mesh> BlobShadowMesh() {
     }();
     return mesh;
 }
-
-}  // namespace
 
 namespace {
 

@@ -192,13 +192,15 @@ int WorldGenerator::CreatePooledInstance(int pool) {
     return index;
 }
 
-// Real shadows on the high graphics tier, the flat "Fake Shadow" objects on the low one.
+// The flat "Fake Shadow" objects under traffic and gates on every tier: a shadow map of the
+// whole road's items cost the high tier a third more of its frame on a software rasteriser.
+// On the high tier the items still cast, for a sun set up with a map of its own.
 void WorldGenerator::ApplyShadowStyle(TrackedItem& item) {
     const bool high = GraphicsQuality::IsHigh();
     for (const Ref<MeshRenderer>& ref : item.renderers) {
         MeshRenderer* r = ref.get();
         if (!r) continue;
-        if (r->gameObject()->name.rfind("Fake Shadow", 0) == 0) r->gameObject()->SetActive(!high);
+        if (r->gameObject()->name.rfind("Fake Shadow", 0) == 0) r->gameObject()->SetActive(true);
         else r->shadowCastingMode = high ? ShadowCastingMode::On : ShadowCastingMode::Off;
     }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "car/car.h"
 #include "engine_fixture.h"
 #include "menu/graphics_quality.h"
 #include "platform/core/app.h"
@@ -11,6 +14,7 @@
 #include "profile/player_profile.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/basic_movement.h"
+#include "world/ground_color_progress.h"
 #include "world/world_generator.h"
 
 namespace rl::test {
@@ -57,7 +61,8 @@ TEST_F(GameSceneQualityTest, EachTierSetsTheSunThePointLightAndTheSunsMover) {
     }
 }
 
-// The real scene: the sun it draws with, its mover and the lamp are the ones the tier set.
+// The real scene: the sun it draws with, its mover and the lamp are the ones the tier set,
+// and the car's soft patch shows where its sun casts no shadow.
 TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
     struct Case {
         GraphicsQuality::Setting setting;
@@ -66,10 +71,11 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
         float intensity;
         Vector3 euler;
         bool sunTurnsWithWorld;
+        bool carBlob;
     };
     const Case cases[] = {
-        {GraphicsQuality::Setting::Low, false, LightShadows::Hard, 0.55f, {70.0f, 160.0f, 0.0f}, false},
-        {GraphicsQuality::Setting::High, true, LightShadows::None, 0.6f, {18.81f, 300.06f, 352.43f}, true},
+        {GraphicsQuality::Setting::Low, false, LightShadows::Hard, 0.55f, {70.0f, 160.0f, 0.0f}, false, false},
+        {GraphicsQuality::Setting::High, true, LightShadows::None, 0.6f, {18.81f, 300.06f, 352.43f}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting == GraphicsQuality::Setting::High ? "high" : "low");
@@ -93,6 +99,10 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
         EXPECT_EQ(sun->shadows, c.shadows);
         EXPECT_FLOAT_EQ(sun->intensity, c.intensity);
         EXPECT_EQ(mover->enabled(), c.sunTurnsWithWorld);
+        GameObject* blob = q->carBlobShadow.get();
+        ASSERT_NE(blob, nullptr);
+        EXPECT_EQ(blob->transform()->parent(), GameObject::FindFirstObjectByType<Car>()->transform());
+        EXPECT_EQ(blob->activeSelf(), c.carBlob);
         // The low sun stands still; the high one turns with the world from this angle on.
         if (!c.sunTurnsWithWorld) {
             EXPECT_NEAR(std::fabs(glm::dot(sun->transform()->rotation(), Euler(c.euler))), 1.0f, 1e-4f);
@@ -101,7 +111,8 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
     PlayerProfile::ResetForTests();
 }
 
-// Real shadows on the high tier; the flat stand-ins under traffic and gates on the low one.
+// The flat patches under traffic and gates on both tiers; the items cast into a map only on
+// the high tier.
 TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
     for (auto setting : {GraphicsQuality::Setting::Low, GraphicsQuality::Setting::High}) {
         const bool high = setting == GraphicsQuality::Setting::High;
@@ -121,7 +132,7 @@ TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
                 if (!r) continue;
                 if (r->gameObject()->name.rfind("Fake Shadow", 0) == 0) {
                     ++fakes;
-                    EXPECT_EQ(r->gameObject()->activeSelf(), !high) << r->gameObject()->name;
+                    EXPECT_TRUE(r->gameObject()->activeSelf()) << r->gameObject()->name;
                 } else {
                     ++real;
                     EXPECT_EQ(r->shadowCastingMode, high ? ShadowCastingMode::On : ShadowCastingMode::Off)
@@ -132,6 +143,62 @@ TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
         EXPECT_GT(fakes, 0);
         EXPECT_GT(real, 0);
     }
+    PlayerProfile::ResetForTests();
+}
+
+TEST(GameSceneGrade, EachToneTakesItsMoodAndTonesBetweenBlendTheirNeighbours) {
+    const std::vector<ColorGrade> moods = {
+        {Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1)},
+        {Color(0.5f, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1)},
+        {Color(0, 1, 1, 1), Color(1, 1, 1, 1), Color(0, 0, 0, 1)},
+    };
+    const struct {
+        float progress, light, fog;
+    } cases[] = {{0.0f, 1.0f, 1.0f}, {0.25f, 0.75f, 1.0f}, {0.5f, 0.5f, 1.0f}, {0.75f, 0.25f, 0.5f},
+                 {1.0f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f}, {-1.0f, 1.0f, 1.0f}, {std::nanf(""), 1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        const ColorGrade g = GameSceneQuality::GradeAt(moods, c.progress);
+        EXPECT_NEAR(g.light.r, c.light, 1e-5f) << c.progress;
+        EXPECT_NEAR(g.fog.g, c.fog, 1e-5f) << c.progress;
+    }
+    EXPECT_EQ(GameSceneQuality::GradeAt({}, 0.5f).light, Color(1, 1, 1, 1));  // no moods: neutral
+    EXPECT_EQ(GameSceneQuality::GradeAt({moods[2]}, 0.5f).fog, Color(0, 0, 0, 1));
+    // The built-in moods differ from tone to tone and darken the fog by the last.
+    const auto built = GameSceneQuality::DefaultMoods();
+    ASSERT_GE(built.size(), 2u);
+    for (size_t i = 1; i < built.size(); ++i) EXPECT_NE(built[i].light, built[i - 1].light) << i;
+    EXPECT_LT(built.back().fog.r, built.front().fog.r);
+}
+
+// Over a run the grade follows the ground: the first tone's mood at the start, the next
+// ones as the ground darkens, and neutral again once the scene is gone.
+TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
+    Engine::ResetForTests();
+    PlayerProfile::ResetForTests();
+    Screen::SetSize(540, 960);
+    ASSERT_TRUE(SceneManager::LoadScene("Game"));
+    Step(2);
+    auto* q = GameObject::FindFirstObjectByType<GameSceneQuality>();
+    auto* ground = GroundColorProgress::Instance();
+    ASSERT_TRUE(q && ground);
+    ASSERT_GE(ground->activeTones.size(), 3u);
+    EXPECT_NEAR(GameSceneQuality::ToneProgress(*ground), 0.0f, 1e-4f);
+    EXPECT_EQ(RenderSettings::grade.light, GameSceneQuality::GradeAt(q->moods, 0.0f).light);
+    // Half way between the first tone and the darkest, then the darkest.
+    for (float t : {0.5f, 1.0f}) {
+        const Color& a = ground->activeTones.front();
+        const Color& b = ground->activeTones.back();
+        ground->currentColor = a * (1.0f - t) + b * t;
+        ground->blendProgress = 1.0f;
+        Step(1);
+        EXPECT_NEAR(GameSceneQuality::ToneProgress(*ground), t, 0.02f);
+        const ColorGrade want = GameSceneQuality::GradeAt(q->moods, GameSceneQuality::ToneProgress(*ground));
+        EXPECT_EQ(RenderSettings::grade.light, want.light) << t;
+        EXPECT_EQ(RenderSettings::grade.fog, want.fog) << t;
+    }
+    Object::Destroy(q->gameObject());
+    Step(1);
+    EXPECT_EQ(RenderSettings::grade.light, Color(1, 1, 1, 1));
     PlayerProfile::ResetForTests();
 }
 

@@ -93,6 +93,9 @@ struct StatTotals {
     long frames = 0;
     long long drawCalls = 0, triangles = 0, shadowDrawCalls = 0, shadowTriangles = 0;
     int maxDrawCalls = 0, maxTriangles = 0;
+    long shadowFrames = 0, glows = 0;  // frames that drew a shadow map; halos over all frames
+    ShadowTechnique shadowDrawn = ShadowTechnique::None;
+    int shadowResolution = 0;       // of the last map drawn
     std::string device;
     std::string level;              // the quality level of the last frame and its settings
     int samples = 0;                // multisamples actually used
@@ -222,6 +225,31 @@ struct DrawItem {
     bool instanceable;
     uint32_t firstInstance;  // filled when instances are laid out
 };
+
+// A halo around a small emissive part, drawn as a soft additive disc facing the camera.
+struct Glow {
+    Vector3 center;
+    float radius;
+    Color color;
+};
+
+// Parts whose light is at least this bright get a halo, and only those no larger than
+// this across: a lamp or a tail-light glows, a lit wall does not.
+constexpr float kGlowMinEmission = 0.12f;
+constexpr float kGlowMaxSize = 1.6f;
+
+bool GlowFor(const Bounds& b, const Color& emission, Glow& out) {
+    const float peak = std::max({emission.r, emission.g, emission.b});
+    const float size = 2.0f * std::max({b.extents.x, b.extents.y, b.extents.z});
+    if (!(peak >= kGlowMinEmission) || !(size <= kGlowMaxSize)) return false;
+    // About three times the part across; at its middle a halo is about half as bright as
+    // its light, fading to nothing at the rim.
+    out.center = b.center;
+    out.radius = std::min(1.5f * size + 0.12f, 2.0f);
+    const float k = 0.6f / std::max(1.0f, peak);
+    out.color = Color(emission.r * k, emission.g * k, emission.b * k, 1.0f);
+    return true;
+}
 
 struct DrawGroup {
     uint32_t first, count;  // range of items
@@ -376,6 +404,8 @@ private:
     void FillFrameBlock(Camera* cam, const Matrix4& view, const Matrix4& viewProj, Light* sun);
     void DrawMeshRange(const DrawItem* items, uint32_t count, bool transparent);
     void DrawParticles(const DrawItem& item, Camera* cam, const Matrix4& view);
+    void DrawGlows(const Matrix4& view);
+    void EnsureQuadIndices(uint32_t quads);
     void BindInstanceAttribs(uint32_t firstInstance, bool full);
     void ApplyBlend(ShaderKind kind);
     void DrawOverlay();
@@ -438,6 +468,7 @@ private:
 
     std::vector<DrawItem> opaque_, transparent_, casters_;
     std::vector<DrawGroup> groups_;
+    std::vector<Glow> glows_;
     std::vector<InstanceData> instances_;
     std::vector<ParticleVertex> particleVerts_;
     std::vector<uint8_t> coverageScratch_;
@@ -1158,6 +1189,8 @@ void GlRenderer::Render() {
     g_totals.triangles += stats_.triangles;
     g_totals.shadowDrawCalls += stats_.shadowDrawCalls;
     g_totals.shadowTriangles += stats_.shadowTriangles;
+    if (stats_.shadowDrawCalls > 0) ++g_totals.shadowFrames;
+    g_totals.glows += stats_.glows;
     g_totals.maxDrawCalls = std::max(g_totals.maxDrawCalls, stats_.drawCalls);
     g_totals.maxTriangles = std::max(g_totals.maxTriangles, stats_.triangles);
     lastRenderEnd_ = WallSeconds();
@@ -1190,6 +1223,7 @@ void GlRenderer::CollectItems(Camera* cam, const Plane planes[6], const Vector3&
     opaque_.clear();
     transparent_.clear();
     casters_.clear();
+    glows_.clear();
     static const std::shared_ptr<Material> kFallbackMesh = Material::Create(ShaderKind::Lit, "Fallback");
     static const std::shared_ptr<Material> kFallbackParticles = Material::Create(ShaderKind::AdditiveParticles, "Fallback Particles");
     for (Renderer* r : Renderer::All()) {
@@ -1214,6 +1248,8 @@ void GlRenderer::CollectItems(Camera* cam, const Plane planes[6], const Vector3&
                 Material* m = i < mats.size() && mats[i] ? mats[i].get() : kFallbackMesh.get();
                 DrawItem item{r, mesh, m, depth, m->renderQueue(), r->sortingOrder, ItemKind::Mesh,
                               m->enableInstancing, 0};
+                Glow glow;
+                if (level_.glow && GlowFor(b, m->GetColor(Shader::EmissionColorId()), glow)) glows_.push_back(glow);
                 if (m->renderQueue() > 2500) transparent_.push_back(item);
                 else opaque_.push_back(item);
             }
@@ -1349,15 +1385,15 @@ void GlRenderer::FillFrameBlock(Camera* cam, const Matrix4& view, const Matrix4&
     if (sun) {
         Vector3 toSun = -SafeNormalize(sun->transform()->forward());
         ToFloats(Vector4(toSun, 1.0f), frame_.sunDir);
-        Color c = sun->color * std::max(0.0f, sun->intensity);
+        Color c = sun->color * std::max(0.0f, sun->intensity) * RenderSettings::grade.light;
         ToFloats(Vector4(c.r, c.g, c.b, 1.0f), frame_.sunColor);
     } else {
         ToFloats(Vector4(0, 1, 0, 0), frame_.sunDir);
         ToFloats(Vector4(0.0f), frame_.sunColor);
     }
-    const Color& amb = RenderSettings::ambientLight;
+    const Color amb = RenderSettings::ambientLight * RenderSettings::grade.shade;
     ToFloats(Vector4(amb.r, amb.g, amb.b, 1.0f), frame_.ambient);
-    const Color& fc = RenderSettings::fogColor;
+    const Color fc = RenderSettings::fogColor * RenderSettings::grade.fog;
     ToFloats(Vector4(fc.r, fc.g, fc.b, 1.0f), frame_.fogColor);
     ToFloats(Vector4(RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f, RenderSettings::fogStartDistance,
                      RenderSettings::fogEndDistance, RenderSettings::fogDensity),
@@ -1388,7 +1424,7 @@ void GlRenderer::FillFrameBlock(Camera* cam, const Matrix4& view, const Matrix4&
     for (int i = 0; i < 4; ++i) {
         if (i < count) {
             Light* l = chosen[i];
-            Color c = l->color * l->intensity;
+            Color c = l->color * l->intensity;  // lamps keep their own colour in any grade
             ToFloats(Vector4(l->transform()->position(), l->range), frame_.pointPos[i]);
             ToFloats(Vector4(c.r, c.g, c.b, 1.0f), frame_.pointColor[i]);
         } else {
@@ -1586,26 +1622,7 @@ void GlRenderer::DrawParticles(const DrawItem& item, Camera* cam, const Matrix4&
     stats_.particles += static_cast<int>(quads);
 
     // Upload just this system's quads; systems are few and each needs its own state anyway.
-    if (quads > quadCapacity_) {
-        uint32_t cap = std::max<uint32_t>(quads, quadCapacity_ * 2);
-        cap = std::max<uint32_t>(cap, 256);
-        quadScratch_.resize(static_cast<size_t>(cap) * 6);
-        for (uint32_t i = 0; i < cap; ++i) {
-            uint32_t v = i * 4;
-            uint32_t* o = &quadScratch_[static_cast<size_t>(i) * 6];
-            o[0] = v;
-            o[1] = v + 2;
-            o[2] = v + 1;
-            o[3] = v;
-            o[4] = v + 3;
-            o[5] = v + 2;
-        }
-        glBindVertexArray(particleVao_);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadScratch_.size() * sizeof(uint32_t)), quadScratch_.data(),
-                     GL_STATIC_DRAW);
-        quadCapacity_ = cap;
-    }
+    EnsureQuadIndices(quads);
     glUseProgram(particleProgram_);
     ShaderKind kind = m->shaderKind();
     bool additive = kind == ShaderKind::AdditiveParticles;
@@ -1623,6 +1640,69 @@ void GlRenderer::DrawParticles(const DrawItem& item, Camera* cam, const Matrix4&
     glUniform4f(particleMaterial_, hasTex ? 1.0f : 0.0f, additive ? 1.0f : 0.0f, alpha, flash);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, hasTex ? Upload(m->mainTexture.get()) : whiteTex_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(ParticleVertex)), &particleVerts_[first], GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    CountDraw(static_cast<int>(quads * 2));
+}
+
+void GlRenderer::EnsureQuadIndices(uint32_t quads) {
+    if (quads <= quadCapacity_) return;
+    uint32_t cap = std::max<uint32_t>(quads, quadCapacity_ * 2);
+    cap = std::max<uint32_t>(cap, 256);
+    quadScratch_.resize(static_cast<size_t>(cap) * 6);
+    for (uint32_t i = 0; i < cap; ++i) {
+        uint32_t v = i * 4;
+        uint32_t* o = &quadScratch_[static_cast<size_t>(i) * 6];
+        o[0] = v;
+        o[1] = v + 2;
+        o[2] = v + 1;
+        o[3] = v;
+        o[4] = v + 3;
+        o[5] = v + 2;
+    }
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadScratch_.size() * sizeof(uint32_t)), quadScratch_.data(),
+                 GL_STATIC_DRAW);
+    quadCapacity_ = cap;
+}
+
+// Halos around the small emissive parts of this view, in one draw: soft additive discs
+// facing the camera, tested against the scene's depth so whatever stands in front hides
+// them. Each is moved a little towards the camera, so the surface the part sits on does not
+// cut it, but not so far that a light facing away shows through its car. Cheaper than a bright pass over a copy of the frame: only the halos' own pixels
+// are touched, and the frame stays drawn straight into the window.
+void GlRenderer::DrawGlows(const Matrix4& view) {
+    const Matrix4 camWorld = glm::inverse(view);
+    const Vector3 right(camWorld[0]), up(camWorld[1]), camPos(camWorld[3]);
+    const size_t first = particleVerts_.size();
+    for (const Glow& g : glows_) {
+        Vector3 toCam = camPos - g.center;
+        const float d = glm::length(toCam);
+        if (d < 1e-3f) continue;
+        const Vector3 p = g.center + toCam * (std::min(g.radius * 0.4f, d * 0.5f) / d);
+        const Vector3 rx = right * g.radius, ry = up * g.radius;
+        const uint8_t r = Byte(g.color.r), gg = Byte(g.color.g), b = Byte(g.color.b);
+        const Vector3 q[4] = {p - rx - ry, p + rx - ry, p + rx + ry, p - rx + ry};
+        static const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) particleVerts_.push_back({q[i].x, q[i].y, q[i].z, uvs[i][0], uvs[i][1], r, gg, b, 255});
+    }
+    const uint32_t quads = static_cast<uint32_t>((particleVerts_.size() - first) / 4);
+    if (quads == 0) return;
+    stats_.glows += static_cast<int>(quads);
+    EnsureQuadIndices(quads);
+    glUseProgram(particleProgram_);
+    ApplyBlend(ShaderKind::AdditiveParticles);
+    glDisable(GL_CULL_FACE);
+    glUniform4f(particleTint_, 1.0f, 1.0f, 1.0f, 1.0f);
+    glUniform4f(particleMaterial_, 0.0f, 1.0f, 1.0f, 0.0f);  // no texture (a soft dot), additive, full alpha, no flash
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(ParticleVertex)), &particleVerts_[first], GL_STREAM_DRAW);
@@ -1723,7 +1803,8 @@ void GlRenderer::RenderCamera(Camera* cam) {
     glScissor(vx, vy, vw, vh);
     glDepthMask(GL_TRUE);
     if (cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox) {
-        const Color& bg = cam->backgroundColor;
+        // The background is graded as the fog is, so far surfaces still melt into it.
+        const Color bg = cam->backgroundColor * RenderSettings::grade.fog;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (cam->clearFlags == CameraClearFlags::Depth) {
@@ -1766,6 +1847,11 @@ void GlRenderer::RenderCamera(Camera* cam) {
                 ++j;
         DrawMeshRange(&transparent_[i], j - i, true);
         i = j;
+    }
+    if (!glows_.empty()) DrawGlows(view);
+    if (shadowsOn_) {
+        g_totals.shadowDrawn = frameShadows_;
+        g_totals.shadowResolution = shadowSize_;
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1852,13 +1938,22 @@ std::unique_ptr<EngineModule> CreateRenderer(const AppOptions& options, std::str
         });
         Application::AddStatsReporter([] {
             QualityLevel l = QualitySettings::Clamped(QualitySettings::current());
-            char line[320];
+            // The shadows as drawn, not as the level allows: a sun without shadows draws no map.
+            const std::string shadows =
+                ShadowsDrawnSummary(l, g_totals.shadowDrawn, g_totals.shadowResolution, g_totals.shadowFrames, g_totals.frames);
+            char glow[64];
+            if (l.glow)
+                std::snprintf(glow, sizeof glow, "halos on small lights, %.1f a frame",
+                              static_cast<double>(g_totals.glows) / static_cast<double>(std::max(1L, g_totals.frames)));
+            else
+                std::snprintf(glow, sizeof glow, "no halos");
+            char line[480];
             std::snprintf(line, sizeof line,
-                          "quality level: %s (MSAA %d%s, %s at %d to %.0f m, sun per %s, %d per-pixel lights, %s, %s textures, 3-D view %dx%d at render scale %.2f)",
+                          "quality level: %s (MSAA %d%s, %s, sun per %s, %d per-pixel lights, %s, %s textures, %s, 3-D view %dx%d at render scale %.2f)",
                           l.name.c_str(), l.antiAliasing,
-                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", ShadowTechniqueName(l.shadows), l.shadowResolution, static_cast<double>(l.shadowDistance),
+                          l.antiAliasing != g_totals.samples ? " (none: software rasteriser)" : "", shadows.c_str(),
                           l.perPixelSun ? "pixel" : "vertex", l.pixelLightCount,
-                          l.specular ? "highlights" : "no highlights", TextureFilterName(l.textureFilter), g_totals.sceneW,
+                          l.specular ? "highlights" : "no highlights", TextureFilterName(l.textureFilter), glow, g_totals.sceneW,
                           g_totals.sceneH, static_cast<double>(l.renderScale));
             return std::string(line);
         });

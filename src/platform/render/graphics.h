@@ -18,6 +18,7 @@ struct RenderStats {
     int shadowTriangles = 0;
     int visibleRenderers = 0; // renderers that passed culling, over all cameras
     int particles = 0;        // particles drawn
+    int glows = 0;            // halos drawn around small emissive parts
 };
 
 class Graphics {

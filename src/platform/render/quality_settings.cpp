@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace rl {
 
@@ -13,11 +14,12 @@ namespace {
 // rasteriser about a sixth of the frame; at the lower resolution its texels are a few pixels
 // wide. Half size against 0.6 of it saves a tenth of the frame there and still reads well.)
 // High keeps the soft shadow, highlights and a per-pixel lamp of a capable phone (the
-// game has one lamp: every further per-pixel slot would be paid for on every pixel unused).
+// game has one lamp: every further per-pixel slot would be paid for on every pixel unused),
+// and halos around the small lights; Low shows the lights' own colour without them.
 std::vector<QualityLevel> BuiltIn() {
     return {
-        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.5f, false, TextureFilter::Point, false},
-        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, TextureFilter::Trilinear, true},
+        {"Low", 0, ShadowTechnique::SingleTap, 512, 40.0f, 0, 0.5f, false, TextureFilter::Point, false, false},
+        {"High", 4, ShadowTechnique::Soft, 2048, 45.0f, 1, 1.0f, true, TextureFilter::Trilinear, true, true},
     };
 }
 
@@ -35,6 +37,20 @@ const char* ShadowTechniqueName(ShadowTechnique t) {
         case ShadowTechnique::Soft: return "soft shadows";
     }
     return "?";
+}
+
+std::string ShadowsDrawnSummary(const QualityLevel& level, ShadowTechnique drawn, int resolution, long framesWithMap, long frames) {
+    char text[160];
+    if (framesWithMap <= 0 || drawn == ShadowTechnique::None) {
+        // The level's setting is only a ceiling: a sun without shadows, or nothing casting, draws no map.
+        std::snprintf(text, sizeof text, "no shadow map drawn (the level allows %s at %d)", ShadowTechniqueName(level.shadows),
+                      level.shadowResolution);
+    } else {
+        const double share = frames > 0 ? 100.0 * static_cast<double>(framesWithMap) / static_cast<double>(frames) : 0.0;
+        std::snprintf(text, sizeof text, "%s at %d to %.0f m in %.0f%% of frames", ShadowTechniqueName(drawn), resolution,
+                      static_cast<double>(level.shadowDistance), share);
+    }
+    return text;
 }
 
 const char* TextureFilterName(TextureFilter f) {

@@ -27,6 +27,7 @@ struct QualityLevel {
     bool specular = true;        // the sun's highlight on smooth materials
     TextureFilter textureFilter = TextureFilter::Trilinear;
     bool perPixelSun = true;     // the sun lit per pixel; per vertex it costs a fraction and flat faces look the same
+    bool glow = true;            // a soft halo around small emissive parts (lamps, head- and tail-lights)
 };
 
 class QualitySettings {
@@ -55,6 +56,9 @@ private:
 };
 
 const char* ShadowTechniqueName(ShadowTechnique t);
+// What the frames drew for shadows, for the --stats report: the technique and map size of
+// the frames that had a map and how many did, or that none did and what the level allows.
+std::string ShadowsDrawnSummary(const QualityLevel& level, ShadowTechnique drawn, int resolution, long framesWithMap, long frames);
 const char* TextureFilterName(TextureFilter f);
 
 }  // namespace rl

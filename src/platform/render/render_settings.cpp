@@ -1,5 +1,6 @@
 #include "platform/render/render_settings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/light.h"
@@ -17,6 +18,13 @@ void RenderSettings::Reset() {
     sun = nullptr;
     shadowDistance = 60.0f;
     shadowResolution = 2048;
+    grade = ColorGrade{};
+}
+
+ColorGrade ColorGrade::Lerp(const ColorGrade& a, const ColorGrade& b, float t) {
+    t = std::isfinite(t) ? std::clamp(t, 0.0f, 1.0f) : 0.0f;
+    auto mix = [t](const Color& x, const Color& y) { return x * (1.0f - t) + y * t; };
+    return {mix(a.light, b.light), mix(a.shade, b.shade), mix(a.fog, b.fog)};
 }
 
 float RenderSettings::FogFactor(float depth) {

@@ -171,12 +171,33 @@ TEST(FramePacer, HoldsThirtyAndSixtyFramesASecondAndStartsAgainWhenFarBehind) {
     EXPECT_EQ(pacer.WaitBefore(0.52, 0), 0.0);
 }
 
+// The --stats report says what the frames drew, not what the level would allow.
+TEST(QualitySettingsLevels, TheShadowSummaryTellsWhatWasDrawn) {
+    QualityLevel high = QualitySettings::levels().back();
+    const struct {
+        ShadowTechnique drawn;
+        int resolution;
+        long withMap, frames;
+        const char* want;
+    } cases[] = {
+        {ShadowTechnique::None, 0, 0, 300, "no shadow map drawn (the level allows soft shadows at 2048)"},
+        {ShadowTechnique::Soft, 2048, 0, 300, "no shadow map drawn (the level allows soft shadows at 2048)"},
+        {ShadowTechnique::SingleTap, 2048, 300, 300, "single-tap shadows at 2048 to 45 m in 100% of frames"},
+        {ShadowTechnique::Soft, 1024, 75, 300, "soft shadows at 1024 to 45 m in 25% of frames"},
+        {ShadowTechnique::Soft, 1024, 5, 0, "soft shadows at 1024 to 45 m in 0% of frames"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShadowsDrawnSummary(high, c.drawn, c.resolution, c.withMap, c.frames), c.want);
+}
+
 TEST(QualitySettingsLevels, LowAndHighExistAndOutOfRangeValuesAreClamped) {
     auto names = QualitySettings::names();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "Low");
     EXPECT_EQ(names[1], "High");
     EXPECT_EQ(QualitySettings::levels()[0].antiAliasing, 0);
+    EXPECT_FALSE(QualitySettings::levels()[0].glow);  // Low shows emission without halos
+    EXPECT_TRUE(QualitySettings::levels()[1].glow);
     QualityLevel odd{"Odd", 3, ShadowTechnique::Soft, 100000, 60.0f, 9, 0.0f};
     QualityLevel c = QualitySettings::Clamped(odd);
     EXPECT_EQ(c.antiAliasing, 2);
