@@ -46,6 +46,11 @@ RtlLabel* Label(const std::string& name, Transform* parent, const std::string& t
     return l;
 }
 
+RtlLabel* OneLine(RtlLabel* label) {
+    label->wrap = false;
+    return label;
+}
+
 Button* TextButton(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& sprite,
                    const Color& color, const std::string& text, float fontSize, Vector2 anchor, Vector2 pos,
                    Vector2 size, RtlLabel** labelOut, float padding) {

@@ -43,6 +43,9 @@ RtlLabel* Label(const std::string& name, Transform* parent, const std::string& t
                 Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 box, TextAlignH align = TextAlignH::Center,
                 Vector2 pivot = {0.5f, 0.5f});
 
+// The label on one line (wrapping off), for a chain such as OneLine(Label(...)).
+RtlLabel* OneLine(RtlLabel* label);
+
 // A plate that is a button, centred on one anchor, with a white one-line word filling it but for
 // padding on either side. The word takes no touches: a press anywhere on the plate is the
 // button's. labelOut, when given, receives the word's label.
