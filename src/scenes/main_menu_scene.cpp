@@ -20,6 +20,7 @@
 #include "garage/purchase_celebration.h"
 #include "garage/purchase_confirm_panel.h"
 #include "garage/showroom_framing.h"
+#include "menu/ad_reward_offer_builder.h"
 #include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
@@ -594,48 +595,6 @@ PurchaseCelebration* BuildCelebration(Transform* canvas, const Kit& kit, GarageC
     return party;
 }
 
-AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
-    GameObject* offer = CreateUiObject("Ad Reward Offer", canvas);
-    offer->GetComponent<RectTransform>()->StretchToParent();
-    Image* dim = ui::Plate("Dim", offer->transform(), nullptr, Color(0, 0, 0, 0.65f));
-    dim->rectTransform()->StretchToParent();
-    Button* background = dim->gameObject()->AddComponent<Button>();
-    Image* card = ui::Plate("Card", offer->transform(), kit.rounded, kCard);
-    ui::Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1000});
-    Transform* c = card->transform();
-    Image* badge = ui::Plate("Badge", c, kit.round, Color(1, 1, 1, 0.12f));
-    ui::Place(badge->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -190}, {230, 230});
-    Image* icon = ui::Plate("Icon", badge->transform(), kit.round, Color::white());
-    ui::Place(icon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 160});
-    RtlLabel* iconLabel = ui::Label("Letter", icon->transform(), "", 96, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    RtlLabel* title = ui::Label("Title", c, "", 70, Color::white(), {0, 1}, {1, 1}, {0, -390}, {-60, 110});
-    RtlLabel* message =
-        ui::Label("Message", c, "", 44, Color(0.82f, 0.85f, 1, 1), {0, 1}, {1, 1}, {0, -510}, {-80, 130});
-    RtlLabel* reward = ui::Label("Reward", c, "", 88, Color::white(), {0, 1}, {1, 1}, {0, -650}, {-60, 120});
-    RtlLabel* watchLabel = nullptr;
-    Button* watch =
-        ui::TextButton("Watch", c, kit.rounded, kBlue, "", 54, {0.5f, 0}, {0, 150}, {620, 140}, &watchLabel);
-    ShrinkToFit(watchLabel, 34);  // "no advertisement now, try later" is long
-    Button* close = ui::TextButton("Close", c, kit.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
-    offer->SetActive(false);
-    auto* panel = offer->AddComponent<AdRewardOfferPanel>();
-    panel->dimBackground = dim;
-    panel->card = card->rectTransform();
-    panel->currencyIcon = icon;
-    panel->badgeImage = badge;
-    panel->iconLabel = iconLabel;
-    panel->coinsGlyph = CurrencyArt::Coin(160);
-    panel->nutsGlyph = CurrencyArt::Nut(160);
-    panel->titleLabel = title;
-    panel->messageLabel = message;
-    panel->rewardLabel = reward;
-    panel->watchButton = watch;
-    panel->watchLabel = watchLabel;
-    panel->closeButton = close;
-    panel->backgroundButton = background;
-    return panel;
-}
-
 void BuildMainMenu() {
     GarageCarCarousel* carousel = nullptr;
     BuildShowroom(carousel);
@@ -723,7 +682,7 @@ void BuildMainMenu() {
     ProfileStatsController* stats = BuildStats(canvas, kit, profile);
     garage->celebration = BuildCelebration(canvas, kit, carousel);
     garage->confirmPanel = BuildPurchaseConfirm(canvas, kit);
-    offer = BuildOffer(canvas, kit);
+    offer = BuildAdRewardOfferPanel(canvas, {kit.rounded, kit.round, CurrencyArt::Coin(160), CurrencyArt::Nut(160)});
     garage->adOfferPanel = offer;
 
     // ---- the consent question, asked once ----
