@@ -61,7 +61,8 @@ Slider* DisplayBar(const std::string& name, Transform* parent, const std::shared
 
 // A clear cover over the whole canvas that takes no touches, and the animator that fades it to
 // black in half a second on the trigger "Start" (from idleState, the state it begins in, to
-// "Leaving"): the way a scene hands over to the next one.
+// "Leaving"): the way a scene hands over to the next one. Made while a scene is built, like any
+// animator: it enters idleState when it wakes.
 Animator* LeavingFade(Transform* canvas, const std::string& idleState);
 
 }  // namespace ui
