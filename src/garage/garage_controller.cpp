@@ -21,6 +21,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_kit.h"
 #include "profile/car_catalog.h"
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
@@ -60,11 +61,9 @@ void SetActive(GameObject* go, bool on) {
 // A rectangle pinned to the top of its parent: x anchors, side insets, distance from the top, height.
 RectTransform* TopAnchored(GameObject* go, float anchorX0, float anchorX1, float insetL, float insetR, float top,
                            float height) {
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(Vector2(anchorX0, 1.0f), Vector2(anchorX1, 1.0f));
-    rt->SetPivot(Vector2(0.5f, 1.0f));
-    rt->SetSizeDelta(Vector2(-(insetL + insetR), height));
-    rt->SetAnchoredPosition(Vector2((insetL - insetR) * 0.5f, -top));
+    RectTransform* rt =
+        ui::Place(go, Vector2(anchorX0, 1.0f), Vector2(anchorX1, 1.0f), Vector2((insetL - insetR) * 0.5f, -top),
+                  Vector2(-(insetL + insetR), height), Vector2(0.5f, 1.0f));
     go->transform()->SetLocalScale(Vector3(1.0f));
     return rt;
 }
@@ -440,15 +439,10 @@ void GarageController::BuildSpeedControl() {
 
     auto text = [&](const char* name, const std::string& value, float size, TextAlignH align, float x0, float x1,
                     float t, float h) {
-        GameObject* go = CreateUiObject(name, block->transform());
-        TopAnchored(go, x0, x1, 0.0f, 0.0f, t, h);
-        auto* l = go->AddComponent<RtlLabel>();
-        l->fontSize = size;
-        l->alignment = align;
-        l->wrap = false;
+        RtlLabel* l =
+            ui::OneLine(ui::Label(name, block->transform(), value, size, sourceLabel->color(), {}, {}, {}, {}, align));
+        TopAnchored(l->gameObject(), x0, x1, 0.0f, 0.0f, t, h);
         l->raycastTarget = false;
-        l->SetColor(sourceLabel->color());
-        l->SetText(value);
         return l;
     };
     text("Title", T(TextId::GarageSpeedTitle), 28.0f, TextAlignH::Right, 0.3f, 1.0f, 0.0f, 29.0f);

@@ -18,6 +18,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "platform/ui/ui_kit.h"
 #include "platform/ui/safe_area_fitter.h"
 #include "scenes/icon_art.h"
 #include "texts/game_texts.h"
@@ -42,48 +43,26 @@ std::shared_ptr<Sprite> DiscSprite(int size, float inner) {
     return Sprite::Create(tex, 0, 0, float(size), float(size));
 }
 
-RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 pos, Vector2 size) {
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
+// An image drawn whole (discs and rings, not nine-slices), centred on one anchor.
 Image* MakeImage(const char* name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
                  Vector2 anchor, Vector2 pos, Vector2 size) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchor, pos, size);
-    auto* img = go->AddComponent<Image>();
-    if (sprite) img->SetSprite(sprite);
-    img->SetColor(color);
+    Image* img = ui::Plate(name, parent, sprite, color, Image::Type::Simple);
+    ui::Place(img, anchor, anchor, pos, size);
     return img;
-}
-
-RtlLabel* MakeLabel(const char* name, Transform* parent, const std::string& text, float size, Vector2 box) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, {0.5f, 0.5f}, {0.0f, 0.0f}, box);
-    auto* l = go->AddComponent<RtlLabel>();
-    l->fontSize = size;
-    l->alignment = TextAlignH::Center;
-    l->wrap = false;
-    l->SetColor(Color::white());
-    l->SetText(text);
-    return l;
 }
 
 NitroButton* MakeHoldButton(const char* name, Transform* parent, const std::shared_ptr<Sprite>& disc,
                             const std::shared_ptr<Sprite>& ring, const Color& color, const std::string& text,
                             Icon drawing, Vector2 anchor, Vector2 pos, std::initializer_list<KeyCode> keys) {
     GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchor, pos, {230.0f, 230.0f});
+    ui::Place(go, anchor, anchor, pos, {230.0f, 230.0f});
     Image* glow = MakeImage("Glow", go->transform(), ring, color, {0.5f, 0.5f}, {0, 0}, {300.0f, 300.0f});
     MakeImage("Face", go->transform(), disc, color * Color(0.55f, 0.55f, 0.6f, 0.9f), {0.5f, 0.5f}, {0, 0},
               {230.0f, 230.0f});
     // The ability's word stands in until its icon is drawn.
     Image* icon = MakeImage("Icon", go->transform(), nullptr, Color::white(), {0.5f, 0.5f}, {0, 0}, {150.0f, 150.0f});
-    RtlLabel* word = MakeLabel("Label", icon->transform(), text, 58.0f, {220.0f, 100.0f});
+    RtlLabel* word = ui::OneLine(ui::Label("Label", icon->transform(), text, 58.0f, Color::white(), {0.5f, 0.5f},
+                                           {0.5f, 0.5f}, {0.0f, 0.0f}, {220.0f, 100.0f}));
     auto* art = icon->gameObject()->AddComponent<ReplaceableIcon>();
     art->targetImage = icon;
     art->fallbackLabel = word;
@@ -138,7 +117,7 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
 
     // Chips down the left side, under the coin counter and the distance bar.
     GameObject* shieldChip = CreateUiObject("Shield Chip", s);
-    Place(shieldChip, {0.0f, 1.0f}, {100.0f, -400.0f}, {130.0f, 130.0f});
+    ui::Place(shieldChip, {0.0f, 1.0f}, {0.0f, 1.0f}, {100.0f, -400.0f}, {130.0f, 130.0f});
     MakeImage("Back", shieldChip->transform(), disc, Color(0.05f, 0.07f, 0.12f, 0.55f), {0.5f, 0.5f}, {0, 0},
               {130.0f, 130.0f});
     Image* sRing = MakeImage("Ring", shieldChip->transform(), ring, hud->shieldActiveColor, {0.5f, 0.5f}, {0, 0},
@@ -153,7 +132,7 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     hud->shieldIcon = sIcon;
 
     GameObject* reviveChip = CreateUiObject("Revive Chip", s);
-    Place(reviveChip, {0.0f, 1.0f}, {250.0f, -400.0f}, {130.0f, 130.0f});
+    ui::Place(reviveChip, {0.0f, 1.0f}, {0.0f, 1.0f}, {250.0f, -400.0f}, {130.0f, 130.0f});
     MakeImage("Back", reviveChip->transform(), disc, Color(0.05f, 0.07f, 0.12f, 0.55f), {0.5f, 0.5f}, {0, 0},
               {130.0f, 130.0f});
     Image* rIcon = MakeImage("Icon", reviveChip->transform(), IconArt::Get(Icon::Revive, 90.0f, IconStyle::Tintable),
@@ -164,7 +143,8 @@ AbilityHud* BuildAbilityHud(Car* car, float flyCenterHeight) {
     // Just over the car, under the praise and the points of the run HUD so that a revive's
     // "second chance" and a praise never cover each other; under the car on a landscape
     // screen, where the praise comes down.
-    RtlLabel* popup = MakeLabel("Ability Popup", s, "", 84.0f, {960.0f, 150.0f});
+    RtlLabel* popup = ui::OneLine(ui::Label("Ability Popup", s, "", 84.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                            {0.0f, 0.0f}, {960.0f, 150.0f}));
     popup->rectTransform()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     popup->rectTransform()->SetAnchoredPosition({0.0f, 80.0f});
     canvasGo->AddComponent<OrientationLayout>()->Add(

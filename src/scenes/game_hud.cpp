@@ -12,14 +12,13 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/texture.h"
 #include "platform/tween/animator.h"
-#include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
-#include "platform/ui/ui_tweens.h"
+#include "platform/ui/ui_kit.h"
 #include "run/button_controller.h"
 #include "run/car_game_over_trigger.h"
 #include "run/distance_progress_bar.h"
@@ -34,47 +33,6 @@ namespace rl {
 namespace {
 
 const std::string& T(TextId id) { return GameTexts::Get(id); }
-
-RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
-Image* Panel(const char* name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color) {
-    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
-    if (sprite) {
-        img->SetSprite(sprite);
-        img->SetType(Image::Type::Sliced);
-    }
-    img->SetColor(color);
-    return img;
-}
-
-RtlLabel* Text(const char* name, Transform* parent, const std::string& text, float size, const Color& color,
-               Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 box) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchorMin, anchorMax, pos, box);
-    auto* l = go->AddComponent<RtlLabel>();
-    l->fontSize = size;
-    l->alignment = TextAlignH::Center;
-    l->SetColor(color);
-    l->SetText(text);
-    return l;
-}
-
-Button* MakeButton(const char* name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
-                   const std::string& text, Vector2 pos, Vector2 size) {
-    Image* img = Panel(name, parent, sprite, color);
-    Place(img->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
-    auto* b = img->gameObject()->AddComponent<Button>();
-    RtlLabel* l = Text("Label", img->transform(), text, 54.0f, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    l->wrap = false;
-    return b;
-}
 
 void RigCar(Car* car) {
     // The run controller asks it first whether an ability survives a hit.
@@ -100,11 +58,11 @@ void RigCar(Car* car) {
 
 // Two bars on a round button.
 Button* PauseButton(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
-    Image* bg = Panel("Pause Button", hud, rounded, Color(0.08f, 0.09f, 0.15f, 0.55f));
-    Place(bg->gameObject(), {1.0f, 1.0f}, {1.0f, 1.0f}, {-90.0f, -250.0f}, {120.0f, 120.0f});
+    Image* bg = ui::Plate("Pause Button", hud, rounded, Color(0.08f, 0.09f, 0.15f, 0.55f));
+    ui::Place(bg->gameObject(), {1.0f, 1.0f}, {1.0f, 1.0f}, {-90.0f, -250.0f}, {120.0f, 120.0f});
     for (float x : {-17.0f, 17.0f}) {
-        Image* bar = Panel("Bar", bg->transform(), nullptr, Color::white());
-        Place(bar->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {18.0f, 56.0f});
+        Image* bar = ui::Plate("Bar", bg->transform(), nullptr, Color::white());
+        ui::Place(bar->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0.0f}, {18.0f, 56.0f});
         bar->raycastTarget = false;
     }
     return bg->gameObject()->AddComponent<Button>();
@@ -113,29 +71,29 @@ Button* PauseButton(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
 // The bar under the score: a track, its fill, the best-distance marker and the car icon.
 void BuildProgressBar(Transform* hud, const std::shared_ptr<Sprite>& rounded) {
     GameObject* root = CreateUiObject("Distance Progress", hud);
-    Place(root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -262.0f}, {560.0f, 60.0f});
+    ui::Place(root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -262.0f}, {560.0f, 60.0f});
     // Mirrored, so the car runs from the right towards the record as the screen reads, like
     // every other bar of the game; its caption is mirrored back.
     root->transform()->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
-    Image* track = Panel("Track", root->transform(), rounded, Color(1.0f, 1.0f, 1.0f, 0.28f));
-    Place(track->gameObject(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 14.0f});
+    Image* track = ui::Plate("Track", root->transform(), rounded, Color(1.0f, 1.0f, 1.0f, 0.28f));
+    ui::Place(track->gameObject(), {0.0f, 0.5f}, {1.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 14.0f});
     track->raycastTarget = false;
-    Image* fill = Panel("Fill", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 0.9f));
-    RectTransform* frt = Place(fill->gameObject(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    Image* fill = ui::Plate("Fill", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 0.9f));
+    RectTransform* frt = ui::Place(fill->gameObject(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     frt->SetPivot({0.0f, 0.5f});
     fill->raycastTarget = false;
-    Image* marker = Panel("Best Marker", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 1.0f));
-    RectTransform* mrt = Place(marker->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {8.0f, 44.0f});
+    Image* marker = ui::Plate("Best Marker", track->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 1.0f));
+    RectTransform* mrt = ui::Place(marker->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {8.0f, 44.0f});
     marker->raycastTarget = false;
-    Text("Best", marker->transform(), T(TextId::HudBest), 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
-         {0.5f, 1.0f}, {0.0f, 20.0f}, {140.0f, 36.0f})
+    ui::Label("Best", marker->transform(), T(TextId::HudBest), 28.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
+              {0.5f, 1.0f}, {0.0f, 20.0f}, {140.0f, 36.0f})
         ->transform()
         ->SetLocalScale(Vector3(-1.0f, 1.0f, 1.0f));
-    Image* icon = Panel("Car Icon", track->transform(), rounded, Color(0.95f, 0.3f, 0.2f, 1.0f));
-    RectTransform* irt = Place(icon->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {46.0f, 28.0f});
+    Image* icon = ui::Plate("Car Icon", track->transform(), rounded, Color(0.95f, 0.3f, 0.2f, 1.0f));
+    RectTransform* irt = ui::Place(icon->gameObject(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {46.0f, 28.0f});
     icon->raycastTarget = false;
-    Image* glass = Panel("Glass", icon->transform(), nullptr, Color(0.1f, 0.12f, 0.2f, 1.0f));
-    Place(glass->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-4.0f, 0.0f}, {16.0f, 18.0f});
+    Image* glass = ui::Plate("Glass", icon->transform(), nullptr, Color(0.1f, 0.12f, 0.2f, 1.0f));
+    ui::Place(glass->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {-4.0f, 0.0f}, {16.0f, 18.0f});
     glass->raycastTarget = false;
     auto* bar = root->AddComponent<DistanceProgressBar>();
     bar->track = track->rectTransform();
@@ -153,16 +111,18 @@ void BuildPauseControls(GameManager* gm, Transform* overlayCanvas, const std::sh
     BuildProgressBar(hud, rounded);
 
     // The overlay dims everything, the end panels included, and stops the game under it.
-    Image* overlay = Panel("Pause Panel", overlayCanvas, nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
+    Image* overlay = ui::Plate("Pause Panel", overlayCanvas, nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
     overlay->rectTransform()->StretchToParent();
-    Image* card = Panel("Pause Card", overlay->transform(), rounded, Color(0.13f, 0.16f, 0.27f, 0.98f));
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 700.0f});
-    Text("Title", card->transform(), T(TextId::PauseTitle), 80.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
-         {0.5f, 1.0f}, {0.0f, -130.0f}, {720.0f, 130.0f});
-    Button* resume = MakeButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f),
-                                T(TextId::PauseResume), {0.0f, -10.0f}, {560.0f, 150.0f});
-    Button* back = MakeButton("Back To Menu Button", card->transform(), rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
-                              T(TextId::PauseBackToMenu), {0.0f, -200.0f}, {460.0f, 120.0f});
+    Image* card = ui::Plate("Pause Card", overlay->transform(), rounded, Color(0.13f, 0.16f, 0.27f, 0.98f));
+    ui::Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {800.0f, 700.0f});
+    ui::Label("Title", card->transform(), T(TextId::PauseTitle), 80.0f, Color(1.0f, 0.84f, 0.3f, 1.0f), {0.5f, 1.0f},
+              {0.5f, 1.0f}, {0.0f, -130.0f}, {720.0f, 130.0f});
+    Button* resume =
+        ui::TextButton("Resume Button", card->transform(), rounded, Color(0.16f, 0.7f, 0.36f, 1.0f),
+                       T(TextId::PauseResume), 54.0f, {0.5f, 0.5f}, {0.0f, -10.0f}, {560.0f, 150.0f}, nullptr, 0.0f);
+    Button* back = ui::TextButton("Back To Menu Button", card->transform(), rounded, Color(0.4f, 0.42f, 0.52f, 1.0f),
+                                  T(TextId::PauseBackToMenu), 54.0f, {0.5f, 0.5f}, {0.0f, -200.0f}, {460.0f, 120.0f},
+                                  nullptr, 0.0f);
     auto* controller = gm->gameObject()->AddComponent<ButtonController>();
     controller->pauseButton = pause;
     controller->resumeButton = resume;
@@ -195,17 +155,7 @@ void BuildRunEndHud(GameManager* gm, Car* car) {
     BuildReviveOffer(gm, c, layout, rounded, close, watch);
 
     // ---- the leaving transition before a restart ----
-    Image* fade = Panel("Leaving Fade", c, nullptr, Color(0.0f, 0.0f, 0.0f, 0.0f));
-    fade->rectTransform()->StretchToParent();
-    fade->raycastTarget = false;
-    auto* uiAnim = fade->gameObject()->AddComponent<Animator>();
-    uiAnim->AddState("Running");
-    Ref<Image> fadeRef = fade;
-    uiAnim->AddState("Leaving", [fadeRef](GameObject&) {
-        Image* f = fadeRef.get();
-        return f ? UiTweens::Fade(f, 1.0f, 0.5f) : Tween();
-    });
-    uiAnim->AddTransition("Start", "Leaving", "Running");
+    Animator* uiAnim = ui::LeavingFade(c, "Running");
     gm->UIAnimator = uiAnim;
 
     BuildPauseControls(gm, c, rounded, close, watch);

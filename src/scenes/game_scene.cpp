@@ -34,6 +34,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "platform/ui/ui_kit.h"
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
 #include "profile/car_selection_service.h"
@@ -288,22 +289,6 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     return car;
 }
 
-RtlLabel* Label(const std::string& name, Transform* parent, const Vector2& anchor, const Vector2& pos, const Vector2& size,
-                float fontSize, const Color& color, TextAlignH align = TextAlignH::Center) {
-    GameObject* go = CreateUiObject(name, parent);
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetPivot(Vector2(0.5f, 0.5f));
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    auto* label = go->AddComponent<RtlLabel>();
-    label->fontSize = fontSize;
-    label->alignment = align;
-    label->wrap = false;
-    label->SetColor(color);
-    return label;
-}
-
 void BuildHud(GameManager* gm, Camera* viewCamera) {
     GameObject* canvasGo = CreateUiObject("HUD");
     canvasGo->AddComponent<Canvas>();
@@ -319,28 +304,25 @@ void BuildHud(GameManager* gm, Camera* viewCamera) {
     // Plates behind the numbers, so they read over a bright wall or a passing car.
     auto plate = Sprite::RoundedRect(36, "HUD Plate");
     const Color plateColor(0.05f, 0.06f, 0.11f, 0.42f);
-    const auto Plate = [&](const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
-        auto* img = CreateUiObject(name, c)->AddComponent<Image>();
-        img->SetSprite(plate);
-        img->SetType(Image::Type::Sliced);
-        img->SetColor(plateColor);
+    const auto plateAt = [&](const char* name, Vector2 anchor, Vector2 pos, Vector2 size) {
+        Image* img = ui::Plate(name, c, plate, plateColor);
+        ui::Place(img, anchor, anchor, pos, size);
         img->raycastTarget = false;
-        RectTransform* rt = img->rectTransform();
-        rt->SetAnchors(anchor, anchor);
-        rt->SetPivot(Vector2(0.5f, 0.5f));
-        rt->SetAnchoredPosition(pos);
-        rt->SetSizeDelta(size);
     };
-    Plate("Score plate", {0.5f, 1.0f}, {0.0f, -118.0f}, {380.0f, 176.0f});
-    Plate("Distance plate", {1.0f, 1.0f}, {-170.0f, -100.0f}, {300.0f, 136.0f});
-    Plate("Coin plate", {0.0f, 1.0f}, {170.0f, -100.0f}, {300.0f, 136.0f});
+    plateAt("Score plate", {0.5f, 1.0f}, {0.0f, -118.0f}, {380.0f, 176.0f});
+    plateAt("Distance plate", {1.0f, 1.0f}, {-170.0f, -100.0f}, {300.0f, 136.0f});
+    plateAt("Coin plate", {0.0f, 1.0f}, {170.0f, -100.0f}, {300.0f, 136.0f});
 
-    Label("Score caption", c, {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 40.0f, soft)->SetText(GameTexts::Get(TextId::HudScore));
-    gm->scoreLabel = Label("Score", c, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}, 96.0f, white);
-    Label("Distance caption", c, {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft)->SetText(GameTexts::Get(TextId::HudDistance));
-    gm->distanceLabel = Label("Distance", c, {1.0f, 1.0f}, {-170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, white);
-    RtlLabel* coinCaption = Label("Coin caption", c, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}, 36.0f, soft);
-    coinCaption->SetText(GameTexts::Get(TextId::HudCoins));
+    ui::OneLine(ui::Label("Score caption", c, GameTexts::Get(TextId::HudScore), 40.0f, soft, {0.5f, 1.0f}, {0.5f, 1.0f},
+                          {0.0f, -70.0f}, {400.0f, 60.0f}));
+    gm->scoreLabel = ui::OneLine(
+        ui::Label("Score", c, "", 96.0f, white, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -150.0f}, {500.0f, 110.0f}));
+    ui::OneLine(ui::Label("Distance caption", c, GameTexts::Get(TextId::HudDistance), 36.0f, soft, {1.0f, 1.0f},
+                          {1.0f, 1.0f}, {-170.0f, -70.0f}, {300.0f, 60.0f}));
+    gm->distanceLabel = ui::OneLine(
+        ui::Label("Distance", c, "", 50.0f, white, {1.0f, 1.0f}, {1.0f, 1.0f}, {-170.0f, -130.0f}, {320.0f, 70.0f}));
+    RtlLabel* coinCaption = ui::OneLine(ui::Label("Coin caption", c, GameTexts::Get(TextId::HudCoins), 36.0f, soft,
+                                                  {0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, -70.0f}, {300.0f, 60.0f}));
     // The coin itself in the caption's place; the word stands in without its art.
     GameObject* coinIconGo = CreateUiObject("Coin Icon", coinCaption->transform());
     EnsureRectTransform(coinIconGo)->SetSizeDelta(Vector2(64.0f, 64.0f));
@@ -348,14 +330,17 @@ void BuildHud(GameManager* gm, Camera* viewCamera) {
     coinArt->targetImage = coinIconGo->AddComponent<Image>();
     coinArt->fallbackLabel = coinCaption;
     coinArt->SetArt(CurrencyArt::Coin(64.0f));
-    gm->coinLabel = Label("Coins", c, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}, 50.0f, gold);
+    gm->coinLabel = ui::OneLine(
+        ui::Label("Coins", c, "", 50.0f, gold, {0.0f, 1.0f}, {0.0f, 1.0f}, {170.0f, -130.0f}, {320.0f, 70.0f}));
 
     // The pop-ups keep off the road ahead: the praise above the tube's far centre (beside it
     // on a wide screen), the points beside it, and the praise tilts a little, not across it.
-    gm->goodJobText = Label("Good job", c, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 120.0f}, 68.0f, gold);
-    gm->closeCallPointText = Label("Close call points", c, {0.5f, 0.5f}, {0.0f, 0.0f}, {300.0f, 100.0f}, 72.0f, white);
-    gm->closeCallPointTextBig =
-        Label("Close call points big", c, {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 400.0f}, 320.0f, white);
+    gm->goodJobText = ui::OneLine(
+        ui::Label("Good job", c, "", 68.0f, gold, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {700.0f, 120.0f}));
+    gm->closeCallPointText = ui::OneLine(ui::Label("Close call points", c, "", 72.0f, white, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                   {0.0f, 0.0f}, {300.0f, 100.0f}));
+    gm->closeCallPointTextBig = ui::OneLine(ui::Label("Close call points big", c, "", 320.0f, white, {0.5f, 0.5f},
+                                                      {0.5f, 0.5f}, {0.0f, 0.0f}, {600.0f, 400.0f}));
     gm->goodJobTiltScale = 0.2f;
     auto* placement = canvasGo->AddComponent<PopUpPlacement>();
     placement->viewCamera = viewCamera;

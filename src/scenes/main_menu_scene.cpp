@@ -20,6 +20,7 @@
 #include "garage/purchase_celebration.h"
 #include "garage/purchase_confirm_panel.h"
 #include "garage/showroom_framing.h"
+#include "menu/ad_reward_offer_builder.h"
 #include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
@@ -48,7 +49,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/slider.h"
-#include "platform/ui/ui_tweens.h"
+#include "platform/ui/ui_kit.h"
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
 #include "scenes/car_models.h"
@@ -91,79 +92,12 @@ void Landscape(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos
     g_layout->Add(EnsureRectTransform(go), {anchorMin, anchorMax, pivot, pos, size});
 }
 
-RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size,
-                     Vector2 pivot = {0.5f, 0.5f}) {
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot(pivot);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
-Image* Panel(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color) {
-    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
-    if (sprite) {
-        img->SetSprite(sprite);
-        img->SetType(Image::Type::Sliced);
-    }
-    img->SetColor(color);
-    return img;
-}
-
-RtlLabel* Text(const std::string& name, Transform* parent, const std::string& text, float size, const Color& color,
-               Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 box, TextAlignH align = TextAlignH::Center,
-               Vector2 pivot = {0.5f, 0.5f}) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchorMin, anchorMax, pos, box, pivot);
-    auto* l = go->AddComponent<RtlLabel>();
-    l->fontSize = size;
-    l->alignment = align;
-    l->SetColor(color);
-    l->SetText(text);
-    return l;
-}
-
 // Long texts shrink (down to a floor) rather than overflow their box.
 void ShrinkToFit(RtlLabel* label, float minSize) {
     auto* fit = label->gameObject()->AddComponent<LabelShrinkToFit>();
     fit->label = label;
     fit->maxFontSize = label->fontSize;
     fit->minFontSize = minSize;
-}
-
-Button* MakeButton(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
-                   const std::string& text, float fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
-                   RtlLabel** labelOut = nullptr) {
-    Image* img = Panel(name, parent, sprite, color);
-    Place(img->gameObject(), anchor, anchor, pos, size);
-    auto* b = img->gameObject()->AddComponent<Button>();
-    RtlLabel* l = Text("Label", img->transform(), text, fontSize, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-16, 0});
-    l->wrap = false;
-    l->raycastTarget = false;
-    if (labelOut) *labelOut = l;
-    return b;
-}
-
-// A display bar: a track, a fill that grows with the value from the right, as the text
-// reads, no handle; not pressable.
-Slider* MakeBar(const std::string& name, Transform* parent, const Kit& kit, const Color& fillColor, Vector2 anchorMin,
-                Vector2 anchorMax, Vector2 pos, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
-    Image* track = Panel(name, parent, kit.pill, Color(1, 1, 1, 0.14f));
-    Place(track->gameObject(), anchorMin, anchorMax, pos, size, pivot);
-    GameObject* area = CreateUiObject("Fill Area", track->transform());
-    EnsureRectTransform(area)->StretchToParent();
-    Image* fill = Panel("Fill", area->transform(), kit.pill, fillColor);
-    fill->rectTransform()->StretchToParent();
-    fill->raycastTarget = false;
-    auto* s = track->gameObject()->AddComponent<Slider>();
-    s->fillRect = fill->rectTransform();
-    s->direction = Slider::Direction::RightToLeft;
-    s->transition = Selectable::Transition::None;
-    s->navigation.mode = Navigation::Mode::None;
-    s->SetInteractable(false);
-    track->raycastTarget = false;
-    return s;
 }
 
 // The display model: the car's own body and four wheels, as on the road.
@@ -289,13 +223,13 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,
                   const std::string& glyph, const std::shared_ptr<Sprite>& artwork, float x, Image** panelOut,
                   Image** iconOut) {
-    Image* panel = Panel(name, parent, kit.pill, Color(0.0f, 0.0f, 0.0f, 0.35f));
-    Place(panel->gameObject(), {0, 1}, {0, 1}, {x, -90}, {270, 96});
+    Image* panel = ui::Plate(name, parent, kit.pill, Color(0.0f, 0.0f, 0.0f, 0.35f));
+    ui::Place(panel->gameObject(), {0, 1}, {0, 1}, {x, -90}, {270, 96});
     panel->raycastTarget = false;
-    Image* icon = Panel("Icon", panel->transform(), kit.round, iconColor);
-    Place(icon->gameObject(), {0, 0.5f}, {0, 0.5f}, {48, 0}, {76, 76});
+    Image* icon = ui::Plate("Icon", panel->transform(), kit.round, iconColor);
+    ui::Place(icon->gameObject(), {0, 0.5f}, {0, 0.5f}, {48, 0}, {76, 76});
     icon->raycastTarget = false;
-    RtlLabel* g = Text("Glyph", icon->transform(), glyph, 40, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RtlLabel* g = ui::Label("Glyph", icon->transform(), glyph, 40, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     g->wrap = false;
     // The tinted disc and its letter stand in until the currency has art of its own.
     auto* art = icon->gameObject()->AddComponent<ReplaceableIcon>();
@@ -303,7 +237,8 @@ RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, co
     art->placeholderSprite = kit.round;
     art->fallbackLabel = g;
     if (artwork) art->SetArt(artwork);
-    RtlLabel* value = Text("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
+    RtlLabel* value =
+        ui::Label("Value", panel->transform(), "0", 50, Color::white(), {0, 0}, {1, 1}, {40, 0}, {-100, 0});
     value->wrap = false;
     if (panelOut) *panelOut = panel;
     if (iconOut) *iconOut = icon;
@@ -319,13 +254,14 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     auto* garage = GameObject::Create("Garage")->AddComponent<GarageController>();
     Transform* p = panel->transform();
 
-    Button* close = MakeButton("Close Garage Button", p, kit.round, kGrey, "×", 70, {1, 1}, {-80, -210}, {110, 110});
+    Button* close =
+        ui::TextButton("Close Garage Button", p, kit.round, kGrey, "×", 70, {1, 1}, {-80, -210}, {110, 110});
     Landscape(close, {1, 1}, {1, 1}, {-70, -65}, {110, 110});
     // The arrows side by side under the front car, so one spotlight shows both.
-    Button* prev = MakeButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0.5f, 0},
-                              {-90, 1060}, {120, 120});
-    Button* next = MakeButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {0.5f, 0},
-                              {90, 1060}, {120, 120});
+    Button* prev = ui::TextButton("Previous Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "‹", 90, {0.5f, 0},
+                                  {-90, 1060}, {120, 120});
+    Button* next = ui::TextButton("Next Car Button", p, kit.round, Color(1, 1, 1, 0.16f), "›", 90, {0.5f, 0},
+                                  {90, 1060}, {120, 120});
     // Icons, not text: a right-to-left paragraph would mirror them.
     for (Button* arrow : {prev, next})
         arrow->GetComponentInChildren<RtlLabel>()->direction = TextDirection::LeftToRight;
@@ -338,39 +274,39 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     GameObject* holder = CreateUiObject("Car Card Holder", p);
     EnsureRectTransform(holder)->StretchToParent();
     Landscape(holder, {0, 0}, {1, 1}, {440, -30}, {-880, 0});
-    Image* card = Panel("Car Card", holder->transform(), kit.rounded, kCard);
-    RectTransform* cardRt = Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 530}, {1000, 800});
+    Image* card = ui::Plate("Car Card", holder->transform(), kit.rounded, kCard);
+    RectTransform* cardRt = ui::Place(card->gameObject(), {0.5f, 0}, {0.5f, 0}, {0, 530}, {1000, 800});
     Transform* c = card->transform();
-    RtlLabel* name = Text("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
-                          TextAlignH::Center, {0.5f, 1});
+    RtlLabel* name = ui::Label("Car Name", c, "", 64, Color::white(), {0, 1}, {1, 1}, {0, -20}, {-60, 84},
+                               TextAlignH::Center, {0.5f, 1});
     name->wrap = false;
     ShrinkToFit(name, 36);
-    RtlLabel* status = Text("Status", c, "", 34, kGold, {0, 1}, {1, 1}, {0, -108}, {-60, 48}, TextAlignH::Center,
-                            {0.5f, 1});
+    RtlLabel* status =
+        ui::Label("Status", c, "", 34, kGold, {0, 1}, {1, 1}, {0, -108}, {-60, 48}, TextAlignH::Center, {0.5f, 1});
     ShrinkToFit(status, 24);
 
     auto statRow = [&](const char* rowName, float top, const Color& color, RtlLabel*& labelOut) {
         GameObject* row = CreateUiObject(rowName, c);
-        Place(row, {0, 1}, {1, 1}, {0, -top}, {-80, 52}, {0.5f, 1});
-        labelOut = Text("Title", row->transform(), "", 34, kSoft, {0.56f, 0}, {1, 1}, {0, 0}, {0, 0},
-                        TextAlignH::Right);
+        ui::Place(row, {0, 1}, {1, 1}, {0, -top}, {-80, 52}, {0.5f, 1});
+        labelOut =
+            ui::Label("Title", row->transform(), "", 34, kSoft, {0.56f, 0}, {1, 1}, {0, 0}, {0, 0}, TextAlignH::Right);
         labelOut->wrap = false;
-        return MakeBar("Bar", row->transform(), kit, color, {0, 0.5f}, {0.54f, 0.5f}, {0, 0}, {0, 22});
+        return ui::DisplayBar("Bar", row->transform(), kit.pill, color, {0, 0.5f}, {0.54f, 0.5f}, {0, 0}, {0, 22});
     };
     RtlLabel *speedLabel = nullptr, *rangeLabel = nullptr, *steerLabel = nullptr;
     Slider* speed = statRow("Speed Row", 160, kBlue, speedLabel);
     Slider* range = statRow("Collection Row", 215, kGold, rangeLabel);
     Slider* steer = statRow("Steering Row", 270, kGreen, steerLabel);
     // A gap over the health caption, so a lesson's spotlight on it stays clear of the stats.
-    RtlLabel* health = Text("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -345}, {-80, 46},
-                            TextAlignH::Right, {0.5f, 1});
+    RtlLabel* health = ui::Label("Health", c, "", 34, Color::white(), {0, 1}, {1, 1}, {0, -345}, {-80, 46},
+                                 TextAlignH::Right, {0.5f, 1});
     health->wrap = false;
-    Slider* healthBar = MakeBar("Health Bar", c, kit, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1}, {0, -394},
-                                {-80, 24}, {0.5f, 1});
+    Slider* healthBar = ui::DisplayBar("Health Bar", c, kit.pill, Color(0.92f, 0.3f, 0.3f, 1), {0, 1}, {1, 1},
+                                       {0, -394}, {-80, 24}, {0.5f, 1});
 
     // Ability chips, one line from the right or two when there are many.
     GameObject* row = CreateUiObject("Abilities Row", c);
-    Place(row, {0, 0}, {1, 0}, {0, 280}, {-80, 80}, {0.5f, 0});
+    ui::Place(row, {0, 0}, {1, 0}, {0, 280}, {-80, 80}, {0.5f, 0});
     auto* layout = row->AddComponent<HorizontalLayoutGroup>();
     layout->spacing = 12;
     layout->childAlignment = TextAnchor::MiddleRight;
@@ -379,16 +315,16 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     layout->reverseArrangement = true;
     auto* abilities = row->AddComponent<GarageAbilitiesRow>();
     auto chip = [&](const char* chipName, const std::string& text, const Color& color, Icon ability) {
-        Image* bg = Panel(chipName, row->transform(), kit.pill, Color(color.r, color.g, color.b, 0.25f));
-        Place(bg->gameObject(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {210, 64});
+        Image* bg = ui::Plate(chipName, row->transform(), kit.pill, Color(color.r, color.g, color.b, 0.25f));
+        ui::Place(bg->gameObject(), {1, 0.5f}, {1, 0.5f}, {0, 0}, {210, 64});
         bg->raycastTarget = false;
-        Image* icon = Panel("Icon", bg->transform(), nullptr, Color::white());
+        Image* icon = ui::Plate("Icon", bg->transform(), nullptr, Color::white());
         icon->SetSprite(IconArt::Get(ability, 56));
         icon->SetPreserveAspect(true);
-        Place(icon->gameObject(), {1, 0.5f}, {1, 0.5f}, {-36, 0}, {48, 48});
+        ui::Place(icon->gameObject(), {1, 0.5f}, {1, 0.5f}, {-36, 0}, {48, 48});
         icon->raycastTarget = false;
         icon->gameObject()->AddComponent<LayoutElement>();
-        RtlLabel* l = Text("Label", bg->transform(), text, 30, Color::white(), {0, 0}, {1, 1}, {-34, 0}, {-84, 0});
+        RtlLabel* l = ui::Label("Label", bg->transform(), text, 30, Color::white(), {0, 0}, {1, 1}, {-34, 0}, {-84, 0});
         l->wrap = false;
         return bg->gameObject();
     };
@@ -397,21 +333,21 @@ GarageController* BuildGarage(Transform* canvas, const Kit& kit, GarageCarCarous
     abilities->reviveChip = chip("Revive Chip", T(TextId::AbilityRevive), kGreen, Icon::Revive);
     abilities->flyChip = chip("Fly Chip", T(TextId::AbilityFly), Color(0.75f, 0.5f, 1.0f, 1), Icon::Fly);
 
-    RtlLabel* price = Text("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center,
-                           {0.5f, 0});
+    RtlLabel* price =
+        ui::Label("Price", c, "", 42, kGold, {0, 0}, {1, 0}, {0, 220}, {-80, 56}, TextAlignH::Center, {0.5f, 0});
     price->wrap = false;
-    RtlLabel* repairPrice = Text("Repair Price", c, "", 34, kNut, {0, 0}, {1, 0}, {0, 176}, {-80, 46},
-                                 TextAlignH::Center, {0.5f, 0});
+    RtlLabel* repairPrice =
+        ui::Label("Repair Price", c, "", 34, kNut, {0, 0}, {1, 0}, {0, 176}, {-80, 46}, TextAlignH::Center, {0.5f, 0});
     repairPrice->wrap = false;
     RtlLabel* actionText = nullptr;
-    Button* action = MakeButton("Action Button", c, kit.rounded, kGreen, "", 52, {0.5f, 0}, {200, 95}, {440, 120},
-                                &actionText);
-    Image* tick = Panel("Selected Icon", action->transform(), kit.round, Color::white());
-    Place(tick->gameObject(), {1, 0.5f}, {1, 0.5f}, {-40, 0}, {40, 40});
+    Button* action =
+        ui::TextButton("Action Button", c, kit.rounded, kGreen, "", 52, {0.5f, 0}, {200, 95}, {440, 120}, &actionText);
+    Image* tick = ui::Plate("Selected Icon", action->transform(), kit.round, Color::white());
+    ui::Place(tick->gameObject(), {1, 0.5f}, {1, 0.5f}, {-40, 0}, {40, 40});
     tick->raycastTarget = false;
     RtlLabel* repairText = nullptr;
-    Button* repair = MakeButton("Repair Button", c, kit.rounded, kBlue, "", 46, {0.5f, 0}, {-250, 95}, {380, 120},
-                                &repairText);
+    Button* repair =
+        ui::TextButton("Repair Button", c, kit.rounded, kBlue, "", 46, {0.5f, 0}, {-250, 95}, {380, 120}, &repairText);
 
     for (Selectable* s : {static_cast<Selectable*>(action), static_cast<Selectable*>(repair),
                           static_cast<Selectable*>(close), static_cast<Selectable*>(prev),
@@ -453,55 +389,57 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
                                        RtlLabel* badgeLabel) {
     GameObject* panel = CreateUiObject("Missions Panel", canvas);
     EnsureRectTransform(panel)->StretchToParent();
-    Image* dim = Panel("Backdrop", panel->transform(), nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
+    Image* dim = ui::Plate("Backdrop", panel->transform(), nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
     dim->rectTransform()->StretchToParent();
-    Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1560});
+    Image* card = ui::Plate("Card", panel->transform(), kit.rounded, kCard);
+    ui::Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1560});
     Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 900});
     Transform* c = card->transform();
-    Text("Title", c, T(TextId::MissionsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
-         TextAlignH::Center, {0.5f, 1})->wrap = false;
-    Button* close = MakeButton("Close Missions Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
-    RtlLabel* completion = Text("Completion", c, "", 38, kGold, {0.5f, 1}, {1, 1}, {0, -160}, {-60, 54},
-                                TextAlignH::Right, {0.5f, 1});
-    RtlLabel* streak = Text("Streak", c, "", 38, kSoft, {0, 1}, {0.5f, 1}, {0, -160}, {-60, 54}, TextAlignH::Left,
-                            {0.5f, 1});
-    RtlLabel* timer = Text("Reset Timer", c, "", 36, kNut, {0, 1}, {1, 1}, {0, -222}, {-60, 50}, TextAlignH::Center,
-                           {0.5f, 1});
+    ui::Label("Title", c, T(TextId::MissionsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+              TextAlignH::Center, {0.5f, 1})
+        ->wrap = false;
+    Button* close =
+        ui::TextButton("Close Missions Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
+    RtlLabel* completion = ui::Label("Completion", c, "", 38, kGold, {0.5f, 1}, {1, 1}, {0, -160}, {-60, 54},
+                                     TextAlignH::Right, {0.5f, 1});
+    RtlLabel* streak =
+        ui::Label("Streak", c, "", 38, kSoft, {0, 1}, {0.5f, 1}, {0, -160}, {-60, 54}, TextAlignH::Left, {0.5f, 1});
+    RtlLabel* timer =
+        ui::Label("Reset Timer", c, "", 36, kNut, {0, 1}, {1, 1}, {0, -222}, {-60, 50}, TextAlignH::Center, {0.5f, 1});
     for (RtlLabel* l : {completion, streak, timer}) l->wrap = false;
 
     auto* ctl = GameObject::Create("Daily Missions")->AddComponent<DailyMissionsController>();
     for (int i = 0; i < 3; ++i) {
-        Image* cardBg = Panel("Mission " + std::to_string(i + 1), c, kit.rounded, kCardLight);
-        Place(cardBg->gameObject(), {0, 1}, {1, 1}, {0, -300.0f - 400.0f * float(i)}, {-60, 380}, {0.5f, 1});
+        Image* cardBg = ui::Plate("Mission " + std::to_string(i + 1), c, kit.rounded, kCardLight);
+        ui::Place(cardBg->gameObject(), {0, 1}, {1, 1}, {0, -300.0f - 400.0f * float(i)}, {-60, 380}, {0.5f, 1});
         // Side by side on a landscape screen, the first on the right.
         const float x0 = float(2 - i) / 3.0f;
         Landscape(cardBg, {x0, 1}, {x0 + 1.0f / 3.0f, 1}, {0, -290}, {-40, 560}, {0.5f, 1});
         Transform* m = cardBg->transform();
         auto* mc = cardBg->gameObject()->AddComponent<DailyMissionCard>();
-        mc->titleLabel = Text("Title", m, "", 46, Color::white(), {0.3f, 1}, {1, 1}, {-30, -24}, {-30, 62},
-                              TextAlignH::Right, {0.5f, 1});
-        mc->descriptionLabel = Text("Description", m, "", 34, kSoft, {0.0f, 1}, {1, 1}, {-30, -96}, {-60, 56},
-                                    TextAlignH::Right, {0.5f, 1});
-        Image* rewardBg = Panel("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
-        Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
-        Image* coin = Panel("Coin", rewardBg->transform(), nullptr, Color::white());
+        mc->titleLabel = ui::Label("Title", m, "", 46, Color::white(), {0.3f, 1}, {1, 1}, {-30, -24}, {-30, 62},
+                                   TextAlignH::Right, {0.5f, 1});
+        mc->descriptionLabel = ui::Label("Description", m, "", 34, kSoft, {0.0f, 1}, {1, 1}, {-30, -96}, {-60, 56},
+                                         TextAlignH::Right, {0.5f, 1});
+        Image* rewardBg = ui::Plate("Reward", m, kit.pill, Color(0, 0, 0, 0.3f));
+        ui::Place(rewardBg->gameObject(), {0, 1}, {0, 1}, {140, -56}, {220, 72});
+        Image* coin = ui::Plate("Coin", rewardBg->transform(), nullptr, Color::white());
         coin->SetSprite(CurrencyArt::Coin(52));
-        Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
-        mc->rewardLabel = Text("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
-        Image* track = Panel("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
-        Place(track->gameObject(), {0, 1}, {1, 1}, {0, -214}, {-60, 30}, {0.5f, 1});
-        Image* fill = Panel("Progress Fill", track->transform(), kit.pill, kGreen);
+        ui::Place(coin->gameObject(), {0, 0.5f}, {0, 0.5f}, {40, 0}, {52, 52});
+        mc->rewardLabel = ui::Label("Amount", rewardBg->transform(), "", 40, kGold, {0, 0}, {1, 1}, {30, 0}, {-70, 0});
+        Image* track = ui::Plate("Progress Track", m, kit.pill, Color(1, 1, 1, 0.14f));
+        ui::Place(track->gameObject(), {0, 1}, {1, 1}, {0, -214}, {-60, 30}, {0.5f, 1});
+        Image* fill = ui::Plate("Progress Fill", track->transform(), kit.pill, kGreen);
         fill->rectTransform()->StretchToParent();
         mc->progressFill = fill;
-        mc->progressLabel = Text("Progress", m, "", 34, Color::white(), {0.5f, 1}, {1, 1}, {-30, -158}, {-30, 46},
-                                 TextAlignH::Right, {0.5f, 1});
+        mc->progressLabel = ui::Label("Progress", m, "", 34, Color::white(), {0.5f, 1}, {1, 1}, {-30, -158}, {-30, 46},
+                                      TextAlignH::Right, {0.5f, 1});
         RtlLabel* claimText = nullptr;
-        mc->claimButton = MakeButton("Claim Button", m, kit.rounded, kGreen, "", 40, {0, 0}, {190, 70}, {320, 100},
-                                     &claimText);
+        mc->claimButton =
+            ui::TextButton("Claim Button", m, kit.rounded, kGreen, "", 40, {0, 0}, {190, 70}, {320, 100}, &claimText);
         mc->claimLabel = claimText;
-        mc->feedbackLabel = Text("Feedback", m, "", 32, kGold, {0.4f, 0}, {1, 0}, {-30, 70}, {-40, 60},
-                                 TextAlignH::Right, {0.5f, 0.5f});
+        mc->feedbackLabel = ui::Label("Feedback", m, "", 32, kGold, {0.4f, 0}, {1, 0}, {-30, 70}, {-40, 60},
+                                      TextAlignH::Right, {0.5f, 0.5f});
         // A narrow card has no room beside the button: the message goes above it.
         Landscape(mc->feedbackLabel.get(), {0, 0}, {1, 0}, {0, 175}, {-60, 60});
         for (RtlLabel* l : {mc->titleLabel.get(), mc->progressLabel.get(), mc->rewardLabel.get(), claimText})
@@ -525,47 +463,49 @@ DailyMissionsController* BuildMissions(Transform* canvas, const Kit& kit, Button
 ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* openButton) {
     GameObject* panel = CreateUiObject("Profile Panel", canvas);
     EnsureRectTransform(panel)->StretchToParent();
-    Image* dim = Panel("Backdrop", panel->transform(), nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
+    Image* dim = ui::Plate("Backdrop", panel->transform(), nullptr, Color(0.02f, 0.03f, 0.07f, 0.72f));
     dim->rectTransform()->StretchToParent();
-    Image* card = Panel("Card", panel->transform(), kit.rounded, kCard);
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1640});
+    Image* card = ui::Plate("Card", panel->transform(), kit.rounded, kCard);
+    ui::Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {1000, 1640});
     // On a landscape screen the lifetime totals stand on the right, the last run on the left.
     Landscape(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 1040});
     Transform* c = card->transform();
-    Text("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
-         TextAlignH::Center, {0.5f, 1})
+    ui::Label("Title", c, T(TextId::StatsTitle), 66, Color::white(), {0, 1}, {1, 1}, {0, -40}, {-240, 90},
+              TextAlignH::Center, {0.5f, 1})
         ->wrap = false;
-    Button* close = MakeButton("Close Profile Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
+    Button* close = ui::TextButton("Close Profile Button", c, kit.round, kGrey, "×", 70, {0, 1}, {90, -85}, {110, 110});
 
     auto* ctl = GameObject::Create("Profile Stats")->AddComponent<ProfileStatsController>();
     // Three records side by side, each with its caption.
     const TextId captions[3] = {TextId::StatsBestScore, TextId::StatsLongestRun, TextId::StatsBestDistance};
     RtlLabel* records[3];
     for (int i = 0; i < 3; ++i) {
-        Image* box = Panel(std::string("Record ") + std::to_string(i + 1), c, kit.rounded, kCardLight);
-        Place(box->gameObject(), {1.0f - float(i) / 3.0f, 1}, {1.0f - float(i) / 3.0f, 1}, {-170, -250}, {300, 170});
+        Image* box = ui::Plate(std::string("Record ") + std::to_string(i + 1), c, kit.rounded, kCardLight);
+        ui::Place(box->gameObject(), {1.0f - float(i) / 3.0f, 1}, {1.0f - float(i) / 3.0f, 1}, {-170, -250},
+                  {300, 170});
         const float x = float(5 - 2 * i) / 6.0f;
         Landscape(box, {x, 1}, {x, 1}, {0, -205}, {360, 130});
-        Text("Caption", box->transform(), T(captions[i]), 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap = false;
-        records[i] = Text("Value", box->transform(), "", 46, kGold, {0, 0}, {1, 0}, {0, 55}, {-20, 64});
+        ui::Label("Caption", box->transform(), T(captions[i]), 30, kSoft, {0, 1}, {1, 1}, {0, -40}, {-20, 44})->wrap =
+            false;
+        records[i] = ui::Label("Value", box->transform(), "", 46, kGold, {0, 0}, {1, 0}, {0, 55}, {-20, 64});
         records[i]->wrap = false;
     }
-    RtlLabel* lifeHeading = Text("Lifetime Heading", c, T(TextId::StatsLifetimeHeading), 40, Color::white(), {0, 1},
-                                 {1, 1}, {0, -350}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lifeHeading = ui::Label("Lifetime Heading", c, T(TextId::StatsLifetimeHeading), 40, Color::white(),
+                                      {0, 1}, {1, 1}, {0, -350}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
     lifeHeading->wrap = false;
     Landscape(lifeHeading, {0.5f, 1}, {1, 1}, {0, -280}, {-80, 56}, {0.5f, 1});
-    RtlLabel* lifeRight = Text("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 700},
-                               TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lifeLeft = Text("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 700},
-                              TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lastHeading = Text("Last Run Heading", c, T(TextId::StatsLastRunHeading), 40, Color::white(), {0, 1},
-                                 {1, 1}, {0, -1125}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lifeRight = ui::Label("Lifetime Right", c, "", 26, kSoft, {0.5f, 1}, {1, 1}, {0, -415}, {-50, 700},
+                                    TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lifeLeft = ui::Label("Lifetime Left", c, "", 26, kSoft, {0, 1}, {0.5f, 1}, {0, -415}, {-50, 700},
+                                   TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lastHeading = ui::Label("Last Run Heading", c, T(TextId::StatsLastRunHeading), 40, Color::white(), {0, 1},
+                                      {1, 1}, {0, -1125}, {-80, 56}, TextAlignH::Right, {0.5f, 1});
     lastHeading->wrap = false;
     Landscape(lastHeading, {0, 1}, {0.5f, 1}, {0, -280}, {-80, 56}, {0.5f, 1});
-    RtlLabel* lastRight = Text("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1190}, {-50, 420},
-                               TextAlignH::Right, {0.5f, 1});
-    RtlLabel* lastLeft = Text("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1190}, {-50, 420},
-                              TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lastRight = ui::Label("Last Run Right", c, "", 28, kSoft, {0.5f, 1}, {1, 1}, {0, -1190}, {-50, 420},
+                                    TextAlignH::Right, {0.5f, 1});
+    RtlLabel* lastLeft = ui::Label("Last Run Left", c, "", 28, kSoft, {0, 1}, {0.5f, 1}, {0, -1190}, {-50, 420},
+                                   TextAlignH::Right, {0.5f, 1});
     Landscape(lifeRight, {0.75f, 1}, {1, 1}, {0, -338}, {-50, 690}, {0.5f, 1});
     Landscape(lifeLeft, {0.5f, 1}, {0.75f, 1}, {0, -338}, {-50, 690}, {0.5f, 1});
     Landscape(lastRight, {0.25f, 1}, {0.5f, 1}, {0, -338}, {-50, 420}, {0.5f, 1});
@@ -592,27 +532,27 @@ ProfileStatsController* BuildStats(Transform* canvas, const Kit& kit, Button* op
 PurchaseConfirmPanel* BuildPurchaseConfirm(Transform* canvas, const Kit& kit) {
     GameObject* root = CreateUiObject("Purchase Confirm", canvas);
     root->GetComponent<RectTransform>()->StretchToParent();
-    Image* dim = Panel("Dim", root->transform(), nullptr, Color(0, 0, 0, 0.6f));
+    Image* dim = ui::Plate("Dim", root->transform(), nullptr, Color(0, 0, 0, 0.6f));
     dim->rectTransform()->StretchToParent();
     Button* background = dim->gameObject()->AddComponent<Button>();
-    Image* card = Panel("Card", root->transform(), kit.rounded, kCard);
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {840, 820});
+    Image* card = ui::Plate("Card", root->transform(), kit.rounded, kCard);
+    ui::Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {840, 820});
     Transform* c = card->transform();
-    RtlLabel* title = Text("Title", c, T(TextId::PurchaseConfirmTitle), 58, Color::white(), {0, 1}, {1, 1}, {0, -85},
-                           {-60, 100});
+    RtlLabel* title = ui::Label("Title", c, T(TextId::PurchaseConfirmTitle), 58, Color::white(), {0, 1}, {1, 1},
+                                {0, -85}, {-60, 100});
     title->wrap = false;
-    RtlLabel* name = Text("Car Name", c, "", 54, kGold, {0, 1}, {1, 1}, {0, -205}, {-60, 90});
+    RtlLabel* name = ui::Label("Car Name", c, "", 54, kGold, {0, 1}, {1, 1}, {0, -205}, {-60, 90});
     name->wrap = false;
     ShrinkToFit(name, 36);
-    RtlLabel* price = Text("Price", c, "", 46, Color::white(), {0, 1}, {1, 1}, {0, -318}, {-60, 70});
+    RtlLabel* price = ui::Label("Price", c, "", 46, Color::white(), {0, 1}, {1, 1}, {0, -318}, {-60, 70});
     price->wrap = false;
-    RtlLabel* balance = Text("Balance After", c, "", 38, kSoft, {0, 1}, {1, 1}, {0, -418}, {-60, 60});
+    RtlLabel* balance = ui::Label("Balance After", c, "", 38, kSoft, {0, 1}, {1, 1}, {0, -418}, {-60, 60});
     balance->wrap = false;
     // Yes on the right, as the screen reads; no beside it.
-    Button* yes = MakeButton("Yes Button", c, kit.rounded, kGreen, T(TextId::PurchaseConfirmYes), 56, {0.5f, 0},
-                             {185, 110}, {350, 130});
-    Button* no = MakeButton("No Button", c, kit.rounded, kGrey, T(TextId::PurchaseConfirmNo), 56, {0.5f, 0},
-                            {-185, 110}, {350, 130});
+    Button* yes = ui::TextButton("Yes Button", c, kit.rounded, kGreen, T(TextId::PurchaseConfirmYes), 56, {0.5f, 0},
+                                 {185, 110}, {350, 130});
+    Button* no = ui::TextButton("No Button", c, kit.rounded, kGrey, T(TextId::PurchaseConfirmNo), 56, {0.5f, 0},
+                                {-185, 110}, {350, 130});
     root->SetActive(false);
     auto* panel = root->AddComponent<PurchaseConfirmPanel>();
     panel->dim = dim;
@@ -633,18 +573,19 @@ PurchaseCelebration* BuildCelebration(Transform* canvas, const Kit& kit, GarageC
     root->GetComponent<RectTransform>()->StretchToParent();
     // The burst stands where the front car does: above the card upright, left of it on its side.
     GameObject* burst = CreateUiObject("Burst", root->transform());
-    Place(burst, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 360}, {10, 10});
+    ui::Place(burst, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 360}, {10, 10});
     Landscape(burst, {0.5f, 0.5f}, {0.5f, 0.5f}, {-430, 40}, {10, 10});
     auto* party = GameObject::Create("Celebration")->AddComponent<PurchaseCelebration>();
     const Color colors[] = {kGold, kNut, kGreen, Color(0.95f, 0.35f, 0.45f, 1), Color(0.75f, 0.5f, 1.0f, 1), Color::white()};
     for (int i = 0; i < 18; ++i) {
-        Image* piece = Panel("Piece", burst->transform(), i % 3 == 0 ? kit.round : nullptr, colors[i % 6]);
-        Place(piece->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, i % 3 == 0 ? Vector2(26, 26) : Vector2(16, 34));
+        Image* piece = ui::Plate("Piece", burst->transform(), i % 3 == 0 ? kit.round : nullptr, colors[i % 6]);
+        ui::Place(piece->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                  i % 3 == 0 ? Vector2(26, 26) : Vector2(16, 34));
         piece->raycastTarget = false;
         party->pieces.push_back(piece);
     }
-    RtlLabel* cheer = Text("Cheer", burst->transform(), T(TextId::PurchaseCelebration), 96, kGold, {0.5f, 0.5f},
-                           {0.5f, 0.5f}, {0, 0}, {520, 140});
+    RtlLabel* cheer = ui::Label("Cheer", burst->transform(), T(TextId::PurchaseCelebration), 96, kGold, {0.5f, 0.5f},
+                                {0.5f, 0.5f}, {0, 0}, {520, 140});
     cheer->wrap = false;
     cheer->raycastTarget = false;
     party->cheerLabel = cheer;
@@ -652,46 +593,6 @@ PurchaseCelebration* BuildCelebration(Transform* canvas, const Kit& kit, GarageC
     party->showroom = carousel;
     root->SetActive(false);
     return party;
-}
-
-AdRewardOfferPanel* BuildOffer(Transform* canvas, const Kit& kit) {
-    GameObject* offer = CreateUiObject("Ad Reward Offer", canvas);
-    offer->GetComponent<RectTransform>()->StretchToParent();
-    Image* dim = Panel("Dim", offer->transform(), nullptr, Color(0, 0, 0, 0.65f));
-    dim->rectTransform()->StretchToParent();
-    Button* background = dim->gameObject()->AddComponent<Button>();
-    Image* card = Panel("Card", offer->transform(), kit.rounded, kCard);
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1000});
-    Transform* c = card->transform();
-    Image* badge = Panel("Badge", c, kit.round, Color(1, 1, 1, 0.12f));
-    Place(badge->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -190}, {230, 230});
-    Image* icon = Panel("Icon", badge->transform(), kit.round, Color::white());
-    Place(icon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 160});
-    RtlLabel* iconLabel = Text("Letter", icon->transform(), "", 96, kInk, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    RtlLabel* title = Text("Title", c, "", 70, Color::white(), {0, 1}, {1, 1}, {0, -390}, {-60, 110});
-    RtlLabel* message = Text("Message", c, "", 44, Color(0.82f, 0.85f, 1, 1), {0, 1}, {1, 1}, {0, -510}, {-80, 130});
-    RtlLabel* reward = Text("Reward", c, "", 88, Color::white(), {0, 1}, {1, 1}, {0, -650}, {-60, 120});
-    RtlLabel* watchLabel = nullptr;
-    Button* watch = MakeButton("Watch", c, kit.rounded, kBlue, "", 54, {0.5f, 0}, {0, 150}, {620, 140}, &watchLabel);
-    ShrinkToFit(watchLabel, 34);  // "no advertisement now, try later" is long
-    Button* close = MakeButton("Close", c, kit.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
-    offer->SetActive(false);
-    auto* panel = offer->AddComponent<AdRewardOfferPanel>();
-    panel->dimBackground = dim;
-    panel->card = card->rectTransform();
-    panel->currencyIcon = icon;
-    panel->badgeImage = badge;
-    panel->iconLabel = iconLabel;
-    panel->coinsGlyph = CurrencyArt::Coin(160);
-    panel->nutsGlyph = CurrencyArt::Nut(160);
-    panel->titleLabel = title;
-    panel->messageLabel = message;
-    panel->rewardLabel = reward;
-    panel->watchButton = watch;
-    panel->watchLabel = watchLabel;
-    panel->closeButton = close;
-    panel->backgroundButton = background;
-    return panel;
 }
 
 void BuildMainMenu() {
@@ -731,32 +632,33 @@ void BuildMainMenu() {
     GameObject* buttons = CreateUiObject("Menu Buttons", safe);
     EnsureRectTransform(buttons)->StretchToParent();
     Transform* b = buttons->transform();
-    Image* title = Panel("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
-    Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
+    Image* title = ui::Plate("Title", b, kit.rounded, Color(0, 0, 0, 0.28f));
+    ui::Place(title->gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -250}, {720, 124});
     // On its side the screen is low: the title joins the top bar, between the balances and
     // the statistics button, and leaves the space over the car to the car.
     Landscape(title, {1, 1}, {1, 1}, {-500, -90}, {600, 110});
     title->raycastTarget = false;
-    Text("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-20, 0})
+    ui::Label("Title Text", title->transform(), T(TextId::MenuTitle), 68, Color::white(), {0, 0}, {1, 1}, {0, 0},
+              {-20, 0})
         ->wrap = false;
-    Button* profile = MakeButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), T(TextId::MenuStatsButton), 36,
-                                 {1, 1}, {-95, -90}, {130, 130});
+    Button* profile = ui::TextButton("Profile Button", b, kit.round, Color(1, 1, 1, 0.16f), T(TextId::MenuStatsButton),
+                                     36, {1, 1}, {-95, -90}, {130, 130});
 
     RtlLabel* playText = nullptr;
-    Button* play = MakeButton("Play Button", b, kit.rounded, kGreen, T(TextId::MenuPlay), 70, {0.5f, 0}, {0, 410},
-                              {640, 170}, &playText);
-    Button* garageButton = MakeButton("Garage Button", b, kit.rounded, kBlue, T(TextId::MenuGarage), 50, {0.5f, 0},
-                                      {310, 200}, {300, 140});
-    Button* missionsButton = MakeButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
-                                        T(TextId::MenuMissions), 46, {0.5f, 0}, {0, 200}, {300, 140});
+    Button* play = ui::TextButton("Play Button", b, kit.rounded, kGreen, T(TextId::MenuPlay), 70, {0.5f, 0}, {0, 410},
+                                  {640, 170}, &playText);
+    Button* garageButton = ui::TextButton("Garage Button", b, kit.rounded, kBlue, T(TextId::MenuGarage), 50, {0.5f, 0},
+                                          {310, 200}, {300, 140});
+    Button* missionsButton = ui::TextButton("Missions Button", b, kit.rounded, Color(0.85f, 0.45f, 0.2f, 1),
+                                            T(TextId::MenuMissions), 46, {0.5f, 0}, {0, 200}, {300, 140});
     RtlLabel* soundText = nullptr;
-    Button* sound = MakeButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0}, {-310, 200},
-                               {300, 140}, &soundText);
+    Button* sound = ui::TextButton("Sound Button", b, kit.rounded, kGrey, T(TextId::MenuSound), 50, {0.5f, 0},
+                                   {-310, 200}, {300, 140}, &soundText);
     // A speaker with its waves while the sound is on, crossed out while it is off; the
     // word stands in for whichever has no art.
     auto soundIcon = [&](const char* name, Icon drawing) {
-        Image* img = Panel(name, sound->transform(), nullptr, Color::white());
-        Place(img->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {116, 116});
+        Image* img = ui::Plate(name, sound->transform(), nullptr, Color::white());
+        ui::Place(img->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {116, 116});
         img->raycastTarget = false;
         auto* art = img->gameObject()->AddComponent<ReplaceableIcon>();
         art->targetImage = img;
@@ -766,10 +668,11 @@ void BuildMainMenu() {
     };
     Image* soundOn = soundIcon("Sound On", Icon::SoundOn);
     Image* muteLine = soundIcon("Mute Line", Icon::SoundOff);
-    Image* badge = Panel("Mission Badge", missionsButton->transform(), kit.round, Color(0.92f, 0.2f, 0.25f, 1));
-    Place(badge->gameObject(), {1, 1}, {1, 1}, {-14, -10}, {64, 64});
+    Image* badge = ui::Plate("Mission Badge", missionsButton->transform(), kit.round, Color(0.92f, 0.2f, 0.25f, 1));
+    ui::Place(badge->gameObject(), {1, 1}, {1, 1}, {-14, -10}, {64, 64});
     badge->raycastTarget = false;
-    RtlLabel* badgeLabel = Text("Count", badge->transform(), "", 36, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RtlLabel* badgeLabel =
+        ui::Label("Count", badge->transform(), "", 36, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
     badgeLabel->wrap = false;
 
     // ---- panels, over the menu in this order ----
@@ -779,37 +682,26 @@ void BuildMainMenu() {
     ProfileStatsController* stats = BuildStats(canvas, kit, profile);
     garage->celebration = BuildCelebration(canvas, kit, carousel);
     garage->confirmPanel = BuildPurchaseConfirm(canvas, kit);
-    offer = BuildOffer(canvas, kit);
+    offer = BuildAdRewardOfferPanel(canvas, {kit.rounded, kit.round, CurrencyArt::Coin(160), CurrencyArt::Nut(160)});
     garage->adOfferPanel = offer;
 
     // ---- the consent question, asked once ----
-    Image* consentBg = Panel("Consent Backdrop", canvas, nullptr, Color(0.01f, 0.02f, 0.05f, 0.9f));
+    Image* consentBg = ui::Plate("Consent Backdrop", canvas, nullptr, Color(0.01f, 0.02f, 0.05f, 0.9f));
     consentBg->rectTransform()->StretchToParent();
-    Image* consent = Panel("Consent Card", consentBg->transform(), kit.rounded, kCard);
-    Place(consent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 820});
+    Image* consent = ui::Plate("Consent Card", consentBg->transform(), kit.rounded, kCard);
+    ui::Place(consent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {920, 820});
     Transform* cc = consent->transform();
-    Text("Title", cc, T(TextId::ConsentTitle), 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap = false;
-    Text("Question", cc,
-         T(TextId::ConsentQuestion), 42, kSoft,
-         {0, 0.5f}, {1, 0.5f}, {0, 60}, {-110, 300});
-    Button* agree = MakeButton("Consent True Button", cc, kit.rounded, kGreen, T(TextId::ConsentAgree), 52, {0.5f, 0},
-                               {190, 120}, {340, 130});
-    Button* decline = MakeButton("Consent False Button", cc, kit.rounded, kGrey, T(TextId::ConsentDecline), 52,
-                                 {0.5f, 0}, {-190, 120}, {340, 130});
+    ui::Label("Title", cc, T(TextId::ConsentTitle), 62, Color::white(), {0, 1}, {1, 1}, {0, -110}, {-80, 100})->wrap =
+        false;
+    ui::Label("Question", cc, T(TextId::ConsentQuestion), 42, kSoft, {0, 0.5f}, {1, 0.5f}, {0, 60}, {-110, 300});
+    Button* agree = ui::TextButton("Consent True Button", cc, kit.rounded, kGreen, T(TextId::ConsentAgree), 52,
+                                   {0.5f, 0}, {190, 120}, {340, 130});
+    Button* decline = ui::TextButton("Consent False Button", cc, kit.rounded, kGrey, T(TextId::ConsentDecline), 52,
+                                     {0.5f, 0}, {-190, 120}, {340, 130});
     consentBg->gameObject()->SetActive(false);
 
     // ---- the leaving transition ----
-    Image* fade = Panel("Leaving Fade", canvas, nullptr, Color(0, 0, 0, 0));
-    fade->rectTransform()->StretchToParent();
-    fade->raycastTarget = false;
-    auto* anim = fade->gameObject()->AddComponent<Animator>();
-    anim->AddState("Menu");
-    Ref<Image> fadeRef = fade;
-    anim->AddState("Leaving", [fadeRef](GameObject&) {
-        Image* f = fadeRef.get();
-        return f ? UiTweens::Fade(f, 1.0f, 0.5f) : Tween();
-    });
-    anim->AddTransition("Start", "Leaving", "Menu");
+    Animator* anim = ui::LeavingFade(canvas, "Menu");
 
     menu->UIAnimator = anim;
     // The menu has a play button: a tap on the showroom or the background starts nothing.

@@ -12,6 +12,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "platform/ui/ui_kit.h"
 #include "platform/ui/ui_tweens.h"
 #include "run/game_manager.h"
 #include "run/resume_countdown.h"
@@ -28,51 +29,8 @@ const Color kCard(0.13f, 0.16f, 0.27f, 0.98f);
 const Color kGreen(0.16f, 0.7f, 0.36f, 1.0f);
 const Color kGrey(0.4f, 0.42f, 0.52f, 1.0f);
 const Color kBlue(0.25f, 0.55f, 0.98f, 1.0f);
-
-RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
-Image* Panel(const char* name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
-             Image::Type type = Image::Type::Sliced) {
-    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
-    if (sprite) {
-        img->SetSprite(sprite);
-        img->SetType(type);
-    }
-    img->SetColor(color);
-    return img;
-}
-
-RtlLabel* Text(const char* name, Transform* parent, const std::string& text, float size, const Color& color,
-               Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 box) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchorMin, anchorMax, pos, box);
-    auto* l = go->AddComponent<RtlLabel>();
-    l->fontSize = size;
-    l->alignment = TextAlignH::Center;
-    l->SetColor(color);
-    l->SetText(text);
-    return l;
-}
-
-Button* MakeButton(const char* name, Transform* parent, const std::shared_ptr<Sprite>& sprite, const Color& color,
-                   const std::string& text, float fontSize, Vector2 anchor, Vector2 pos, Vector2 size,
-                   RtlLabel** labelOut = nullptr) {
-    Image* img = Panel(name, parent, sprite, color);
-    Place(img->gameObject(), anchor, anchor, pos, size);
-    auto* b = img->gameObject()->AddComponent<Button>();
-    RtlLabel* l = Text("Label", img->transform(), text, fontSize, Color::white(), {0, 0}, {1, 1}, {0, 0}, {-24, 0});
-    l->wrap = false;
-    l->raycastTarget = false;
-    if (labelOut) *labelOut = l;
-    return b;
-}
+// The end panels' buttons keep their words a little further from the edges.
+constexpr float kButtonPadding = 12.0f;
 
 // Where a child of a card goes on a landscape screen, anchored at the card's centre.
 void Landscape(OrientationLayout* layout, Component* c, Vector2 pos, Vector2 size) {
@@ -88,30 +46,32 @@ void BuildGameOverPanel(GameManager* gm, Transform* canvas, OrientationLayout* l
     EnsureRectTransform(over)->StretchToParent();
     auto* overGroup = over->AddComponent<CanvasGroup>();
     // The backdrop takes the taps that miss the buttons: nothing under the panel answers them.
-    Image* dim = Panel("Backdrop", over->transform(), nullptr, Color(0.03f, 0.04f, 0.08f, 0.62f));
+    Image* dim = ui::Plate("Backdrop", over->transform(), nullptr, Color(0.03f, 0.04f, 0.08f, 0.62f));
     dim->rectTransform()->StretchToParent();
-    Image* card = Panel("Card", over->transform(), rounded, kCard);
-    Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 20.0f}, {900.0f, 1440.0f});
+    Image* card = ui::Plate("Card", over->transform(), rounded, kCard);
+    ui::Place(card->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 20.0f}, {900.0f, 1440.0f});
     Transform* ct = card->transform();
-    Image* header = Panel("Header", ct, rounded, Color(0.9f, 0.22f, 0.16f, 1.0f));
-    Place(header->gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -110.0f}, {780.0f, 150.0f});
-    Text("Title", header->transform(), T(TextId::GameOverTitle), 80.0f, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Image* header = ui::Plate("Header", ct, rounded, Color(0.9f, 0.22f, 0.16f, 1.0f));
+    ui::Place(header->gameObject(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -110.0f}, {780.0f, 150.0f});
+    ui::Label("Title", header->transform(), T(TextId::GameOverTitle), 80.0f, Color::white(), {0, 0}, {1, 1}, {0, 0},
+              {0, 0});
     // Eight lines of summary (nine with a new record) between the header and the bests.
-    gm->runSummaryLabel = Text("Summary", ct, "", 44.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {0.0f, 165.0f}, {780.0f, 700.0f});
+    gm->runSummaryLabel = ui::Label("Summary", ct, "", 44.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                    {0.0f, 165.0f}, {780.0f, 700.0f});
     gm->runSummaryLabel->lineSpacing = 0.8f;
-    gm->gameOverBestLabel = Text("Best", ct, "", 40.0f, kGold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 430.0f},
-                                 {780.0f, 170.0f});
+    gm->gameOverBestLabel =
+        ui::Label("Best", ct, "", 40.0f, kGold, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 430.0f}, {780.0f, 170.0f});
     gm->gameOverBestLabel->lineSpacing = 0.85f;
 
     // The buttons, the main one on the right as the screen reads; the coin offer over them.
     RtlLabel* doubleLabel = nullptr;
-    Button* doubleCoins = MakeButton("Double Coins Button", ct, rounded, kBlue, T(TextId::GameOverDoubleCoins), 44.0f,
-                                     {0.5f, 0.0f}, {0.0f, 275.0f}, {760.0f, 120.0f}, &doubleLabel);
-    Button* again = MakeButton("Again Button", ct, rounded, kGreen, T(TextId::GameOverAgain), 60.0f, {0.5f, 0.0f},
-                               {195.0f, 115.0f}, {390.0f, 140.0f});
-    Button* menu = MakeButton("Menu Button", ct, rounded, kGrey, T(TextId::GameOverMenu), 52.0f, {0.5f, 0.0f},
-                              {-215.0f, 115.0f}, {330.0f, 140.0f});
+    Button* doubleCoins =
+        ui::TextButton("Double Coins Button", ct, rounded, kBlue, T(TextId::GameOverDoubleCoins), 44.0f, {0.5f, 0.0f},
+                       {0.0f, 275.0f}, {760.0f, 120.0f}, &doubleLabel, kButtonPadding);
+    Button* again = ui::TextButton("Again Button", ct, rounded, kGreen, T(TextId::GameOverAgain), 60.0f, {0.5f, 0.0f},
+                                   {195.0f, 115.0f}, {390.0f, 140.0f}, nullptr, kButtonPadding);
+    Button* menu = ui::TextButton("Menu Button", ct, rounded, kGrey, T(TextId::GameOverMenu), 52.0f, {0.5f, 0.0f},
+                                  {-215.0f, 115.0f}, {330.0f, 140.0f}, nullptr, kButtonPadding);
     Ref<GameManager> gmRef = gm;
     again->onClick.Subscribe([gmRef] {
         if (GameManager* g = gmRef.get()) g->PlayAgain();
@@ -167,42 +127,42 @@ void BuildGameOverPanel(GameManager* gm, Transform* canvas, OrientationLayout* l
 
 void BuildReviveOffer(GameManager* gm, Transform* canvas, OrientationLayout* layout,
                       const std::shared_ptr<Sprite>& rounded, Button*& close, Button*& watch) {
-    Image* reviveBg = Panel("Revive Backdrop", canvas, nullptr, Color(0.02f, 0.03f, 0.06f, 0.7f));
+    Image* reviveBg = ui::Plate("Revive Backdrop", canvas, nullptr, Color(0.02f, 0.03f, 0.06f, 0.7f));
     reviveBg->rectTransform()->StretchToParent();
-    Image* reviveCard = Panel("Revive Card", canvas, rounded, kCard);
-    Place(reviveCard->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 1120.0f});
+    Image* reviveCard = ui::Plate("Revive Card", canvas, rounded, kCard);
+    ui::Place(reviveCard->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {880.0f, 1120.0f});
     Transform* rt = reviveCard->transform();
-    RtlLabel* title = Text("Title", rt, T(TextId::ReviveTitle), 84.0f, kGold, {0.5f, 0.5f}, {0.5f, 0.5f},
-                           {0.0f, 450.0f}, {780.0f, 140.0f});
+    RtlLabel* title = ui::Label("Title", rt, T(TextId::ReviveTitle), 84.0f, kGold, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                {0.0f, 450.0f}, {780.0f, 140.0f});
 
     // The time left: a ring that empties clockwise round the seconds, in the card's gold.
     auto disc = Sprite::RoundedRect(64, "Disc");
-    Image* track = Panel("Countdown", rt, disc, Color(1.0f, 1.0f, 1.0f, 0.14f), Image::Type::Simple);
-    Place(track->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 250.0f}, {210.0f, 210.0f});
+    Image* track = ui::Plate("Countdown", rt, disc, Color(1.0f, 1.0f, 1.0f, 0.14f), Image::Type::Simple);
+    ui::Place(track->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 250.0f}, {210.0f, 210.0f});
     track->raycastTarget = false;
-    Image* ring = Panel("Ring", track->transform(), disc, kGold, Image::Type::Filled);
+    Image* ring = ui::Plate("Ring", track->transform(), disc, kGold, Image::Type::Filled);
     ring->rectTransform()->StretchToParent();
     ring->SetFillMethod(Image::FillMethod::Radial360);
     ring->SetFillOrigin(Image::Radial360Top);
     ring->SetFillClockwise(false);  // it empties clockwise, as a clock's hand goes
     ring->SetFillAmount(1.0f);
     ring->raycastTarget = false;
-    Image* hole = Panel("Hole", track->transform(), disc, kCard, Image::Type::Simple);
-    Place(hole->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {164.0f, 164.0f});
+    Image* hole = ui::Plate("Hole", track->transform(), disc, kCard, Image::Type::Simple);
+    ui::Place(hole->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {164.0f, 164.0f});
     hole->raycastTarget = false;
-    RtlLabel* seconds = Text("Seconds", track->transform(), "", 88.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                             {0.0f, 0.0f}, {150.0f, 130.0f});
+    RtlLabel* seconds = ui::Label("Seconds", track->transform(), "", 88.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                  {0.0f, 0.0f}, {150.0f, 130.0f});
     seconds->wrap = false;
     seconds->raycastTarget = false;
     gm->reviveCountdownRing = ring;
     gm->reviveCountdownLabel = seconds;
 
-    RtlLabel* offer = Text("Offer", rt, T(TextId::ReviveOffer), 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                           {0.0f, 20.0f}, {760.0f, 240.0f});
-    watch = MakeButton("Watch Ad Button", rt, rounded, kGreen, T(TextId::OfferWatch), 54.0f, {0.5f, 0.5f},
-                       {0.0f, -210.0f}, {620.0f, 150.0f});
-    close = MakeButton("Close Revive Button", rt, rounded, kGrey, T(TextId::ReviveDecline), 54.0f, {0.5f, 0.5f},
-                       {0.0f, -410.0f}, {460.0f, 120.0f});
+    RtlLabel* offer = ui::Label("Offer", rt, T(TextId::ReviveOffer), 54.0f, Color::white(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                {0.0f, 20.0f}, {760.0f, 240.0f});
+    watch = ui::TextButton("Watch Ad Button", rt, rounded, kGreen, T(TextId::OfferWatch), 54.0f, {0.5f, 0.5f},
+                           {0.0f, -210.0f}, {620.0f, 150.0f}, nullptr, kButtonPadding);
+    close = ui::TextButton("Close Revive Button", rt, rounded, kGrey, T(TextId::ReviveDecline), 54.0f, {0.5f, 0.5f},
+                           {0.0f, -410.0f}, {460.0f, 120.0f}, nullptr, kButtonPadding);
     // On its side the card is wide and low: the ring on the left, the offer on the right.
     if (layout) {
         Landscape(layout, reviveCard, {0.0f, 0.0f}, {1500.0f, 900.0f});
@@ -227,12 +187,12 @@ ResumeCountdown* BuildResumeCountdown(Transform* canvas, const std::shared_ptr<S
     EnsureRectTransform(holder)->StretchToParent();
     auto* count = holder->AddComponent<ResumeCountdown>();
     // A round plate keeps the digit readable over any road.
-    Image* plate = Panel("Plate", holder->transform(), rounded, Color(0.05f, 0.06f, 0.12f, 0.6f));
+    Image* plate = ui::Plate("Plate", holder->transform(), rounded, Color(0.05f, 0.06f, 0.12f, 0.6f));
     // Over the middle of the tube, clear of the score and the distance bar.
-    Place(plate->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {300.0f, 300.0f});
+    ui::Place(plate->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 40.0f}, {300.0f, 300.0f});
     plate->raycastTarget = false;
-    RtlLabel* digit = Text("Digit", plate->transform(), "", 200.0f, kGold, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f},
-                           {260.0f, 260.0f});
+    RtlLabel* digit = ui::Label("Digit", plate->transform(), "", 200.0f, kGold, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                {0.0f, 0.0f}, {260.0f, 260.0f});
     digit->wrap = false;
     digit->raycastTarget = false;
     count->label = digit;

@@ -16,36 +16,11 @@
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/safe_area_fitter.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_kit.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace rl {
 namespace {
-
-RectTransform* Box(Transform* parent, const char* name, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos,
-                   Vector2 size) {
-    RectTransform* rt = CreateUiObject(name, parent)->GetComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
-Image* Card(Transform* parent, const char* name, const std::shared_ptr<Sprite>& sprite, Color color) {
-    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
-    img->SetSprite(sprite);
-    img->SetType(Image::Type::Sliced);
-    img->SetColor(color);
-    return img;
-}
-
-RtlLabel* Label(Transform* parent, const char* name, const std::string& text, float size, Color color) {
-    RtlLabel* l = CreateUiObject(name, parent)->AddComponent<RtlLabel>();
-    l->rectTransform()->StretchToParent();
-    l->fontSize = size;
-    l->SetColor(color);
-    l->SetText(text);
-    return l;
-}
 
 // Counts presses and shows the slider's value, in Persian.
 class UiDemoController final : public Component {
@@ -95,7 +70,7 @@ void BuildUiDemo() {
     safe->gameObject()->AddComponent<SafeAreaFitter>();
 
     // The panel fades and slides in.
-    Image* panel = Card(safe->transform(), "Panel", rounded, Color(0.13f, 0.16f, 0.27f, 0.96f));
+    Image* panel = ui::Plate("Panel", safe->transform(), rounded, Color(0.13f, 0.16f, 0.27f, 0.96f));
     RectTransform* prt = panel->rectTransform();
     prt->SetAnchors({0.08f, 0.3f}, {0.92f, 0.7f});
     prt->SetSizeDelta({0, 0});
@@ -105,49 +80,44 @@ void BuildUiDemo() {
     prt->SetAnchoredPosition({0, -80});
     UiTweens::AnchorPos(prt, {0, 0}, 0.5f).SetEase(Ease::OutBack).SetUpdate(true);
 
-    Image* header = Card(panel->transform(), "Header", rounded, Color(1.0f, 0.82f, 0.2f, 1));
-    RectTransform* hrt = header->rectTransform();
-    hrt->SetAnchors({0, 1}, {1, 1});
-    hrt->SetPivot({0.5f, 1});
-    hrt->SetAnchoredPosition({0, -30});
-    hrt->SetSizeDelta({-60, 150});
-    RtlLabel* score = Label(header->transform(), "Score", "امتیاز: 1250", 72, Color(0.12f, 0.1f, 0.2f, 1));
+    Image* header = ui::Plate("Header", panel->transform(), rounded, Color(1.0f, 0.82f, 0.2f, 1));
+    ui::Place(header, {0, 1}, {1, 1}, {0, -30}, {-60, 150}, {0.5f, 1});
+    RtlLabel* score = ui::Label("Score", header->transform(), "امتیاز: 1250", 72, Color(0.12f, 0.1f, 0.2f, 1), {0, 0},
+                                {1, 1}, {0, 0}, {0, 0}, TextAlignH::Right);
 
-    RectTransform* recordBox = Box(panel->transform(), "Record", {0, 1}, {1, 1}, {0, -260}, {-80, 110});
-    RtlLabel* record = Label(recordBox->transform(), "Record Label", "رکورد جدید ثبت شد!", 60,
-                             Color(0.55f, 0.95f, 0.6f, 1));
+    RectTransform* recordBox =
+        ui::Place(CreateUiObject("Record", panel->transform()), {0, 1}, {1, 1}, {0, -260}, {-80, 110});
+    RtlLabel* record = ui::Label("Record Label", recordBox->transform(), "رکورد جدید ثبت شد!", 60,
+                                 Color(0.55f, 0.95f, 0.6f, 1), {0, 0}, {1, 1}, {0, 0}, {0, 0}, TextAlignH::Right);
 
-    RectTransform* volumeBox = Box(panel->transform(), "Volume", {0, 0.5f}, {1, 0.5f}, {0, -40}, {-80, 80});
-    RtlLabel* volume = Label(volumeBox->transform(), "Volume Label", "صدا", 48, Color(0.9f, 0.92f, 1, 1));
+    RectTransform* volumeBox =
+        ui::Place(CreateUiObject("Volume", panel->transform()), {0, 0.5f}, {1, 0.5f}, {0, -40}, {-80, 80});
+    RtlLabel* volume = ui::Label("Volume Label", volumeBox->transform(), "صدا", 48, Color(0.9f, 0.92f, 1, 1), {0, 0},
+                                 {1, 1}, {0, 0}, {0, 0}, TextAlignH::Right);
 
     // Slider: a track, a fill from the right (a Persian screen reads right to left) and a handle.
-    Image* track = Card(panel->transform(), "Slider", rounded, Color(0.3f, 0.34f, 0.5f, 1));
-    RectTransform* trt = track->rectTransform();
-    trt->SetAnchors({0.1f, 0.5f}, {0.9f, 0.5f});
-    trt->SetAnchoredPosition({0, -140});
-    trt->SetSizeDelta({0, 36});
+    Image* track = ui::Plate("Slider", panel->transform(), rounded, Color(0.3f, 0.34f, 0.5f, 1));
+    ui::Place(track, {0.1f, 0.5f}, {0.9f, 0.5f}, {0, -140}, {0, 36});
     Slider* slider = track->gameObject()->AddComponent<Slider>();
-    RectTransform* fillArea = Box(track->transform(), "Fill Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Image* fill = Card(fillArea->transform(), "Fill", rounded, Color(1.0f, 0.55f, 0.25f, 1));
+    RectTransform* fillArea =
+        ui::Place(CreateUiObject("Fill Area", track->transform()), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Image* fill = ui::Plate("Fill", fillArea->transform(), rounded, Color(1.0f, 0.55f, 0.25f, 1));
     fill->rectTransform()->SetSizeDelta({0, 0});
     fill->raycastTarget = false;
-    RectTransform* handleArea = Box(track->transform(), "Handle Area", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Image* handle = Card(handleArea->transform(), "Handle", rounded, Color::white());
+    RectTransform* handleArea =
+        ui::Place(CreateUiObject("Handle Area", track->transform()), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    Image* handle = ui::Plate("Handle", handleArea->transform(), rounded, Color::white());
     handle->rectTransform()->SetSizeDelta({64, 64});
     slider->fillRect = fill->rectTransform();
     slider->handleRect = handle->rectTransform();
     slider->direction = Slider::Direction::RightToLeft;
     slider->SetValue(0.6f);
 
-    Image* buttonImage = Card(panel->transform(), "Button", rounded, Color(0.25f, 0.65f, 1.0f, 1));
-    RectTransform* brt = buttonImage->rectTransform();
-    brt->SetAnchors({0.5f, 0}, {0.5f, 0});
-    brt->SetPivot({0.5f, 0});
-    brt->SetAnchoredPosition({0, 50});
-    brt->SetSizeDelta({520, 140});
+    Image* buttonImage = ui::Plate("Button", panel->transform(), rounded, Color(0.25f, 0.65f, 1.0f, 1));
+    ui::Place(buttonImage, {0.5f, 0}, {0.5f, 0}, {0, 50}, {520, 140}, {0.5f, 0});
     Button* button = buttonImage->gameObject()->AddComponent<Button>();
-    Label(buttonImage->transform(), "Button Label", "10 امتیاز بیشتر", 56, Color::white())->alignment =
-        TextAlignH::Center;
+    ui::Label("Button Label", buttonImage->transform(), "10 امتیاز بیشتر", 56, Color::white(), {0, 0}, {1, 1}, {0, 0},
+              {0, 0});
 
     auto* ctl = root->AddComponent<UiDemoController>();
     ctl->scoreLabel = score;

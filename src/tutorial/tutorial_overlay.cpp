@@ -16,6 +16,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/safe_area_fitter.h"
+#include "platform/ui/ui_kit.h"
 #include "tutorial/tutorial_spotlight.h"
 
 namespace rl {
@@ -325,15 +326,6 @@ std::shared_ptr<Sprite> CharacterSprite(const std::string& pose) {
     return Sprite::Create(tex, 0, 0, float(n), float(n));
 }
 
-RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos, Vector2 size) {
-    RectTransform* rt = EnsureRectTransform(go);
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot(pivot);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
 }  // namespace
 
 TutorialOverlay* BuildTutorialOverlay() {
@@ -353,7 +345,7 @@ TutorialOverlay* BuildTutorialOverlay() {
     spot->SetColor(Color(0.02f, 0.03f, 0.07f, 0.74f));
 
     GameObject* frameGo = CreateUiObject("Focus Frame", root->transform());
-    Place(frameGo, Vector2(0.5f), Vector2(0.5f), Vector2(0.5f), Vector2(0.0f), Vector2(100.0f));
+    ui::Place(frameGo, Vector2(0.5f), Vector2(0.5f), Vector2(0.0f), Vector2(100.0f));
     auto* frame = frameGo->AddComponent<TutorialFocusFrame>();
     frame->SetColor(Color(1.0f, 0.84f, 0.3f, 1.0f));
     frameGo->SetActive(false);
@@ -363,25 +355,20 @@ TutorialOverlay* BuildTutorialOverlay() {
     safe->AddComponent<SafeAreaFitter>();
 
     auto rounded = Sprite::RoundedRect(36, "Tutorial Rounded");
-    GameObject* dialogGo = CreateUiObject("Dialog", safe->transform());
-    RectTransform* dialog = Place(dialogGo, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f),
-                                  Vector2(0.0f, 40.0f), Vector2(1000.0f, 410.0f));
-    auto* card = dialogGo->AddComponent<Image>();
-    card->SetSprite(rounded);
-    card->SetType(Image::Type::Sliced);
-    card->SetColor(Color(0.11f, 0.14f, 0.25f, 0.97f));
+    Image* card = ui::Plate("Dialog", safe->transform(), rounded, Color(0.11f, 0.14f, 0.25f, 0.97f));
+    RectTransform* dialog = ui::Place(card, Vector2(0.5f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.0f, 40.0f),
+                                      Vector2(1000.0f, 410.0f), Vector2(0.5f, 0.0f));
     card->raycastTarget = false;  // every press belongs to the spotlight
+    GameObject* dialogGo = card->gameObject();
 
-    GameObject* accent = CreateUiObject("Accent", dialogGo->transform());
-    Place(accent, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 1.0f), Vector2(0.0f), Vector2(-72.0f, 8.0f));
-    auto* accentImg = accent->AddComponent<Image>();
-    accentImg->SetColor(Color(1.0f, 0.84f, 0.3f, 0.9f));
-    accentImg->raycastTarget = false;
+    Image* accent = ui::Plate("Accent", dialogGo->transform(), nullptr, Color(1.0f, 0.84f, 0.3f, 0.9f));
+    ui::Place(accent, Vector2(0.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.0f), Vector2(-72.0f, 8.0f),
+              Vector2(0.5f, 1.0f));
+    accent->raycastTarget = false;
 
     // The guide stands at the panel's right edge, where Persian lines begin, and rises above it.
     GameObject* charGo = CreateUiObject("Character", dialogGo->transform());
-    Place(charGo, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(0.5f, 0.5f), Vector2(-120.0f, -40.0f),
-          Vector2(230.0f, 230.0f));
+    ui::Place(charGo, Vector2(1.0f, 1.0f), Vector2(1.0f, 1.0f), Vector2(-120.0f, -40.0f), Vector2(230.0f, 230.0f));
     auto* charImg = charGo->AddComponent<Image>();
     charImg->SetPreserveAspect(true);
     charImg->raycastTarget = false;
@@ -399,8 +386,8 @@ TutorialOverlay* BuildTutorialOverlay() {
     msg->SetColor(Color::white());
 
     GameObject* hintGo = CreateUiObject("Hint", dialogGo->transform());
-    Place(hintGo, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(0.5f, 0.0f), Vector2(0.0f, 22.0f),
-          Vector2(-88.0f, 56.0f));
+    ui::Place(hintGo, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(0.0f, 22.0f), Vector2(-88.0f, 56.0f),
+              Vector2(0.5f, 0.0f));
     auto* hintGroup = hintGo->AddComponent<CanvasGroup>();
     auto* hint = hintGo->AddComponent<RtlLabel>();
     hint->fontSize = 34.0f;
