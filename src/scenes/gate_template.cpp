@@ -6,7 +6,7 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
-#include "run/gate.h"
+#include "world/gate.h"
 #include "scenes/model_builder.h"
 #include "scenes/procedural_textures.h"
 #include "scenes/road_templates.h"

@@ -10,7 +10,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 #include "scenes/model_builder.h"
 #include "scenes/procedural_textures.h"
 #include "scenes/road_templates.h"

@@ -28,7 +28,7 @@
 #include "profile/player_profile.h"
 #include "run/car_game_over_trigger.h"
 #include "run/game_manager.h"
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 #include "world/basic_movement.h"
 
 namespace rl::test {

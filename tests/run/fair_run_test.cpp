@@ -18,8 +18,8 @@
 #include "platform/physics/rigidbody.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
-#include "run/gate.h"
-#include "run/obstacle.h"
+#include "world/gate.h"
+#include "world/obstacle.h"
 #include "world/road_layers.h"
 #include "world/world_generator.h"
 

@@ -8,7 +8,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
-#include "run/gate.h"
+#include "world/gate.h"
 
 namespace rl::test {
 namespace {

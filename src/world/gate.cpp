@@ -1,4 +1,4 @@
-#include "run/gate.h"
+#include "world/gate.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 
 #include "platform/physics/collision.h"
 #include "run/game_manager.h"
