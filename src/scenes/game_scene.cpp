@@ -44,7 +44,7 @@
 #include "scenes/car_models.h"
 #include "scenes/currency_art.h"
 #include "scenes/game_hud.h"
-#include "scenes/game_tuning.h"
+#include "tuning/game_tuning.h"
 #include "scenes/model_builder.h"
 #include "scenes/pickup_templates.h"
 #include "scenes/procedural_textures.h"
