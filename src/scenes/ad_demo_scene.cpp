@@ -19,7 +19,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
-#include "scenes/currency_art.h"
+#include "art/currency_art.h"
 
 namespace rl {
 namespace {

@@ -7,8 +7,8 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/gate.h"
-#include "scenes/model_builder.h"
-#include "scenes/procedural_textures.h"
+#include "art/model_builder.h"
+#include "art/procedural_textures.h"
 #include "scenes/road_templates.h"
 #include "world/road_layers.h"
 

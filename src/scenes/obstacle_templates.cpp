@@ -8,7 +8,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/obstacle.h"
-#include "scenes/model_builder.h"
+#include "art/model_builder.h"
 #include "scenes/road_templates.h"
 #include "world/road_layers.h"
 
