@@ -175,6 +175,7 @@ int WorldGenerator::CreatePooledInstance(int pool) {
         item.trafficObstacles[i].collider = colliders[i];
     }
     item.isGate = tmpl == gate.get() || inst->GetComponent<Gate>() != nullptr;
+    if (Gate* g = inst->GetComponent<Gate>()) g->player = player;
     if (AICar* car = inst->GetComponent<AICar>()) {
         item.car = car;
         if (!inst->GetComponent<NearMissScoreTarget>()) inst->AddComponent<NearMissScoreTarget>();
