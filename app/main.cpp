@@ -27,7 +27,7 @@
 #include "profile/car_catalog.h"
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
-#include "run/autopilot.h"
+#include "bot/autopilot.h"
 #include "run/run_recording.h"
 
 using namespace rl;

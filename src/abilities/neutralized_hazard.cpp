@@ -2,7 +2,7 @@
 
 #include "platform/physics/collider.h"
 #include "platform/tween/tween.h"
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 #include "world/ai_car.h"
 
 namespace rl {

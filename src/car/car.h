@@ -9,6 +9,7 @@
 #include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/physics/raycast_hit.h"
+#include "world/road_player.h"
 
 namespace rl {
 
@@ -22,7 +23,7 @@ class WorldGenerator;
 struct RaycastHit;
 struct Touch;
 
-class Car final : public Component {
+class Car final : public RoadPlayer {
 public:
     Ref<Rigidbody> rb;
     std::vector<Ref<WheelCollider>> wheelColliders;  // front right, front left, rear right, rear left

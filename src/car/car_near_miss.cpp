@@ -10,8 +10,8 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "run/near_miss_score_target.h"
-#include "run/obstacle.h"
+#include "world/near_miss_score_target.h"
+#include "world/obstacle.h"
 #include "world/ai_car.h"
 #include "world/world_generator.h"
 

@@ -147,8 +147,13 @@ void GameManager::Start() {
     CoinWallet::BeginRun();
     AnalyticsEvents::RaceStarted(PlayerProfile::Data().selectedCarId);
     CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
-    // Empty on purpose in tests of the run alone: no car, no near misses.
-    if (Car* c = car.get()) c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
+    // Empty on purpose in tests of the run alone: no car, no near misses, hits or gates.
+    if (Car* c = car.get()) {
+        c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
+        c->HazardHit.Subscribe([this](GameObject* hazard) { TryHandleCrash(hazard); }, this);
+        c->GatePassed.Subscribe([this](int points) { AwardGateScore(points); }, this);
+        c->inPlay = !gameOver;
+    }
     UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
     ResetScore();
 }
@@ -230,7 +235,12 @@ void GameManager::TrackFrameAllocations() {
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
     CoinWallet::BalanceChanged().Unsubscribe(this);
-    if (Car* c = car.get()) c->NearMissScored.Unsubscribe(this);
+    if (Car* c = car.get()) {
+        c->NearMissScored.Unsubscribe(this);
+        c->HazardHit.Unsubscribe(this);
+        c->GatePassed.Unsubscribe(this);
+        c->inPlay = false;
+    }
     if (gameOver) FinishRun(false);
     else if (!runFinished && PlayerProfile::IsRunActive()) AnalyticsEvents::RaceQuit(PlayerProfile::CurrentRun().distance);
     CoinWallet::Save();
@@ -426,6 +436,7 @@ bool GameManager::CanOfferAdRevive() const {
 void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
+    if (Car* c = car.get()) c->inPlay = false;
     g_report.crashed = true;
     g_report.crashFrame = Time::frameCount();
     ShowFinalDistance();
@@ -633,6 +644,7 @@ void GameManager::ReviveFromAd() {
     if (!gameOver || runFinished) return;
     adReviveUsed = true;
     gameOver = false;
+    if (Car* c = car.get()) c->inPlay = true;
     AnalyticsEvents::RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();

@@ -20,7 +20,7 @@
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/ui_kit.h"
 #include "platform/ui/safe_area_fitter.h"
-#include "scenes/icon_art.h"
+#include "art/icon_art.h"
 #include "texts/game_texts.h"
 
 namespace rl {

@@ -21,7 +21,7 @@
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/ui_kit.h"
 #include "profile/player_profile.h"
-#include "scenes/currency_art.h"
+#include "art/currency_art.h"
 
 namespace rl {
 namespace {

@@ -6,9 +6,9 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
-#include "run/gate.h"
-#include "scenes/model_builder.h"
-#include "scenes/procedural_textures.h"
+#include "world/gate.h"
+#include "art/model_builder.h"
+#include "art/procedural_textures.h"
 #include "scenes/road_templates.h"
 #include "world/road_layers.h"
 

@@ -52,9 +52,9 @@
 #include "platform/ui/ui_kit.h"
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
-#include "scenes/car_models.h"
-#include "scenes/currency_art.h"
-#include "scenes/icon_art.h"
+#include "art/car_models.h"
+#include "art/currency_art.h"
+#include "art/icon_art.h"
 #include "texts/game_texts.h"
 
 namespace rl {

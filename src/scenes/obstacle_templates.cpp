@@ -7,8 +7,8 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
-#include "run/obstacle.h"
-#include "scenes/model_builder.h"
+#include "world/obstacle.h"
+#include "art/model_builder.h"
 #include "scenes/road_templates.h"
 #include "world/road_layers.h"
 

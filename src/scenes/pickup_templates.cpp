@@ -10,7 +10,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
-#include "scenes/model_builder.h"
+#include "art/model_builder.h"
 #include "world/coin_pickup.h"
 
 namespace rl {

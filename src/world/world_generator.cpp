@@ -1,6 +1,5 @@
 #include "world/world_generator.h"
 
-#include "car/car.h"
 #include <cstdio>
 
 #include "platform/core/app.h"
@@ -14,6 +13,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/basic_movement.h"
+#include "world/road_player.h"
 
 namespace rl {
 
@@ -50,10 +50,12 @@ void WorldGenerator::Start() {
     gameplayCamera = Camera::main();
     beginPoints.assign(static_cast<size_t>(std::max(0, xCount()) + 1), Vector3(0.0f));
     if (coinPlacement) coinPlacement->InitializeCoinPool(*this);
+    // Before the pools fill: every gate made is handed the car it scores for.
+    if (!player) player = GameObject::FindFirstObjectByType<RoadPlayer>();
     InitializeItemPool();
     PrewarmItemPools();
     // Nothing but road for the first seconds of the run.
-    Car* car = GameObject::FindFirstObjectByType<Car>();
+    const RoadPlayer* car = player.get();
     const float carZ = car ? car->transform()->position().z : 0.0f;
     startClearZ = startSafeTime > 0.0f ? carZ + startSafeTime * globalSpeed : -Mathf::Infinity;
     // Turned before anything is placed, so the items land in the turned lanes; every

@@ -17,6 +17,7 @@
 namespace rl {
 
 class AICar;
+class RoadPlayer;
 class BasicMovement;
 class Camera;
 class Collider;
@@ -115,6 +116,8 @@ public:
     std::vector<Ref<GameObject>> obstacles;
     std::vector<Ref<GameObject>> AICars;
     Ref<GameObject> gate;
+    // The player's car, for the gates; found at the start when the scene leaves it empty.
+    Ref<RoadPlayer> player;
     int obstacleSpawnCount = 25;
     int aiCarSpawnCount = 8;
     int maxObstacleSpawnCount = 70;

@@ -19,9 +19,9 @@
 #include "platform/render/geometry_utility.h"
 #include "menu/graphics_quality.h"
 #include "platform/render/mesh_renderer.h"
-#include "run/gate.h"
-#include "run/near_miss_score_target.h"
-#include "run/obstacle.h"
+#include "world/gate.h"
+#include "world/near_miss_score_target.h"
+#include "world/obstacle.h"
 #include "world/ai_car.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
@@ -175,6 +175,7 @@ int WorldGenerator::CreatePooledInstance(int pool) {
         item.trafficObstacles[i].collider = colliders[i];
     }
     item.isGate = tmpl == gate.get() || inst->GetComponent<Gate>() != nullptr;
+    if (Gate* g = inst->GetComponent<Gate>()) g->player = player;
     if (AICar* car = inst->GetComponent<AICar>()) {
         item.car = car;
         if (!inst->GetComponent<NearMissScoreTarget>()) inst->AddComponent<NearMissScoreTarget>();

@@ -14,7 +14,7 @@
 #include "platform/physics/box_collider.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 #include "world/world_generator.h"
 
 namespace rl::test {

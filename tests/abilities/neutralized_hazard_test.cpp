@@ -4,7 +4,7 @@
 #include "abilities/neutralized_hazard.h"
 #include "platform/physics/physics_fixture.h"
 #include "platform/tween/tween_module.h"
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 #include "world/ai_car.h"
 
 namespace rl::test {

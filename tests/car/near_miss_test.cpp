@@ -8,8 +8,8 @@
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
-#include "run/near_miss_score_target.h"
-#include "run/obstacle.h"
+#include "world/near_miss_score_target.h"
+#include "world/obstacle.h"
 #include "world/ai_car.h"
 #include "world/road_layers.h"
 

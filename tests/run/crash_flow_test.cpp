@@ -28,7 +28,7 @@
 #include "profile/player_profile.h"
 #include "run/car_game_over_trigger.h"
 #include "run/game_manager.h"
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 #include "world/basic_movement.h"
 
 namespace rl::test {
@@ -265,8 +265,10 @@ TEST_F(CrashFlowTest, RewardedAdvertisementRevivesTheRunAndRestoresTheWorld) {
     GameObject* near = Hazard({5.0f, 0.5f, 0.0f});   // within the clear radius, not touching
     GameObject* far = Hazard({15.0f, 0.5f, 0.0f});
     const Vector3 start = car->startPosition;
+    EXPECT_TRUE(car->inPlay);
     CrashIntoOffer();
     EXPECT_EQ(mover->movespeed, 0.0f);
+    EXPECT_FALSE(car->inPlay);  // the road's gates stop scoring
     // The wreck has tumbled off; the revive puts the car back on its own spot.
     gm->WatchAdToRevive(WatchButton());
     EXPECT_TRUE(gm->adReviveShowing);
@@ -274,6 +276,7 @@ TEST_F(CrashFlowTest, RewardedAdvertisementRevivesTheRunAndRestoresTheWorld) {
     EXPECT_EQ(WatchLabel()->text(), "صبر کن...");
     g_ads->Close(true);
     EXPECT_FALSE(gm->IsGameOver());
+    EXPECT_TRUE(car->inPlay);
     EXPECT_TRUE(gm->adReviveUsed);
     EXPECT_TRUE(car->gameObject()->activeSelf());
     EXPECT_NEAR(car->transform()->position().x, start.x, 1e-4f);

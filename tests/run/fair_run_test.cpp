@@ -18,8 +18,8 @@
 #include "platform/physics/rigidbody.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
-#include "run/gate.h"
-#include "run/obstacle.h"
+#include "world/gate.h"
+#include "world/obstacle.h"
 #include "world/road_layers.h"
 #include "world/world_generator.h"
 
@@ -140,6 +140,7 @@ TEST_F(FairRunTest, AGatePostBrushedAtSpeedNeverEndsTheRun) {
         t->SetParent(RearPiece(), false);
         t->SetLocalRotation(LookRotation(up, Vector3(0.0f, 0.0f, 1.0f)));
         t->SetLocalPosition(at);
+        g->GetComponent<Gate>()->player = gen->player;  // as the pools hand it over
         g->GetComponent<Gate>()->AlignPostsToRoad(gen->pieces[0]->GetComponent<MeshCollider>(), gen->scale * static_cast<float>(gen->xCount()));
         Physics::SyncTransforms();
         float roll = 0.0f, pitch = 0.0f;

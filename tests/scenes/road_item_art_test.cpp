@@ -11,7 +11,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
-#include "scenes/procedural_textures.h"
+#include "art/procedural_textures.h"
 #include "scenes/road_templates.h"
 #include "world/traffic_tuning.h"
 

@@ -9,7 +9,7 @@
 #include "profile/car_catalog.h"
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
-#include "scenes/game_tuning.h"
+#include "tuning/game_tuning.h"
 #include "world/ai_car.h"
 #include "world/world_generator.h"
 

@@ -8,9 +8,10 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/material.h"
-#include "run/gate.h"
-#include "run/near_miss_score_target.h"
-#include "run/obstacle.h"
+#include "world/gate.h"
+#include "world/near_miss_score_target.h"
+#include "world/obstacle.h"
+#include "world/road_player.h"
 #include "scenes/road_templates.h"
 #include "world/ai_car.h"
 #include "world/traffic_tuning.h"
@@ -205,6 +206,26 @@ TEST_F(ItemSpawningTest, APoolAskedForMoreThanItHoldsGrows) {
     EXPECT_GE(static_cast<int>(ItemsOn(1).size()), 25);
     for (const auto& t : g->trackedItems())
         EXPECT_EQ(g->pooledItems()[static_cast<size_t>(t->pool)].itemTemplate->name, t->gameObject->name);
+}
+
+// The gates score for the player's car: every one the pools make is handed it, those made
+// when a pool grows as the road fills as well as the prewarmed ones.
+TEST_F(ItemSpawningTest, EveryGateMadeIsHandedThePlayersCar) {
+    RoadPlayer* player = nullptr;
+    {
+        ConstructionScope scope;
+        player = GameObject::Create("Player")->AddComponent<RoadPlayer>();
+    }
+    Build(25, 10, 0.05f, 0.05f);
+    Step(1);
+    int gates = 0;
+    for (const auto& t : g->trackedItems()) {
+        if (const Gate* gate = t->gameObject->GetComponent<Gate>()) {
+            ++gates;
+            EXPECT_EQ(gate->player.get(), player);
+        }
+    }
+    EXPECT_GT(gates, 0);
 }
 
 // A new piece fills over up to three frames: obstacles, then traffic, then coins.

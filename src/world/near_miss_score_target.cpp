@@ -1,4 +1,4 @@
-#include "run/near_miss_score_target.h"
+#include "world/near_miss_score_target.h"
 
 namespace rl {
 

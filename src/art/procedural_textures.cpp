@@ -1,4 +1,4 @@
-#include "scenes/procedural_textures.h"
+#include "art/procedural_textures.h"
 
 #include <algorithm>
 #include <cmath>

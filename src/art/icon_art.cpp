@@ -1,4 +1,4 @@
-#include "scenes/icon_art.h"
+#include "art/icon_art.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "scenes/currency_art.h"
+#include "art/currency_art.h"
 
-#include "scenes/icon_art.h"
+#include "art/icon_art.h"
 
 namespace rl {
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/core/log.h"
-#include "scenes/game_tuning.h"
+#include "tuning/game_tuning.h"
 
 namespace rl {
 namespace {

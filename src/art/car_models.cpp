@@ -1,4 +1,4 @@
-#include "scenes/car_models.h"
+#include "art/car_models.h"
 
 #include <functional>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "platform/render/primitives.h"
 #include "profile/car_definition.h"
 #include "platform/render/mesh_filter.h"
-#include "scenes/model_builder.h"
+#include "art/model_builder.h"
 
 namespace rl {
 

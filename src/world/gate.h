@@ -2,7 +2,7 @@
 // A score gate: two posts standing on the road with a box trigger between them. The
 // generator places gates from a pool and asks each to seat its posts on the bumpy surface.
 // The gate model's local x and y span the ground and its local z points up.
-// Driving through scores 10 points once. The road is fast and the trigger thin, so besides
+// Driving through scores 10 points once, told to the car (RoadPlayer::GatePassed). The road is fast and the trigger thin, so besides
 // the trigger contact the gate checks after each frame whether the car crossed its plane
 // within the opening and a margin.
 #include <vector>
@@ -14,6 +14,7 @@ namespace rl {
 
 class BoxCollider;
 class MeshCollider;
+class RoadPlayer;
 
 class Gate final : public Component {
 public:
@@ -33,6 +34,8 @@ public:
     float crossingSideMargin = 0.4f;
     bool addedScore = false;
     Ref<BoxCollider> trigger;
+    // The car it scores for and checks crossings against; the generator hands it over.
+    Ref<RoadPlayer> player;
     float lastCarOffsetZ = 0.0f;
     bool hasLastCarOffset = false;
     std::vector<GroundedPost> groundedPosts;

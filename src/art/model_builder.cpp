@@ -1,4 +1,4 @@
-#include "scenes/model_builder.h"
+#include "art/model_builder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/render/texture.h"
-#include "scenes/procedural_textures.h"
+#include "art/procedural_textures.h"
 
 namespace rl::test {
 namespace {

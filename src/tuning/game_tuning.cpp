@@ -1,4 +1,4 @@
-#include "scenes/game_tuning.h"
+#include "tuning/game_tuning.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Marks a hazard: an object on the road whose collision with the player's car is a crash
-// (obstacles and traffic cars carry one on their colliding object). A hit goes to the run
-// controller, which decides whether it ends the run.
+// (obstacles and traffic cars carry one on their colliding object). A hit is told to the
+// car (RoadPlayer::HazardHit); the run controller, listening, decides whether it ends the run.
 #include "platform/core/object.h"
 
 namespace rl {

@@ -8,7 +8,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
-#include "run/gate.h"
+#include "world/gate.h"
 
 namespace rl::test {
 namespace {
@@ -35,6 +35,7 @@ protected:
         box->center = Vector3(0.0f, 0.0f, 1.45f);
         box->size = Vector3(0.6f, 2.6f, 2.9f);  // the opening is 1.3 either side of the centre
         gate = g->AddComponent<Gate>();
+        gate->player = car;  // as the generator hands it over
     }
     void TearDown() override {
         PhysicsTest::TearDown();
@@ -98,11 +99,11 @@ TEST_F(GateTest, GateFirstSeenBehindTheCarNeverScoresByCrossing) {
 TEST_F(GateTest, NoCrossingWhileTheRunIsOverAndAFreshStartAfterARevive) {
     car->transform()->SetPosition(Vector3(0.0f, 0.2f, 0.0f));
     Slide({1.0f});
-    gm->gameOver = true;
+    car->inPlay = false;  // as the run controller says when the run ends
     Slide({0.5f, -0.1f});
     EXPECT_EQ(gm->score, 0);
     // Revived with the gate already past: its first frame only records where it is.
-    gm->gameOver = false;
+    car->inPlay = true;
     Slide({-0.5f, -1.0f});
     EXPECT_EQ(gm->score, 0);
 }

@@ -4,8 +4,8 @@
 #include <map>
 #include <tuple>
 
-#include "scenes/model_builder.h"
-#include "scenes/procedural_textures.h"
+#include "art/model_builder.h"
+#include "art/procedural_textures.h"
 
 namespace rl::test {
 namespace {

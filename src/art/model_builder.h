@@ -10,7 +10,7 @@
 #include "platform/core/mathf.h"
 #include "platform/render/mesh.h"
 #include "platform/render/primitives.h"
-#include "scenes/procedural_textures.h"
+#include "art/procedural_textures.h"
 
 namespace rl {
 

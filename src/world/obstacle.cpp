@@ -1,7 +1,7 @@
-#include "run/obstacle.h"
+#include "world/obstacle.h"
 
 #include "platform/physics/collision.h"
-#include "run/game_manager.h"
+#include "world/road_player.h"
 
 namespace rl {
 
@@ -10,7 +10,8 @@ Obstacle* Obstacle::FindOn(const GameObject* go) { return go ? go->GetComponentI
 void Obstacle::OnCollisionEnter(const Collision& collision) {
     const GameObject* other = collision.gameObject;
     if (!other || !other->transform()->root()->gameObject()->CompareTag("Player")) return;
-    if (GameManager* gm = GameManager::Instance()) gm->TryHandleCrash(gameObject());
+    // A player body without a car (a test of the physics alone) has no one to tell.
+    if (RoadPlayer* player = RoadPlayer::FindOn(other)) player->HazardHit.Invoke(gameObject());
 }
 
 }  // namespace rl

@@ -1,12 +1,11 @@
-#include "run/gate.h"
+#include "world/gate.h"
 
 #include <cmath>
 
 #include "audio/audio_manager.h"
-#include "car/car.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
-#include "run/game_manager.h"
+#include "world/road_player.h"
 
 namespace rl {
 
@@ -27,7 +26,8 @@ void Gate::AddScore() {
     if (addedScore) return;
     addedScore = true;
     AudioManager::Play(SoundCue::Gate, 1.0f, 1.0f);
-    if (GameManager* gm = GameManager::Instance()) gm->AwardGateScore(10);
+    // Empty in the template and in a road built without a player: nothing to score for.
+    if (RoadPlayer* p = player.get()) p->GatePassed.Invoke(10);
 }
 
 void Gate::LateUpdate() { CheckCrossing(); }
@@ -35,9 +35,8 @@ void Gate::LateUpdate() { CheckCrossing(); }
 void Gate::CheckCrossing() {
     const BoxCollider* box = trigger.get();
     if (addedScore || !box) return;
-    GameManager* gm = GameManager::Instance();
-    const Car* car = gm ? gm->car.get() : nullptr;
-    if (!car || gm->IsGameOver()) {
+    const RoadPlayer* car = player.get();
+    if (!car || !car->inPlay) {
         hasLastCarOffset = false;
         return;
     }

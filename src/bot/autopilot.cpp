@@ -1,4 +1,4 @@
-#include "run/autopilot.h"
+#include "bot/autopilot.h"
 
 #include <algorithm>
 #include <cmath>

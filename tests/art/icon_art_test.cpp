@@ -1,6 +1,6 @@
 // The game's icons: each one is drawn, in both styles, at the pixel size its image covers
 // on the screen, and reads as a shape (a clear margin, a solid body, soft edges).
-#include "scenes/icon_art.h"
+#include "art/icon_art.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "platform/core/app.h"
 #include "platform/render/texture.h"
 #include "platform/ui/icons.h"
-#include "scenes/currency_art.h"
+#include "art/currency_art.h"
 
 namespace rl::test {
 namespace {
