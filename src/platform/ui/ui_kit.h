@@ -20,7 +20,7 @@ class GameObject;
 class RectTransform;
 class RtlLabel;
 class Slider;
-class Sprite;
+struct Sprite;
 class Transform;
 
 namespace ui {
