@@ -8,6 +8,7 @@
 
 #include "platform/core/app.h"
 #include "platform/core/app_options.h"
+#include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -247,7 +248,7 @@ void PhysicsWorld::Impl::ForgetPairs(const ColliderProxy* p) {
 
 void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     ColliderProxy* p = c->proxy_.p;
-    if (!p) return;
+    if (!p) return;  // not registered with this world: nothing to undo
     Detach(p);
     ForgetPairs(p);
     if (!p->mesh) delete p->shape;
@@ -255,6 +256,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     std::erase(wheels, p);
     c->proxy_.p = nullptr;
     size_t i = p->index;
+    RL_ASSERT(i < colliders.size() && colliders[i].get() == p, "a collider proxy's index is its place in the list");
     if (i + 1 != colliders.size()) {
         std::swap(colliders[i], colliders.back());
         colliders[i]->index = i;
@@ -294,7 +296,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
     BodyProxy* b = rb->proxy_.p;
-    if (!b) return;
+    if (!b) return;  // not registered with this world: nothing to undo
     // Its colliders go back to being static (or join a body further up) at the next sync.
     // Detach takes each one out of the list; walked from the back, nothing is copied (a
     // pooled traffic car leaves the road in a steady-state frame).
@@ -306,6 +308,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
     rb->proxy_.p = nullptr;
     rb->sleeping_ = false;
     size_t i = b->index;
+    RL_ASSERT(i < bodies.size() && bodies[i].get() == b, "a body proxy's index is its place in the list");
     if (i + 1 != bodies.size()) {
         std::swap(bodies[i], bodies.back());
         bodies[i]->index = i;
@@ -639,6 +642,7 @@ void PhysicsWorld::Impl::SyncBodies(float dt, bool teleportOnly) {
     const Settings& set = GetSettings();
     for (auto& up : bodies) {
         BodyProxy* b = up.get();
+        RL_ASSERT(b->rb && b->body && b->compound, "a body proxy always has its rigidbody, body and compound");
         if (!teleportOnly) SyncKinematicFlag(b);
         RestoreStepPose(b);
         SyncChildPoses(b);
@@ -697,6 +701,8 @@ void PhysicsWorld::Impl::SyncChildPoses(BodyProxy* b) {
         btTransform local = inv * ColliderWorldPose(c->collider);
         if ((local.getOrigin() - c->local.getOrigin()).length2() > 1e-10f ||
             std::fabs(std::fabs(local.getRotation().dot(c->local.getRotation())) - 1.0f) > 1e-6f) {
+            RL_ASSERT(c->childIndex >= 0 && c->childIndex < b->compound->getNumChildShapes(),
+                      "a clean compound holds every child at its index");
             c->local = local;
             b->compound->updateChildTransform(c->childIndex, local, false);
             changed = true;
@@ -1082,7 +1088,9 @@ void PhysicsWorld::Impl::DeliverCollision(size_t k, EventType type, Collider* a,
     Vector3 vb = bb ? bb->preStepVelocity : Vector3(0.0f);
     ca.relativeVelocity = va - vb;
     cb.relativeVelocity = vb - va;
-    if (pairIndex >= 0 && size_t(pairIndex) < previous.size()) {
+    // Enter and stay carry the index of their pair; the pairs stay in place while delivering.
+    RL_ASSERT(pairIndex < 0 || size_t(pairIndex) < previous.size(), "a contact event's pair is in this step's list");
+    if (pairIndex >= 0) {
         const PairContact& pc = previous[size_t(pairIndex)];
         ca.impulse = pc.impulse;
         cb.impulse = -pc.impulse;
