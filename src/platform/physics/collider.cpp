@@ -56,6 +56,7 @@ float MaxAbs(const Vector3& v) { return std::max(std::fabs(v.x), std::max(std::f
 }  // namespace
 
 Collider::~Collider() {
+    // No world while the app shuts down after the physics module: nothing to leave then.
     if (proxy_.p)
         if (PhysicsWorld* w = PhysicsWorld::Current()) w->Unregister(this);
 }
@@ -63,6 +64,7 @@ Collider::~Collider() {
 void Collider::OnEnable() { PhysicsWorld::Get().Register(this); }
 
 void Collider::OnDisable() {
+    // Disabling must not make a world; with none there is nothing to leave.
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->Unregister(this);
 }
 

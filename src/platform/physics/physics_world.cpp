@@ -8,6 +8,7 @@
 
 #include "platform/core/app.h"
 #include "platform/core/app_options.h"
+#include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
@@ -120,6 +121,14 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     cp.m_combinedFriction = PhysicMaterial::CombinedFriction(m0, m1);
     cp.m_combinedRestitution = PhysicMaterial::CombinedBounciness(m0, m1);
     return true;
+}
+
+// A rigidbody's drag slows it by 1 / (1 + dt * drag) each step; the solver wants that as the
+// fraction of velocity lost per second.
+float StepDamping(float drag, float dt) {
+    if (!(drag > 0.0f)) return 0.0f;
+    float perStep = 1.0f / (1.0f + dt * drag);
+    return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
 }
 
 template <class F>
@@ -239,7 +248,7 @@ void PhysicsWorld::Impl::ForgetPairs(const ColliderProxy* p) {
 
 void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     ColliderProxy* p = c->proxy_.p;
-    if (!p) return;
+    if (!p) return;  // not registered with this world: nothing to undo
     Detach(p);
     ForgetPairs(p);
     if (!p->mesh) delete p->shape;
@@ -247,6 +256,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     std::erase(wheels, p);
     c->proxy_.p = nullptr;
     size_t i = p->index;
+    RL_ASSERT(i < colliders.size() && colliders[i].get() == p, "a collider proxy's index is its place in the list");
     if (i + 1 != colliders.size()) {
         std::swap(colliders[i], colliders.back());
         colliders[i]->index = i;
@@ -286,7 +296,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
 
 void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
     BodyProxy* b = rb->proxy_.p;
-    if (!b) return;
+    if (!b) return;  // not registered with this world: nothing to undo
     // Its colliders go back to being static (or join a body further up) at the next sync.
     // Detach takes each one out of the list; walked from the back, nothing is copied (a
     // pooled traffic car leaves the road in a steady-state frame).
@@ -298,6 +308,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
     rb->proxy_.p = nullptr;
     rb->sleeping_ = false;
     size_t i = b->index;
+    RL_ASSERT(i < bodies.size() && bodies[i].get() == b, "a body proxy's index is its place in the list");
     if (i + 1 != bodies.size()) {
         std::swap(bodies[i], bodies.back());
         bodies[i]->index = i;
@@ -562,6 +573,14 @@ bool PhysicsWorld::Impl::AcceptStandalone(const btCollisionObject* o, const Quer
 // Impl: stepping
 
 void PhysicsWorld::Impl::SyncColliders(bool teleportOnly) {
+    RefreshColliderShapes(teleportOnly);
+    if (structureDirty) ResolveStructure();
+    PushColliderPoses();
+}
+
+void PhysicsWorld::Impl::RefreshColliderShapes(bool teleportOnly) {
+    // Notes structure changes (a new parent, a trigger flag) and rebuilds shapes whose size
+    // or mesh changed; a teleport-only sync leaves shapes for the next step.
     for (auto& up : colliders) {
         ColliderProxy* p = up.get();
         Collider* c = p->collider;
@@ -592,7 +611,11 @@ void PhysicsWorld::Impl::SyncColliders(bool teleportOnly) {
             if (p->valid) p->tfVersion = ~0ull;  // bounds changed: refresh below
         }
     }
-    if (structureDirty) ResolveStructure();
+}
+
+void PhysicsWorld::Impl::PushColliderPoses() {
+    // Colliders with an object of their own (static, trigger, mesh on a body) follow their
+    // transform when it changed.
     for (auto& up : colliders) {
         ColliderProxy* p = up.get();
         if (!p->object) continue;
@@ -612,181 +635,225 @@ void PhysicsWorld::Impl::SyncColliders(bool teleportOnly) {
     }
 }
 
+// Each body is brought up to date in the order the step relies on: its kinematic flag, the
+// pose the step left (undoing an in-between pose drawn for rendering), its children, a pose
+// set by code, then what it will be stepped with. A teleport-only sync stops after the pose.
 void PhysicsWorld::Impl::SyncBodies(float dt, bool teleportOnly) {
     const Settings& set = GetSettings();
     for (auto& up : bodies) {
         BodyProxy* b = up.get();
-        Rigidbody* rb = b->rb;
-        btRigidBody* body = b->body.get();
-        Transform* t = rb->transform();
-
-        if (rb->isKinematic != b->kinematic && !teleportOnly) {
-            RemoveBodyFromWorld(b);
-            b->kinematic = rb->isKinematic;
-            AddBodyToWorld(b);
-            if (b->kinematic) rb->velocity_ = rb->angularVelocity_ = Vector3(0.0f);
-        }
-        // An in-between pose written for rendering goes back to the step's pose first.
-        if (b->interpolated && t->version() == b->tfVersion) {
-            t->SetPositionAndRotation(FromBt(b->currPose.getOrigin()), FromBt(b->currPose.getRotation()));
-            b->tfVersion = t->version();
-            for (ColliderProxy* c : b->children) c->tfVersion = c->collider->transform()->version();
-        }
-        b->interpolated = false;
-
-        // Children that moved within the body (not with it).
-        if (!b->childrenDirty) {
-            btTransform inv;
-            bool invReady = false;
-            bool changed = false;
-            for (ColliderProxy* c : b->children) {
-                uint64_t v = c->collider->transform()->version();
-                if (v == c->tfVersion) continue;
-                c->tfVersion = v;
-                if (!invReady) {
-                    inv = ToBt(t->position(), t->rotation()).inverse();
-                    invReady = true;
-                }
-                btTransform local = inv * ColliderWorldPose(c->collider);
-                if ((local.getOrigin() - c->local.getOrigin()).length2() > 1e-10f ||
-                    std::fabs(std::fabs(local.getRotation().dot(c->local.getRotation())) - 1.0f) > 1e-6f) {
-                    c->local = local;
-                    b->compound->updateChildTransform(c->childIndex, local, false);
-                    changed = true;
-                }
-            }
-            if (changed) {
-                b->compound->recalculateLocalAabb();
-                b->mass = -1.0f;
-            }
-        } else {
-            RebuildCompound(b);
-        }
-
-        // Pose: a teleport by code, a move target, or the body stays where the step left it.
-        bool teleport = false;
-        btTransform pose = body->getWorldTransform();
-        if (rb->poseDirty_) {
-            pose = ToBt(rb->position_, rb->rotation_);
-            rb->poseDirty_ = false;
-            teleport = true;
-        } else if (t->version() != b->tfVersion) {
-            pose = ToBt(t->position(), t->rotation());
-            teleport = true;
-        }
-        if (teleport) {
-            body->setWorldTransform(pose);
-            body->setInterpolationWorldTransform(pose);
-            b->prevPose = b->currPose = pose;
-            rb->position_ = FromBt(pose.getOrigin());
-            rb->rotation_ = FromBt(pose.getRotation());
-            if (b->kinematic) {
-                body->setLinearVelocity(btVector3(0, 0, 0));
-                body->setAngularVelocity(btVector3(0, 0, 0));
-            }
-            if (b->inWorld) world->updateSingleAabb(body);
-            body->activate(true);
-            b->tfVersion = t->version();
-        }
+        RL_ASSERT(b->rb && b->body && b->compound, "a body proxy always has its rigidbody, body and compound");
+        if (!teleportOnly) SyncKinematicFlag(b);
+        RestoreStepPose(b);
+        SyncChildPoses(b);
+        btTransform pose = ApplyTeleport(b);
         if (teleportOnly) continue;
 
         if (b->kinematic) {
-            btVector3 lin(0, 0, 0), ang(0, 0, 0);
-            btTransform target = pose;
-            if (rb->hasMoveTarget_) {
-                target.setOrigin(ToBt(rb->moveTarget_));
-                lin = (target.getOrigin() - pose.getOrigin()) / dt;
-            }
-            if (rb->hasMoveRotationTarget_) {
-                target.setRotation(ToBt(rb->moveRotationTarget_));
-                btVector3 axis;
-                btScalar angle;
-                btTransformUtil::calculateDiffAxisAngleQuaternion(pose.getRotation(), target.getRotation(), axis, angle);
-                ang = axis * (angle / dt);
-            }
-            if (rb->hasMoveTarget_ || rb->hasMoveRotationTarget_) {
-                body->setWorldTransform(target);
-                body->setInterpolationWorldTransform(target);
-                world->updateSingleAabb(body);
-            }
-            body->setLinearVelocity(lin);
-            body->setAngularVelocity(ang);
-            rb->velocity_ = FromBt(lin);
-            rb->angularVelocity_ = FromBt(ang);
-            rb->force_ = rb->torque_ = rb->angularAcceleration_ = Vector3(0.0f);
-            b->preStepVelocity = rb->velocity_;
+            PushKinematicMove(b, pose, dt);
             continue;
         }
-
-        if (rb->hasMoveTarget_ || rb->hasMoveRotationTarget_) {
-            btTransform target = body->getWorldTransform();
-            if (rb->hasMoveTarget_) target.setOrigin(ToBt(rb->moveTarget_));
-            if (rb->hasMoveRotationTarget_) target.setRotation(ToBt(rb->moveRotationTarget_));
-            body->setWorldTransform(target);
-            body->setInterpolationWorldTransform(target);
-            rb->hasMoveTarget_ = rb->hasMoveRotationTarget_ = false;
-            body->activate(true);
-        }
-
-        float mass = rb->mass > 1e-7f && std::isfinite(rb->mass) ? rb->mass : 1e-7f;
-        if (mass != b->mass) {
-            btVector3 inertia(0, 0, 0);
-            if (b->compound->getNumChildShapes() > 0) b->compound->calculateLocalInertia(mass, inertia);
-            if (!(inertia.x() > 0.0f) || !(inertia.y() > 0.0f) || !(inertia.z() > 0.0f)) inertia = btVector3(1, 1, 1) * (mass * 0.1f);
-            body->setMassProps(mass, inertia);
-            body->updateInertiaTensor();
-            b->mass = mass;
-        }
-        auto damping = [dt](float drag) {
-            if (!(drag > 0.0f)) return 0.0f;
-            float perStep = 1.0f / (1.0f + dt * drag);
-            return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
-        };
-        body->setDamping(damping(rb->drag), damping(rb->angularDrag));
-        body->setGravity(rb->useGravity ? ToBt(set.gravity) : btVector3(0, 0, 0));
-        RigidbodyConstraints k = rb->constraints;
-        body->setLinearFactor(btVector3(HasConstraint(k, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
-                                        HasConstraint(k, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
-                                        HasConstraint(k, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
-        body->setAngularFactor(btVector3(HasConstraint(k, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
-                                         HasConstraint(k, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
-                                         HasConstraint(k, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
-        if (rb->collisionDetectionMode != CollisionDetectionMode::Discrete) {
-            btVector3 mn, mx;
-            b->compound->getAabb(btTransform::getIdentity(), mn, mx);
-            btVector3 ext = (mx - mn) * 0.5f;
-            float smallest = std::max(0.01f, std::min(ext.x(), std::min(ext.y(), ext.z())));
-            body->setCcdMotionThreshold(smallest * 0.5f);
-            body->setCcdSweptSphereRadius(smallest * 0.4f);
-        } else {
-            body->setCcdMotionThreshold(0.0f);
-        }
-
-        bool push = rb->wakeRequest_ || rb->force_ != Vector3(0.0f) || rb->torque_ != Vector3(0.0f) ||
-                    rb->angularAcceleration_ != Vector3(0.0f);
-        body->setLinearVelocity(ToBt(rb->velocity_));
-        body->setAngularVelocity(ToBt(rb->angularVelocity_));
-        body->clearForces();
-        if (rb->force_ != Vector3(0.0f)) body->applyCentralForce(ToBt(rb->force_));
-        btVector3 torque = ToBt(rb->torque_);
-        if (rb->angularAcceleration_ != Vector3(0.0f)) {
-            btMatrix3x3 invI = body->getInvInertiaTensorWorld();
-            if (invI.determinant() != 0.0f) torque += invI.inverse() * ToBt(rb->angularAcceleration_);
-        }
-        if (!torque.isZero()) body->applyTorque(torque);
-        rb->force_ = rb->torque_ = rb->angularAcceleration_ = Vector3(0.0f);
-        if (push) body->activate(true);
-        rb->wakeRequest_ = false;
-        if (rb->sleepRequest_) {
-            rb->sleepRequest_ = false;
-            body->setLinearVelocity(btVector3(0, 0, 0));
-            body->setAngularVelocity(btVector3(0, 0, 0));
-            rb->velocity_ = rb->angularVelocity_ = Vector3(0.0f);
-            body->setActivationState(ISLAND_SLEEPING);
-        }
-        b->preStepVelocity = rb->velocity_;
-        b->preStepAngular = rb->angularVelocity_;
+        ApplyMoveTarget(b);
+        SyncMassProps(b);
+        SyncBodySettings(b, dt, set);
+        PushVelocitiesAndForces(b);
     }
+}
+
+void PhysicsWorld::Impl::SyncKinematicFlag(BodyProxy* b) {
+    Rigidbody* rb = b->rb;
+    if (rb->isKinematic == b->kinematic) return;
+    RemoveBodyFromWorld(b);
+    b->kinematic = rb->isKinematic;
+    AddBodyToWorld(b);
+    if (b->kinematic) rb->velocity_ = rb->angularVelocity_ = Vector3(0.0f);
+}
+
+void PhysicsWorld::Impl::RestoreStepPose(BodyProxy* b) {
+    // An in-between pose written for rendering goes back to the step's pose first.
+    Transform* t = b->rb->transform();
+    if (b->interpolated && t->version() == b->tfVersion) {
+        t->SetPositionAndRotation(FromBt(b->currPose.getOrigin()), FromBt(b->currPose.getRotation()));
+        b->tfVersion = t->version();
+        for (ColliderProxy* c : b->children) c->tfVersion = c->collider->transform()->version();
+    }
+    b->interpolated = false;
+}
+
+void PhysicsWorld::Impl::SyncChildPoses(BodyProxy* b) {
+    if (b->childrenDirty) {
+        RebuildCompound(b);
+        return;
+    }
+    // Children that moved within the body (not with it).
+    Transform* t = b->rb->transform();
+    btTransform inv;
+    bool invReady = false;
+    bool changed = false;
+    for (ColliderProxy* c : b->children) {
+        uint64_t v = c->collider->transform()->version();
+        if (v == c->tfVersion) continue;
+        c->tfVersion = v;
+        if (!invReady) {
+            inv = ToBt(t->position(), t->rotation()).inverse();
+            invReady = true;
+        }
+        btTransform local = inv * ColliderWorldPose(c->collider);
+        if ((local.getOrigin() - c->local.getOrigin()).length2() > 1e-10f ||
+            std::fabs(std::fabs(local.getRotation().dot(c->local.getRotation())) - 1.0f) > 1e-6f) {
+            RL_ASSERT(c->childIndex >= 0 && c->childIndex < b->compound->getNumChildShapes(),
+                      "a clean compound holds every child at its index");
+            c->local = local;
+            b->compound->updateChildTransform(c->childIndex, local, false);
+            changed = true;
+        }
+    }
+    if (changed) {
+        b->compound->recalculateLocalAabb();
+        b->mass = -1.0f;
+    }
+}
+
+btTransform PhysicsWorld::Impl::ApplyTeleport(BodyProxy* b) {
+    // Pose: a teleport by code, a move of the transform, or the body stays where the step left it.
+    Rigidbody* rb = b->rb;
+    btRigidBody* body = b->body.get();
+    Transform* t = rb->transform();
+    btTransform pose = body->getWorldTransform();
+    if (rb->poseDirty_) {
+        pose = ToBt(rb->position_, rb->rotation_);
+        rb->poseDirty_ = false;
+    } else if (t->version() != b->tfVersion) {
+        pose = ToBt(t->position(), t->rotation());
+    } else {
+        return pose;
+    }
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    b->prevPose = b->currPose = pose;
+    rb->position_ = FromBt(pose.getOrigin());
+    rb->rotation_ = FromBt(pose.getRotation());
+    if (b->kinematic) {
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (b->inWorld) world->updateSingleAabb(body);
+    body->activate(true);
+    b->tfVersion = t->version();
+    return pose;
+}
+
+void PhysicsWorld::Impl::PushKinematicMove(BodyProxy* b, const btTransform& pose, float dt) {
+    // A kinematic body reaches its move target within the step, with the velocity that takes
+    // it there, so what it pushes feels the motion.
+    Rigidbody* rb = b->rb;
+    btRigidBody* body = b->body.get();
+    btVector3 lin(0, 0, 0), ang(0, 0, 0);
+    btTransform target = pose;
+    if (rb->hasMoveTarget_) {
+        target.setOrigin(ToBt(rb->moveTarget_));
+        lin = (target.getOrigin() - pose.getOrigin()) / dt;
+    }
+    if (rb->hasMoveRotationTarget_) {
+        target.setRotation(ToBt(rb->moveRotationTarget_));
+        btVector3 axis;
+        btScalar angle;
+        btTransformUtil::calculateDiffAxisAngleQuaternion(pose.getRotation(), target.getRotation(), axis, angle);
+        ang = axis * (angle / dt);
+    }
+    if (rb->hasMoveTarget_ || rb->hasMoveRotationTarget_) {
+        body->setWorldTransform(target);
+        body->setInterpolationWorldTransform(target);
+        world->updateSingleAabb(body);
+    }
+    body->setLinearVelocity(lin);
+    body->setAngularVelocity(ang);
+    rb->velocity_ = FromBt(lin);
+    rb->angularVelocity_ = FromBt(ang);
+    rb->force_ = rb->torque_ = rb->angularAcceleration_ = Vector3(0.0f);
+    b->preStepVelocity = rb->velocity_;
+}
+
+void PhysicsWorld::Impl::ApplyMoveTarget(BodyProxy* b) {
+    // A dynamic body given a move target is placed there before the step.
+    Rigidbody* rb = b->rb;
+    if (!rb->hasMoveTarget_ && !rb->hasMoveRotationTarget_) return;
+    btRigidBody* body = b->body.get();
+    btTransform target = body->getWorldTransform();
+    if (rb->hasMoveTarget_) target.setOrigin(ToBt(rb->moveTarget_));
+    if (rb->hasMoveRotationTarget_) target.setRotation(ToBt(rb->moveRotationTarget_));
+    body->setWorldTransform(target);
+    body->setInterpolationWorldTransform(target);
+    rb->hasMoveTarget_ = rb->hasMoveRotationTarget_ = false;
+    body->activate(true);
+}
+
+void PhysicsWorld::Impl::SyncMassProps(BodyProxy* b) {
+    Rigidbody* rb = b->rb;
+    float mass = rb->mass > 1e-7f && std::isfinite(rb->mass) ? rb->mass : 1e-7f;
+    if (mass == b->mass) return;
+    btRigidBody* body = b->body.get();
+    btVector3 inertia(0, 0, 0);
+    if (b->compound->getNumChildShapes() > 0) b->compound->calculateLocalInertia(mass, inertia);
+    if (!(inertia.x() > 0.0f) || !(inertia.y() > 0.0f) || !(inertia.z() > 0.0f)) inertia = btVector3(1, 1, 1) * (mass * 0.1f);
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    b->mass = mass;
+}
+
+void PhysicsWorld::Impl::SyncBodySettings(BodyProxy* b, float dt, const Settings& set) {
+    // Damping, gravity, frozen axes and continuous collision, as the rigidbody asks this step.
+    Rigidbody* rb = b->rb;
+    btRigidBody* body = b->body.get();
+    body->setDamping(StepDamping(rb->drag, dt), StepDamping(rb->angularDrag, dt));
+    body->setGravity(rb->useGravity ? ToBt(set.gravity) : btVector3(0, 0, 0));
+    RigidbodyConstraints k = rb->constraints;
+    body->setLinearFactor(btVector3(HasConstraint(k, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
+                                    HasConstraint(k, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
+                                    HasConstraint(k, RigidbodyConstraints::FreezePositionZ) ? 0.f : 1.f));
+    body->setAngularFactor(btVector3(HasConstraint(k, RigidbodyConstraints::FreezeRotationX) ? 0.f : 1.f,
+                                     HasConstraint(k, RigidbodyConstraints::FreezeRotationY) ? 0.f : 1.f,
+                                     HasConstraint(k, RigidbodyConstraints::FreezeRotationZ) ? 0.f : 1.f));
+    if (rb->collisionDetectionMode != CollisionDetectionMode::Discrete) {
+        btVector3 mn, mx;
+        b->compound->getAabb(btTransform::getIdentity(), mn, mx);
+        btVector3 ext = (mx - mn) * 0.5f;
+        float smallest = std::max(0.01f, std::min(ext.x(), std::min(ext.y(), ext.z())));
+        body->setCcdMotionThreshold(smallest * 0.5f);
+        body->setCcdSweptSphereRadius(smallest * 0.4f);
+    } else {
+        body->setCcdMotionThreshold(0.0f);
+    }
+}
+
+void PhysicsWorld::Impl::PushVelocitiesAndForces(BodyProxy* b) {
+    // The rigidbody's velocities, this step's forces and its wake or sleep request go to the body.
+    Rigidbody* rb = b->rb;
+    btRigidBody* body = b->body.get();
+    bool push = rb->wakeRequest_ || rb->force_ != Vector3(0.0f) || rb->torque_ != Vector3(0.0f) ||
+                rb->angularAcceleration_ != Vector3(0.0f);
+    body->setLinearVelocity(ToBt(rb->velocity_));
+    body->setAngularVelocity(ToBt(rb->angularVelocity_));
+    body->clearForces();
+    if (rb->force_ != Vector3(0.0f)) body->applyCentralForce(ToBt(rb->force_));
+    btVector3 torque = ToBt(rb->torque_);
+    if (rb->angularAcceleration_ != Vector3(0.0f)) {
+        btMatrix3x3 invI = body->getInvInertiaTensorWorld();
+        if (invI.determinant() != 0.0f) torque += invI.inverse() * ToBt(rb->angularAcceleration_);
+    }
+    if (!torque.isZero()) body->applyTorque(torque);
+    rb->force_ = rb->torque_ = rb->angularAcceleration_ = Vector3(0.0f);
+    if (push) body->activate(true);
+    rb->wakeRequest_ = false;
+    if (rb->sleepRequest_) {
+        rb->sleepRequest_ = false;
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        rb->velocity_ = rb->angularVelocity_ = Vector3(0.0f);
+        body->setActivationState(ISLAND_SLEEPING);
+    }
+    b->preStepVelocity = rb->velocity_;
+    b->preStepAngular = rb->angularVelocity_;
 }
 
 void PhysicsWorld::Impl::ReadBack() {
@@ -862,6 +929,16 @@ void PhysicsWorld::Impl::Interpolate() {
 
 void PhysicsWorld::Impl::CollectContacts() {
     current.clear();
+    GatherContactPairs();
+    MergeDuplicatePairs();
+    stats.contacts = static_cast<int>(current.size());
+    events.clear();
+    DiffPairsIntoEvents();
+    previous.swap(current);  // `previous` now holds this step's pairs; events index into it
+}
+
+void PhysicsWorld::Impl::GatherContactPairs() {
+    // Touching points of allowed pairs, each pair ordered by instance id.
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -909,6 +986,9 @@ void PhysicsWorld::Impl::CollectContacts() {
             }
         }
     }
+}
+
+void PhysicsWorld::Impl::MergeDuplicatePairs() {
     std::sort(current.begin(), current.end(), [](const PairContact& x, const PairContact& y) {
         return x.idA != y.idA ? x.idA < y.idA : x.idB < y.idB;
     });
@@ -925,9 +1005,11 @@ void PhysicsWorld::Impl::CollectContacts() {
         }
     }
     current.resize(w);
-    stats.contacts = static_cast<int>(w);
+}
 
-    events.clear();
+void PhysicsWorld::Impl::DiffPairsIntoEvents() {
+    // Both lists are sorted: a pair in both stays, one only in this step enters, one only in
+    // the last step exits.
     size_t i = 0, j = 0;
     while (i < current.size() || j < previous.size()) {
         bool takeCur, takePrev;
@@ -948,7 +1030,6 @@ void PhysicsWorld::Impl::CollectContacts() {
         if (takeCur) ++i;
         if (takePrev) ++j;
     }
-    previous.swap(current);  // `previous` now holds this step's pairs; events index into it
 }
 
 void PhysicsWorld::Impl::Deliver() {
@@ -960,77 +1041,87 @@ void PhysicsWorld::Impl::Deliver() {
         if (!a || !b || !a->proxy_.p || !b->proxy_.p) continue;
         EventType type = events[k].type;
         bool trigger = events[k].trigger;
-        int pairIndex = events[k].pair;
-        if (trigger) {
-            auto send = [type](GameObject* go, Collider& other) {
-                ForEachComponent(go, [&](Component* c) {
-                    if (!other.IsAlive()) return;
-                    if (type == EventType::Enter) c->OnTriggerEnter(other);
-                    else if (type == EventType::Stay) c->OnTriggerStay(other);
-                    else c->OnTriggerExit(other);
-                });
-            };
-            Rigidbody* ra = a->attachedRigidbody();
-            Rigidbody* rbB = b->attachedRigidbody();
-            GameObject* goA = a->gameObject();
-            GameObject* goB = b->gameObject();
-            GameObject* rgoA = ra && ra->gameObject() != goA ? ra->gameObject() : nullptr;
-            GameObject* rgoB = rbB && rbB->gameObject() != goB ? rbB->gameObject() : nullptr;
-            send(goA, *b);
-            if (rgoA && b->proxy_.p) send(rgoA, *b);
-            if (a->proxy_.p) send(goB, *a);
-            if (rgoB && a->proxy_.p) send(rgoB, *a);
-            continue;
-        }
-        Collision ca, cb;
-        BodyProxy* ba = a->proxy_.p->body;
-        BodyProxy* bb = b->proxy_.p->body;
-        ca.collider = b;
-        ca.gameObject = b->gameObject();
-        ca.rigidbody = bb ? bb->rb : nullptr;
-        cb.collider = a;
-        cb.gameObject = a->gameObject();
-        cb.rigidbody = ba ? ba->rb : nullptr;
-        Vector3 va = ba ? ba->preStepVelocity : Vector3(0.0f);
-        Vector3 vb = bb ? bb->preStepVelocity : Vector3(0.0f);
-        ca.relativeVelocity = va - vb;
-        cb.relativeVelocity = vb - va;
-        if (pairIndex >= 0 && size_t(pairIndex) < previous.size()) {
-            const PairContact& pc = previous[size_t(pairIndex)];
-            ca.impulse = pc.impulse;
-            cb.impulse = -pc.impulse;
-            ca.contactCount = cb.contactCount = pc.count;
-            for (int i = 0; i < pc.count; ++i) {
-                ContactPoint p = pc.points[i];
-                p.thisCollider = a;
-                p.otherCollider = b;
-                ca.contacts[size_t(i)] = p;
-                p.thisCollider = b;
-                p.otherCollider = a;
-                p.normal = -p.normal;
-                p.impulse = -p.impulse;
-                cb.contacts[size_t(i)] = p;
-            }
-        }
-        auto send = [type](GameObject* go, const Collision& col) {
-            ForEachComponent(go, [&](Component* c) {
-                if (type == EventType::Enter) c->OnCollisionEnter(col);
-                else if (type == EventType::Stay) c->OnCollisionStay(col);
-                else c->OnCollisionExit(col);
-            });
-        };
-        GameObject* goA = a->gameObject();
-        GameObject* goB = b->gameObject();
-        GameObject* rgoA = ba && ba->rb->gameObject() != goA ? ba->rb->gameObject() : nullptr;
-        GameObject* rgoB = bb && bb->rb->gameObject() != goB ? bb->rb->gameObject() : nullptr;
-        send(goA, ca);
-        if (rgoA && events[k].b.get()) send(rgoA, ca);
-        if (events[k].a.get() && events[k].b.get()) send(goB, cb);
-        if (rgoB && events[k].a.get()) send(rgoB, cb);
+        if (trigger) DeliverTrigger(type, a, b);
+        else DeliverCollision(k, type, a, b);
     }
     events.clear();
     delivering = false;
     std::erase_if(previous, [](const PairContact& pc) { return pc.a == nullptr; });
+}
+
+void PhysicsWorld::Impl::DeliverTrigger(EventType type, Collider* a, Collider* b) {
+    // Each side hears it on its own object and on its body's, while both colliders remain.
+    auto send = [type](GameObject* go, Collider& other) {
+        ForEachComponent(go, [&](Component* c) {
+            if (!other.IsAlive()) return;
+            if (type == EventType::Enter) c->OnTriggerEnter(other);
+            else if (type == EventType::Stay) c->OnTriggerStay(other);
+            else c->OnTriggerExit(other);
+        });
+    };
+    Rigidbody* ra = a->attachedRigidbody();
+    Rigidbody* rbB = b->attachedRigidbody();
+    GameObject* goA = a->gameObject();
+    GameObject* goB = b->gameObject();
+    GameObject* rgoA = ra && ra->gameObject() != goA ? ra->gameObject() : nullptr;
+    GameObject* rgoB = rbB && rbB->gameObject() != goB ? rbB->gameObject() : nullptr;
+    send(goA, *b);
+    if (rgoA && b->proxy_.p) send(rgoA, *b);
+    if (a->proxy_.p) send(goB, *a);
+    if (rgoB && a->proxy_.p) send(rgoB, *a);
+}
+
+void PhysicsWorld::Impl::DeliverCollision(size_t k, EventType type, Collider* a, Collider* b) {
+    // `k` rather than the event itself: a callback may end either collider, which the event's
+    // references see.
+    int pairIndex = events[k].pair;
+    Collision ca, cb;
+    BodyProxy* ba = a->proxy_.p->body;
+    BodyProxy* bb = b->proxy_.p->body;
+    ca.collider = b;
+    ca.gameObject = b->gameObject();
+    ca.rigidbody = bb ? bb->rb : nullptr;
+    cb.collider = a;
+    cb.gameObject = a->gameObject();
+    cb.rigidbody = ba ? ba->rb : nullptr;
+    Vector3 va = ba ? ba->preStepVelocity : Vector3(0.0f);
+    Vector3 vb = bb ? bb->preStepVelocity : Vector3(0.0f);
+    ca.relativeVelocity = va - vb;
+    cb.relativeVelocity = vb - va;
+    // Enter and stay carry the index of their pair; the pairs stay in place while delivering.
+    RL_ASSERT(pairIndex < 0 || size_t(pairIndex) < previous.size(), "a contact event's pair is in this step's list");
+    if (pairIndex >= 0) {
+        const PairContact& pc = previous[size_t(pairIndex)];
+        ca.impulse = pc.impulse;
+        cb.impulse = -pc.impulse;
+        ca.contactCount = cb.contactCount = pc.count;
+        for (int i = 0; i < pc.count; ++i) {
+            ContactPoint p = pc.points[i];
+            p.thisCollider = a;
+            p.otherCollider = b;
+            ca.contacts[size_t(i)] = p;
+            p.thisCollider = b;
+            p.otherCollider = a;
+            p.normal = -p.normal;
+            p.impulse = -p.impulse;
+            cb.contacts[size_t(i)] = p;
+        }
+    }
+    auto send = [type](GameObject* go, const Collision& col) {
+        ForEachComponent(go, [&](Component* c) {
+            if (type == EventType::Enter) c->OnCollisionEnter(col);
+            else if (type == EventType::Stay) c->OnCollisionStay(col);
+            else c->OnCollisionExit(col);
+        });
+    };
+    GameObject* goA = a->gameObject();
+    GameObject* goB = b->gameObject();
+    GameObject* rgoA = ba && ba->rb->gameObject() != goA ? ba->rb->gameObject() : nullptr;
+    GameObject* rgoB = bb && bb->rb->gameObject() != goB ? bb->rb->gameObject() : nullptr;
+    send(goA, ca);
+    if (rgoA && events[k].b.get()) send(rgoA, ca);
+    if (events[k].a.get() && events[k].b.get()) send(goB, cb);
+    if (rgoB && events[k].a.get()) send(rgoB, cb);
 }
 
 void SyncedWorld::updateAabbs() {
@@ -1044,28 +1135,31 @@ void SyncedWorld::updateAabbs() {
     }
 }
 
+void PhysicsWorld::Impl::WakeBodiesOnMovedColliders() {
+    // A static collider moved under a resting body wakes it.
+    bool anyMoved = false;
+    for (auto& p : colliders) anyMoved |= p->moved;
+    if (!anyMoved) return;
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        auto moved = [](const btCollisionObject* o) {
+            return o->getUserIndex() == kUserCollider && static_cast<ColliderProxy*>(o->getUserPointer())->moved;
+        };
+        if (moved(o0) && !o1->isActive()) const_cast<btCollisionObject*>(o1)->activate(true);
+        if (moved(o1) && !o0->isActive()) const_cast<btCollisionObject*>(o0)->activate(true);
+    }
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     lastDt = dt;
     ++world->step;
     world->setGravity(ToBt(GetSettings().gravity));
     SyncBodies(dt, false);
     SyncColliders(false);
-    // A static collider moved under a resting body wakes it.
-    bool anyMoved = false;
-    for (auto& p : colliders) anyMoved |= p->moved;
-    if (anyMoved) {
-        int n = dispatcher->getNumManifolds();
-        for (int i = 0; i < n; ++i) {
-            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-            const btCollisionObject* o0 = m->getBody0();
-            const btCollisionObject* o1 = m->getBody1();
-            auto moved = [](const btCollisionObject* o) {
-                return o->getUserIndex() == kUserCollider && static_cast<ColliderProxy*>(o->getUserPointer())->moved;
-            };
-            if (moved(o0) && !o1->isActive()) const_cast<btCollisionObject*>(o1)->activate(true);
-            if (moved(o1) && !o0->isActive()) const_cast<btCollisionObject*>(o0)->activate(true);
-        }
-    }
+    WakeBodiesOnMovedColliders();
     StepWheels(dt);
     world->stepSimulation(dt, 0, dt);
     ReadBack();

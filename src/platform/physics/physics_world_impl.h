@@ -217,12 +217,30 @@ struct PhysicsWorld::Impl {
 
     // Stepping.
     void SyncColliders(bool teleportOnly);
+    void RefreshColliderShapes(bool teleportOnly);
+    void PushColliderPoses();
     void SyncBodies(float dt, bool teleportOnly);
+    // The steps of SyncBodies, one body each, in the order it runs them.
+    void SyncKinematicFlag(detail::BodyProxy* b);
+    void RestoreStepPose(detail::BodyProxy* b);
+    void SyncChildPoses(detail::BodyProxy* b);
+    btTransform ApplyTeleport(detail::BodyProxy* b);  // the pose the body starts the step at
+    void PushKinematicMove(detail::BodyProxy* b, const btTransform& pose, float dt);
+    void ApplyMoveTarget(detail::BodyProxy* b);
+    void SyncMassProps(detail::BodyProxy* b);
+    void SyncBodySettings(detail::BodyProxy* b, float dt, const detail::Settings& set);
+    void PushVelocitiesAndForces(detail::BodyProxy* b);
     void StepWheels(float dt);
     void ReadBack();
     void CollectContacts();
+    void GatherContactPairs();
+    void MergeDuplicatePairs();
+    void DiffPairsIntoEvents();
     void Deliver();
+    void DeliverTrigger(detail::EventType type, Collider* a, Collider* b);
+    void DeliverCollision(size_t k, detail::EventType type, Collider* a, Collider* b);
     void Interpolate();
+    void WakeBodiesOnMovedColliders();
     void Step(float dt);
 
     // Rules.

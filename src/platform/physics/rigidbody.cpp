@@ -23,6 +23,7 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 }  // namespace
 
 Rigidbody::~Rigidbody() {
+    // No world while the app shuts down after the physics module: nothing to leave then.
     if (proxy_.p)
         if (PhysicsWorld* w = PhysicsWorld::Current()) w->Unregister(this);
 }
@@ -35,6 +36,7 @@ void Rigidbody::Awake() {
 void Rigidbody::OnEnable() { PhysicsWorld::Get().Register(this); }
 
 void Rigidbody::OnDisable() {
+    // Disabling must not make a world; with none there is nothing to leave.
     if (PhysicsWorld* w = PhysicsWorld::Current()) w->Unregister(this);
 }
 

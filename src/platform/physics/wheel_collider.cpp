@@ -107,6 +107,7 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
         wh.force = springForce;
         wh.forwardSlip = wh.sidewaysSlip = 0.0f;
 
+        // A wheel with no dynamic body above it (a prop, a kinematic car) reports its ground only.
         if (!rb || !bp || bp->kinematic) continue;
         Vector3 groundVel(0.0f);
         if (Rigidbody* other = hit.rigidbody(); other && other != rb) groundVel = other->GetPointVelocity(hit.point);
