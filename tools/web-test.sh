@@ -54,16 +54,17 @@ desktop() {  # <picture> <frames> [args...]: one offscreen run in a scratch prof
   rm -rf "$data"
 }
 # The browser test's touches, by frame: the advertising question declined, play, and once the
-# car has met something (long before frame 3600, hands off) "no thanks" to the revive offer.
+# car has met its first barrier (frame 338, hands off) "no thanks" to the revive offer while its
+# count still runs (it closes by itself five seconds after it opens).
 cat >"$refs/play.txt" <<'SCRIPT'
 touch 90 90 175 335
 touch 132 132 270 205
-touch 3600 3600 270 320
+touch 560 560 270 276
 SCRIPT
 desktop menu.png 90 --seed 1
 desktop run.png 192 --seed 1 --input-script "$refs/play.txt"
-desktop revive.png 3590 --seed 1 --input-script "$refs/play.txt"
-desktop gameover.png 3700 --seed 1 --input-script "$refs/play.txt"
+desktop revive.png 520 --seed 1 --input-script "$refs/play.txt"
+desktop gameover.png 700 --seed 1 --input-script "$refs/play.txt"
 # A recording of the same touches on another seed, for the browser to replay.
 desktop recording.png 3700 --seed 5 --input-script "$refs/play.txt" --record "$site/recording.txt"
 

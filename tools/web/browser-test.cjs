@@ -185,7 +185,7 @@ async function tap(page, x, yFromBottom) {
 
 
 // Where the pause button's two bars are, by their centre from the top (or null): rows of
-// the picture's right edge with white at both bars and the button's dark face around them.
+// the picture's right edge with white at both bars and the button's dark face between them.
 async function pauseBarsY(helper, file) {
   return helper.evaluate(async (src, w) => {
     const img = await new Promise((ok, bad) => { const i = new Image(); i.onload = () => ok(i); i.onerror = bad; i.src = src; });
@@ -196,10 +196,19 @@ async function pauseBarsY(helper, file) {
     const s = img.width / w;
     const at = (x, y) => g.getImageData(Math.round(x * s), Math.round(y * s), 1, 1).data;
     const white = (p) => Math.min(p[0], p[1], p[2]) > 215, dark = (p) => Math.max(p[0], p[1], p[2]) < 90;
-    const rows = [];
-    for (let y = 0; y < img.height / s / 2; ++y)
-      if (white(at(487, y)) && white(at(502, y)) && dark(at(495, y)) && dark(at(478, y)) && dark(at(511, y))) rows.push(y);
-    return rows.length >= 8 ? (rows[0] + rows[rows.length - 1]) / 2 : null;
+    // The bars are the longest unbroken run of such rows: a line of the HUD's white text on its
+    // dark plate can match a row or two as well. Only the gap between the bars is asked to be
+    // dark: the face is translucent, and a bright barrier behind it lightens its edges.
+    let best = null, start = -1;
+    for (let y = 0; y <= img.height / s / 2; ++y) {
+      const hit = y < img.height / s / 2 && white(at(487, y)) && white(at(502, y)) && dark(at(495, y));
+      if (hit && start < 0) start = y;
+      if (!hit && start >= 0) {
+        if (!best || y - start > best[1] - best[0]) best = [start, y];
+        start = -1;
+      }
+    }
+    return best && best[1] - best[0] >= 8 ? (best[0] + best[1] - 1) / 2 : null;
   }, "data:image/png;base64," + fs.readFileSync(file).toString("base64"), W);
 }
 
@@ -301,8 +310,9 @@ async function main() {
                    revive: path.join(refDir, "revive.png"), over: path.join(refDir, "gameover.png") };
     let panel = null;
     const crashBy = Date.now() + 120000;
+    // Looked for often: the revive offer closes by itself five seconds after it opens.
     while (!panel && Date.now() < crashBy) {
-      await sleep(1000);
+      await sleep(200);
       const now = await shot(page, "waiting.png");
       const toRevive = await difference(helper, now, refs.revive), toOver = await difference(helper, now, refs.over);
       if (Math.min(toRevive, toOver) < 0.08) panel = toRevive < toOver ? "revive" : "over";
@@ -311,9 +321,11 @@ async function main() {
     check(panel !== null, "crash: the revive offer or the game-over panel appeared");
     let revive = null;
     if (panel === "revive") {
-      await sleep(500);
+      // Held while it is pictured, so a slow machine's picture still comes before the count ends.
+      await page.evaluate(() => Module.pauseMainLoop());
       revive = await shot(page, "revive.png");
-      await tap(page, 270, 320);  // "no thanks"
+      await page.evaluate(() => Module.resumeMainLoop());
+      await tap(page, 270, 276);  // "no thanks", while the offer counts down
     }
     await sleep(1500);
     const over = await shot(page, "gameover.png");
