@@ -178,6 +178,20 @@ async function waitForOutput(page, pattern, timeoutMs) {
                              pattern);
   return page.evaluate((p) => window.roadloomOutput.filter((l) => new RegExp(p).test(l)), pattern);
 }
+// Runs the page's game for n more frames, then holds its loop (a fixed frame time makes the
+// frames the desktop's: the same touches on the same frames give the same scenes however busy
+// the machine is).
+async function playFrames(page, n) {
+  await page.evaluate((n) => new Promise((done) => {
+    const until = (Module.roadloomFrames || 0) + n;
+    Module.resumeMainLoop();
+    const look = () => {
+      if ((Module.roadloomFrames || 0) >= until) { Module.pauseMainLoop(); done(); } else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }), n);
+}
+
 // Pixels from the top left of the canvas; the game's scripts count from the bottom left.
 async function tap(page, x, yFromBottom) {
   await page.touchscreen.tap(x, H - yFromBottom);
@@ -285,53 +299,39 @@ async function main() {
   let helper = await browser.newPage();
   const allErrors = [];
   try {
-    // ---- play by touch: menu, a run, steering, the game-over panel ----
-    let { page, errors } = await open(browser, "?seed=1&tutorial=off", "play");
+    // ---- play by touch: menu, a run, the revive offer, the game-over panel ----
+    // The desktop's touches (tools/web-test.sh): play on frame 132, hands off until seed 1's car
+    // meets its first barrier (frame 338), the revive offer pictured on frame 520 and declined
+    // on 560 (it closes by itself five seconds after it opens), the game over on 700.
+    let { page, errors } = await open(browser, "?seed=1&tutorial=off&fixed-dt=0.0166667", "play");
     allErrors.push(errors);
     await sleep(1500);
+    await page.evaluate(() => Module.pauseMainLoop());
     const menu = await shot(page, "menu.png");
     // Browsers hold a page's sound until the player touches it.
     const audioState = () => page.evaluate(() => typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none");
     const soundBefore = await audioState();
     // The new profile's advertising question, declined; then the play button.
     await tap(page, 175, 335);
-    await sleep(700);
+    await playFrames(page, 42);
+    await sleep(300);
     const soundAfter = await audioState();
     // Whether it was held before depends on the browser's autoplay rules (headless chromium
     // may allow it); after a touch it must play.
     check(soundAfter === "running", `sound: playing after the first touch (${soundAfter}; before it: ${soundBefore})`);
     await tap(page, 270, 205);
-    // The seed's road meets its first barrier about 2.7 s into the run: the picture before it.
-    await sleep(1000);
+    await playFrames(page, 60);
     const run = await shot(page, "run.png");
-    // Hands off: the car meets something. The revive offer (or, without an advertisement ready,
-    // the game-over panel) is found by its likeness to the desktop's picture of it.
     const refs = { menu: path.join(refDir, "menu.png"), run: path.join(refDir, "run.png"),
                    revive: path.join(refDir, "revive.png"), over: path.join(refDir, "gameover.png") };
-    let panel = null;
-    const crashBy = Date.now() + 120000;
-    // Looked for often: the revive offer closes by itself five seconds after it opens.
-    while (!panel && Date.now() < crashBy) {
-      await sleep(200);
-      const now = await shot(page, "waiting.png");
-      const toRevive = await difference(helper, now, refs.revive), toOver = await difference(helper, now, refs.over);
-      if (Math.min(toRevive, toOver) < 0.08) panel = toRevive < toOver ? "revive" : "over";
-    }
-    fs.rmSync(path.join(shotDir, "waiting.png"), { force: true });
-    check(panel !== null, "crash: the revive offer or the game-over panel appeared");
-    let revive = null;
-    if (panel === "revive") {
-      // Held while it is pictured, so a slow machine's picture still comes before the count ends.
-      await page.evaluate(() => Module.pauseMainLoop());
-      revive = await shot(page, "revive.png");
-      await page.evaluate(() => Module.resumeMainLoop());
-      await tap(page, 270, 276);  // "no thanks", while the offer counts down
-    }
-    await sleep(1500);
+    await playFrames(page, 328);
+    const revive = await shot(page, "revive.png");
+    await tap(page, 270, 276);  // "no thanks", while the offer counts down
+    await playFrames(page, 180);
     const over = await shot(page, "gameover.png");
+    await page.evaluate(() => Module.resumeMainLoop());
 
-    const shots = { menu, run, over };
-    if (revive) shots.revive = revive;
+    const shots = { menu, run, revive, over };
     for (const [name, file] of Object.entries(shots)) {
       const own = await difference(helper, file, refs[name]);
       const others = [];
@@ -399,14 +399,7 @@ async function main() {
       await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: notch, left: 0, right: 0, bottom: 0 } });
     }));
     allErrors.push(errors);
-    const play = (n) => page.evaluate((n) => new Promise((done) => {
-      const until = (Module.roadloomFrames || 0) + n;
-      Module.resumeMainLoop();
-      const look = () => {
-        if ((Module.roadloomFrames || 0) >= until) { Module.pauseMainLoop(); done(); } else requestAnimationFrame(look);
-      };
-      requestAnimationFrame(look);
-    }), n);
+    const play = (n) => playFrames(page, n);
     await page.evaluate(() => Module.pauseMainLoop());
     await play(20);
     const idle = await shot(page, "notch.png");
