@@ -69,8 +69,14 @@ void SpeedLines::OnDestroy() { texture.reset(); }
 void SpeedLines::Build() {
     RectTransform* canvas = hudCanvas.get();
     if (!canvas || poolSize <= 0) return;
-    texture = std::make_shared<Texture2D>(kTexW, kTexH, TextureFormat::RGBA8, false);
-    texture->name = "Speed Streak";
+    streaks.assign(static_cast<size_t>(poolSize), Streak{});
+    BuildStreakPool(canvas, drawUnder.get(), "Speed Lines", "Streak", poolSize, MakeStreakSprite("Speed Streak", texture),
+                    images);
+}
+
+std::shared_ptr<Sprite> SpeedLines::MakeStreakSprite(const char* name, std::shared_ptr<Texture2D>& keep) {
+    auto texture = std::make_shared<Texture2D>(kTexW, kTexH, TextureFormat::RGBA8, false);
+    texture->name = name;
     texture->wrapMode = WrapMode::Clamp;
     texture->filterMode = FilterMode::Bilinear;
     std::vector<uint8_t>& px = texture->MutableData();
@@ -81,19 +87,22 @@ void SpeedLines::Build() {
             p[3] = StreakAlpha(r, k);
         }
     texture->Apply();
-    auto sprite = Sprite::Create(texture, 0.0f, 0.0f, static_cast<float>(kTexW), static_cast<float>(kTexH), 0.5f, 0.5f,
-                                 100.0f);
-    GameObject* container = CreateUiObject("Speed Lines", canvas->transform());
+    keep = texture;
+    return Sprite::Create(texture, 0.0f, 0.0f, static_cast<float>(kTexW), static_cast<float>(kTexH), 0.5f, 0.5f, 100.0f);
+}
+
+void SpeedLines::BuildStreakPool(RectTransform* canvas, Transform* drawUnder, const char* name, const char* itemName,
+                                 int count, const std::shared_ptr<Sprite>& sprite, std::vector<Ref<Image>>& out) {
+    GameObject* container = CreateUiObject(name, canvas->transform());
     RectTransform* crt = EnsureRectTransform(container);
     crt->SetAnchors(Vector2(0.0f), Vector2(1.0f));
     crt->SetAnchoredPosition(Vector2(0.0f));
     crt->SetSizeDelta(Vector2(0.0f));
-    if (Transform* under = drawUnder.get(); under && under->parent() == canvas->transform())
-        container->transform()->SetSiblingIndex(under->GetSiblingIndex());
-    images.clear();
-    streaks.assign(static_cast<size_t>(poolSize), Streak{});
-    for (int i = 0; i < poolSize; ++i) {
-        GameObject* go = CreateUiObject("Streak " + std::to_string(i), container->transform());
+    if (drawUnder && drawUnder->parent() == canvas->transform())
+        container->transform()->SetSiblingIndex(drawUnder->GetSiblingIndex());
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = CreateUiObject(std::string(itemName) + " " + std::to_string(i), container->transform());
         RectTransform* rt = EnsureRectTransform(go);
         rt->SetAnchors(Vector2(0.5f), Vector2(0.5f));
         rt->SetPivot(Vector2(0.5f));
@@ -101,7 +110,7 @@ void SpeedLines::Build() {
         img->SetSprite(sprite);
         img->raycastTarget = false;
         go->SetActive(false);
-        images.emplace_back(img);
+        out.emplace_back(img);
     }
 }
 

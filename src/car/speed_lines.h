@@ -19,6 +19,8 @@ class CameraFollow;
 class Image;
 class RectTransform;
 class Texture2D;
+class Transform;
+struct Sprite;
 
 class SpeedLines final : public Component {
 public:
@@ -48,6 +50,12 @@ public:
     // Alpha of a 128 x 8 streak texture at row r (0..7) and column k (0..127): soft across,
     // fading in along its length and cut off quickly at the head. The gate's lines share it.
     static uint8_t StreakAlpha(int row, int column);
+    // That streak as a white texture (kept alive by `keep`) and its sprite.
+    static std::shared_ptr<Sprite> MakeStreakSprite(const char* name, std::shared_ptr<Texture2D>& keep);
+    // A pool of `count` hidden streak images under a full-canvas container named `name`, drawn
+    // just under `drawUnder` where it is the canvas's child; the pool goes into `out`.
+    static void BuildStreakPool(RectTransform* canvas, Transform* drawUnder, const char* name, const char* itemName,
+                                int count, const std::shared_ptr<Sprite>& sprite, std::vector<Ref<Image>>& out);
 
     void Start() override;
     void Update() override;

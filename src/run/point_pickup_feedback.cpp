@@ -24,7 +24,6 @@
 namespace rl {
 
 namespace {
-constexpr int kLineW = 128, kLineH = 8;
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
@@ -141,47 +140,12 @@ ParticleSystem* PointPickupFeedback::CreateSystem(const char* name, Transform* p
 
 uint8_t PointPickupFeedback::LineTextureAlpha(int r, int k) { return SpeedLines::StreakAlpha(r, k); }
 
-std::shared_ptr<Sprite> PointPickupFeedback::CreateLineSprite() {
-    auto tex = std::make_shared<Texture2D>(kLineW, kLineH, TextureFormat::RGBA8, false);
-    tex->name = "Gate Speed Line";
-    tex->wrapMode = WrapMode::Clamp;
-    tex->filterMode = FilterMode::Bilinear;
-    std::vector<uint8_t>& px = tex->MutableData();
-    for (int r = 0; r < kLineH; ++r)
-        for (int k = 0; k < kLineW; ++k) {
-            uint8_t* p = &px[static_cast<size_t>((r * kLineW + k) * 4)];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = LineTextureAlpha(r, k);
-        }
-    tex->Apply();
-    lineTexture = tex;
-    return Sprite::Create(tex, 0.0f, 0.0f, static_cast<float>(kLineW), static_cast<float>(kLineH), 0.5f, 0.5f, 100.0f);
-}
-
 void PointPickupFeedback::BuildSpeedLines() {
     RectTransform* canvas = hudCanvas.get();
     if (!canvas || speedLineCount <= 0) return;
-    std::shared_ptr<Sprite> sprite = CreateLineSprite();
-    GameObject* container = CreateUiObject("Gate Speed Lines", canvas->transform());
-    RectTransform* crt = EnsureRectTransform(container);
-    crt->SetAnchors(Vector2(0.0f), Vector2(1.0f));
-    crt->SetAnchoredPosition(Vector2(0.0f));
-    crt->SetSizeDelta(Vector2(0.0f));
-    if (Transform* under = drawUnder.get(); under && under->parent() == canvas->transform())
-        container->transform()->SetSiblingIndex(under->GetSiblingIndex());
-    lines.clear();
     flights.assign(static_cast<size_t>(speedLineCount), Flight{});
-    for (int i = 0; i < speedLineCount; ++i) {
-        GameObject* go = CreateUiObject("Line " + std::to_string(i), container->transform());
-        RectTransform* rt = EnsureRectTransform(go);
-        rt->SetAnchors(Vector2(0.5f), Vector2(0.5f));
-        rt->SetPivot(Vector2(0.5f));
-        auto* img = go->AddComponent<Image>();
-        img->SetSprite(sprite);
-        img->raycastTarget = false;
-        go->SetActive(false);
-        lines.emplace_back(img);
-    }
+    SpeedLines::BuildStreakPool(canvas, drawUnder.get(), "Gate Speed Lines", "Line", speedLineCount,
+                                SpeedLines::MakeStreakSprite("Gate Speed Line", lineTexture), lines);
 }
 
 void PointPickupFeedback::PlaySpeedLines() {

@@ -58,7 +58,6 @@ public:
     void BuildParticles();
     ParticleSystem* CreateSystem(const char* name, Transform* parent, int maxParticles);
     void BuildSpeedLines();
-    std::shared_ptr<Sprite> CreateLineSprite();
     void EmitGateBurst(const Vector3& center);
     void PlaySpeedLines();
     Vector3 CarCenter() const;
