@@ -405,6 +405,7 @@ private:
     void DrawMeshRange(const DrawItem* items, uint32_t count, bool transparent);
     void DrawParticles(const DrawItem& item, Camera* cam, const Matrix4& view);
     void DrawGlows(const Matrix4& view);
+    void DrawParticleQuads(size_t first, uint32_t quads);
     void EnsureQuadIndices(uint32_t quads);
     void BindInstanceAttribs(uint32_t firstInstance, bool full);
     void ApplyBlend(ShaderKind kind);
@@ -1640,14 +1641,7 @@ void GlRenderer::DrawParticles(const DrawItem& item, Camera* cam, const Matrix4&
     glUniform4f(particleMaterial_, hasTex ? 1.0f : 0.0f, additive ? 1.0f : 0.0f, alpha, flash);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, hasTex ? Upload(m->mainTexture.get()) : whiteTex_);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(ParticleVertex)), &particleVerts_[first], GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    CountDraw(static_cast<int>(quads * 2));
+    DrawParticleQuads(first, quads);
 }
 
 void GlRenderer::EnsureQuadIndices(uint32_t quads) {
@@ -1670,6 +1664,19 @@ void GlRenderer::EnsureQuadIndices(uint32_t quads) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadScratch_.size() * sizeof(uint32_t)), quadScratch_.data(),
                  GL_STATIC_DRAW);
     quadCapacity_ = cap;
+}
+
+// Uploads `quads` camera-facing quads of the frame's particle vertices from `first` and draws
+// them with the particle program and state already set.
+void GlRenderer::DrawParticleQuads(size_t first, uint32_t quads) {
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(ParticleVertex)), &particleVerts_[first], GL_STREAM_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    CountDraw(static_cast<int>(quads * 2));
 }
 
 // Halos around the small emissive parts of this view, in one draw: soft additive discs
@@ -1703,14 +1710,7 @@ void GlRenderer::DrawGlows(const Matrix4& view) {
     glUniform4f(particleMaterial_, 0.0f, 1.0f, 1.0f, 0.0f);  // no texture (a soft dot), additive, full alpha, no flash
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, whiteTex_);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(ParticleVertex)), &particleVerts_[first], GL_STREAM_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex), reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
-    CountDraw(static_cast<int>(quads * 2));
+    DrawParticleQuads(first, quads);
 }
 
 void GlRenderer::RenderCamera(Camera* cam) {
