@@ -29,6 +29,7 @@
 #include "profile/player_profile.h"
 #include "bot/autopilot.h"
 #include "run/run_recording.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -136,6 +137,8 @@ struct Session {
     ScratchFolder scratchData;
     std::unique_ptr<InputRecorder> recorder;
     FrameStats stats;
+    // The game's services, for the life of the process.
+    std::unique_ptr<GameServices> services;
     std::chrono::steady_clock::time_point last;
     long frames = 0;
     int status = 0;
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
     FrameStats& stats = session->stats;
     if (opt.stats) stats.Reserve(opt.frames);
 
+    session->services = std::make_unique<GameServices>();
     Engine::Boot(opt.scene);
 
     using Clock = std::chrono::steady_clock;
@@ -291,6 +295,7 @@ int main(int argc, char** argv) {
             for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
         }
         Engine::Shutdown();
+        session->services.reset();
         ShutdownSdks();
         Backends::DestroyAll();
         recorder.reset();

@@ -23,6 +23,7 @@
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -32,7 +33,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 CarAbilities* LoadGameWithEveryAbility() {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     // The default car with every ability: no car of the catalogue has all four.
     auto catalog = std::make_shared<CarCatalog>(*CarCatalog::Load());
     CarDefinition& car = catalog->cars.front();
@@ -83,7 +84,7 @@ void Unload() {
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
     CarSelectionService::Configure(nullptr);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 void Measure(benchmark::State& state, CarAbilities* abilities, bool waitForGpu) {

@@ -20,6 +20,7 @@
 #include "run/game_manager.h"
 #include "run/point_pickup_feedback.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -30,7 +31,7 @@ constexpr float kDt = 1.0f / 60.0f;
 void BM_DrivingFrameWithSkidMarksAndGateFeedback(benchmark::State& state) {
     setenv("ROADLOOM_TUTORIAL", "0", 1);
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Screen::SetSize(540, 960);
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
@@ -88,7 +89,7 @@ void BM_DrivingFrameWithSkidMarksAndGateFeedback(benchmark::State& state) {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_DrivingFrameWithSkidMarksAndGateFeedback)->Unit(benchmark::kMillisecond)->Iterations(1200);
 

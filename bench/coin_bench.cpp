@@ -18,6 +18,7 @@
 #include "world/coin_pickup.h"
 #include "world/coin_pool.h"
 #include "world/coin_trails.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -46,8 +47,7 @@ struct Scene {
     CoinTrailSettings settings;
     Scene() {
         Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
+        test::FreshInstall();
         Random::InitState(11);
         GameObject* world = GameObject::Create("World");
         pool = CoinTrails::InitializeCoinPool(world, PickupTemplates::BuildCoin(), PickupTemplates::BuildNut(), settings);
@@ -61,7 +61,7 @@ struct Scene {
     }
     ~Scene() {
         Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
     }
     void Lay(Transform* piece) {
         CoinTrails::SpawnCoins(pool, piece, road.vertices, road.normals, road.xCount, road.zCount, road.hazards.data(),

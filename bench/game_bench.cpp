@@ -11,6 +11,7 @@
 #include "platform/ui/ui_module.h"
 #include "profile/player_profile.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -20,7 +21,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 void LoadGame() {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -32,7 +33,7 @@ void Unload() {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 // Frames that recycle a piece are counted apart: they rebuild a mesh and its collision tree.

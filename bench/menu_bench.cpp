@@ -15,6 +15,7 @@
 #include "platform/ui/ui_module.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -24,8 +25,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 void LoadMenu() {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
-    DailyMissionService::ResetRuntimeState();
+    test::FreshInstall();
     PlayerPrefs::SetInt("UserConsent", 1);  // the question was answered on an earlier start
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -38,8 +38,7 @@ void Unload() {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    DailyMissionService::ResetRuntimeState();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 void Measure(benchmark::State& state, bool garageOpen, bool waitForGpu) {

@@ -14,6 +14,7 @@
 #include "profile/player_profile.h"
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -22,7 +23,7 @@ namespace {
 // A profile of a player some weeks in: cars, health, missions, tutorials.
 // The data folder is the benchmarks' own (bench_environment.cpp).
 void UseScratchProfile() {
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     PlayerProfileData& d = PlayerProfile::Data();
     d.totalCoins = d.lifetimeCoins = 48210;
     d.totalNuts = d.lifetimeNuts = 312;
@@ -39,7 +40,7 @@ void BM_ProfileSave(benchmark::State& state) {
     UseScratchProfile();
     for (auto _ : state) PlayerProfile::Save();
     state.counters["bytes"] = double(std::filesystem::file_size(PlayerProfile::SavePath()));
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -52,7 +53,7 @@ void BM_ProfileLoad(benchmark::State& state) {
         PlayerProfile::Validate(*d);
         benchmark::DoNotOptimize(d);
     }
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond);
 
@@ -61,7 +62,7 @@ void BM_SaveProtectorProtect(benchmark::State& state) {
     const std::string json = ProfileJson::Serialize(PlayerProfile::Data());
     for (auto _ : state) benchmark::DoNotOptimize(SaveProtector::Protect(json));
     state.counters["json_bytes"] = double(json.size());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_SaveProtectorProtect)->Unit(benchmark::kMicrosecond);
 
@@ -70,7 +71,7 @@ void BM_SaveProtectorTryRead(benchmark::State& state) {
     const std::string text = SaveProtector::Protect(ProfileJson::Serialize(PlayerProfile::Data()));
     std::optional<std::string> json;
     for (auto _ : state) benchmark::DoNotOptimize(SaveProtector::TryRead(text, json));
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_SaveProtectorTryRead)->Unit(benchmark::kMicrosecond);
 
@@ -95,7 +96,7 @@ void BM_RunEndSaveAndReport(benchmark::State& state) {
     }
     SetAnalyticsSdk(nullptr);
     std::filesystem::remove(queue);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_RunEndSaveAndReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

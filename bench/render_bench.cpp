@@ -22,6 +22,7 @@
 #include "platform/ui/ui_module.h"
 #include "menu/graphics_quality.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -152,7 +153,7 @@ void BM_GameLevel(benchmark::State& state) {
         state.SkipWithError(("no offscreen renderer: " + device.error()).c_str());
         return;
     }
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -178,7 +179,7 @@ void BM_GameLevel(benchmark::State& state) {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     QualitySettings::Reset();
     GraphicsQuality::Apply(GraphicsQuality::Setting::High);
 }

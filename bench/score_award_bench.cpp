@@ -10,6 +10,7 @@
 #include "platform/ui/ui_module.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -19,7 +20,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 void BM_ScoreAwardWithItsPopUps(benchmark::State& state) {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -52,7 +53,7 @@ void BM_ScoreAwardWithItsPopUps(benchmark::State& state) {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_ScoreAwardWithItsPopUps)->Unit(benchmark::kMillisecond);
 

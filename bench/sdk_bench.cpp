@@ -18,6 +18,7 @@
 #include "platform/ui/ui_module.h"
 #include "profile/player_profile.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -57,8 +58,7 @@ BENCHMARK(BM_AnalyticsEventOnMainThread)->Arg(0)->Arg(1)->Unit(benchmark::kMicro
 void BM_GameFrameWithAdsAndAnalytics(benchmark::State& state) {
     AnalyticsOptions::Defaults().queuePath = QueueFile("roadloom-bench-frames.jsonl");
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
-    ADManager::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -82,7 +82,7 @@ void BM_GameFrameWithAdsAndAnalytics(benchmark::State& state) {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     ShutdownSdks();
 }
 BENCHMARK(BM_GameFrameWithAdsAndAnalytics)->Unit(benchmark::kMicrosecond);
@@ -92,7 +92,7 @@ BENCHMARK(BM_GameFrameWithAdsAndAnalytics)->Unit(benchmark::kMicrosecond);
 void BM_EmptyFrameWithAdsAndAnalytics(benchmark::State& state) {
     AnalyticsOptions::Defaults().queuePath = QueueFile("roadloom-bench-empty.jsonl");
     Engine::ResetForTests();
-    ADManager::ResetForTests();
+    test::FreshInstall();
     ADManager::CreateOnStartup();
     Analytics().Initialize();
     for (int i = 0; i < 240; ++i) Engine::Tick(1.0f / 60.0f);

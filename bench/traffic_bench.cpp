@@ -17,6 +17,7 @@
 #include "world/ai_car.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -35,7 +36,7 @@ void Recycle(WorldGenerator* gen) {
 // The Game scene with the difficulty held at its top and both pieces populated at it.
 WorldGenerator* LoadAtMaxDifficulty() {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -58,7 +59,7 @@ void Unload() {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 int LiveCars(WorldGenerator* gen) {

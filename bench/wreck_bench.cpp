@@ -12,6 +12,7 @@
 #include "profile/player_profile.h"
 #include "car/car.h"
 #include "run/game_manager.h"
+#include "fresh_services.h"
 
 using namespace rl;
 
@@ -21,7 +22,7 @@ constexpr float kDt = 1.0f / 60.0f;
 
 void BM_FrameWithTheWreckAtRest(benchmark::State& state) {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -59,7 +60,7 @@ void BM_FrameWithTheWreckAtRest(benchmark::State& state) {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 BENCHMARK(BM_FrameWithTheWreckAtRest)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 
 #include "platform/storage/files.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -22,7 +23,7 @@ TEST(AbilityCarSaveTool, DISABLED_WriteSaveWithCar) {
     const char* dir = std::getenv("ROADLOOM_TRY_CAR_DIR");
     ASSERT_TRUE(car && dir && *car && *dir) << "set ROADLOOM_TRY_CAR and ROADLOOM_TRY_CAR_DIR";
     Files::SetPersistentDataPath(dir);
-    PlayerProfile::ResetForTests();  // forget the profile of the test folder
+    test::FreshInstall();
     PlayerProfile::EnsureLoaded();
     ASSERT_TRUE(PlayerProfile::UnlockCar(car));
     ASSERT_TRUE(PlayerProfile::SelectCar(car));

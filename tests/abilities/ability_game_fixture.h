@@ -16,6 +16,7 @@
 #include "run/game_manager.h"
 #include "world/obstacle.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 
@@ -23,7 +24,6 @@ class AbilityGameTest : public EngineTest {
 protected:
     void TearDown() override {
         Input::Reset();
-        PlayerProfile::ResetForTests();
         EngineTest::TearDown();
     }
 
@@ -31,7 +31,7 @@ protected:
     void Load(const char* carId) {
         Engine::ResetForTests();
         Input::Reset();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         Screen::SetSize(540, 960);
         Random::InitState(1);
         if (carId) {

@@ -24,11 +24,6 @@ class AdRewardOfferPanelTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AudioManager::ResetForTests();
-        AdSettings::ResetForTests();
-        ADManager::ResetForTests();
         Engine::AddModule(TweenModule::Instance());
         auto sdk = std::make_unique<ScriptedVideoSdk>();
         video = sdk.get();
@@ -62,8 +57,6 @@ protected:
         EngineTest::TearDown();
         SetRewardedVideoSdk(nullptr);
         Time::SetTimeScale(1.0f);
-        ADManager::ResetForTests();
-        PlayerProfile::ResetForTests();
     }
     void Wait(float seconds) { Step(int(seconds * 10.0f + 0.5f), 0.1f); }
     const std::string& Watch() const { return panel->watchLabel->text(); }

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_module.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -27,14 +28,9 @@ protected:
         Engine::RemoveModule(TweenModule::Instance());
         SetRewardedVideoSdk(nullptr);
         Engine::SetApplicationPaused(false);
-        ADManager::ResetForTests();
-        PlayerProfile::ResetForTests();
     }
     GameManager* StartGame(HouseAdOptions o) {
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AdSettings::ResetForTests();
-        ADManager::ResetForTests();
+        test::FreshInstall();
         Engine::AddModule(&PhysicsWorld::Get());
         Engine::AddModule(TweenModule::Instance());
         Engine::AddModule(&UiModule::Instance());

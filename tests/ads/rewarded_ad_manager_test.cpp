@@ -19,6 +19,7 @@
 #include "platform/storage/player_prefs.h"
 #include "platform/storage/resources.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -27,10 +28,6 @@ class RewardedAdManagerTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AdSettings::ResetForTests();
-        ADManager::ResetForTests();
         auto sdk = std::make_unique<ScriptedVideoSdk>();
         video = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
@@ -49,9 +46,6 @@ protected:
         SetAnalyticsSdk(nullptr);
         Engine::SetApplicationPaused(false);
         Time::SetTimeScale(1.0f);
-        AdSettings::ResetForTests();
-        ADManager::ResetForTests();
-        PlayerProfile::ResetForTests();
     }
     // Runs for `seconds` of real time in frames of 0.1 s.
     void Wait(float seconds) { Step(int(seconds * 10.0f + 0.5f), 0.1f); }
@@ -226,7 +220,7 @@ TEST_F(RewardedAdManagerTest, ConsentIsStoredAndReadBackByTheNextProcess) {
 
     // A fresh process: the choice comes back from the preferences.
     Engine::ResetForTests();
-    ADManager::ResetForTests();
+    test::FreshInstall();
     ADManager::CreateOnStartup();
     Step(1);
     ASSERT_NE(ADManager::Instance(), nullptr);
@@ -241,7 +235,7 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / "AdSettings.json");
     Resources::SetAssetsDir(dir.string());
-    AdSettings::ResetForTests();
+    test::FreshInstall();
     {
         LogCapture log;
         const AdSettings& s = AdSettings::Load();
@@ -259,7 +253,7 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
     for (const char* broken : {R"({"coinReward": 40,)", R"(["coinReward", 40])"}) {
         SCOPED_TRACE(broken);
         std::ofstream(dir / "AdSettings.json") << broken;
-        AdSettings::ResetForTests();
+        test::FreshInstall();
         LogCapture log;
         const AdSettings& s = AdSettings::Load();
         const HouseAdOptions house = HouseAdOptions::FromSettings();
@@ -273,7 +267,7 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
             << line;
     }
     std::ofstream(dir / "AdSettings.json") << R"({"coinReward": 0, "nutReward": 7, "retryDelay": 1, "appId": ""})";
-    AdSettings::ResetForTests();
+    test::FreshInstall();
     {
         LogCapture log;
         const AdSettings& s = AdSettings::Load();
@@ -285,7 +279,7 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "AdSettings.json: coinReward"));
     }
     Resources::SetAssetsDir(assets);
-    AdSettings::ResetForTests();
+    test::FreshInstall();
 }
 
 }  // namespace

@@ -14,8 +14,6 @@ class AnalyticsEventsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
         auto sdk = std::make_unique<RecordingAnalytics>(&sent);
         sdk->initialized = false;
         analytics = sdk.get();
@@ -24,7 +22,6 @@ protected:
     void TearDown() override {
         SetAnalyticsSdk(nullptr);
         EngineTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     void Initialize() {
         analytics->Initialize();

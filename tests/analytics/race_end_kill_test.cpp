@@ -17,6 +17,7 @@
 #include "analytics/race_end_session.h"
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -53,7 +54,7 @@ TEST(RaceEndKillTest, KillingTheGameNeverLosesNorRepeatsARunsReport) {
     std::mt19937 rng(seed);
 
     SetAnalyticsSdk(nullptr);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     const std::string queue = Files::InData("race-end-kill.jsonl");
     std::filesystem::remove(queue);
     StartSession(queue);
@@ -106,7 +107,7 @@ TEST(RaceEndKillTest, KillingTheGameNeverLosesNorRepeatsARunsReport) {
                 "after %ld it dropped the report of a run that was not saved\n",
                 PlayerProfile::Data().totalRuns, resent, unsaved);
     SetAnalyticsSdk(nullptr);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     std::filesystem::remove(queue);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/utc_clock.h"
 #include "platform/storage/files.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -30,15 +31,13 @@ protected:
     }
     void TearDown() override {
         SetAnalyticsSdk(nullptr);
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
         UtcClock::SetOverride(std::nullopt);
         fs::remove(queue);
     }
     // A fresh install, started once.
     void Fresh() {
         SetAnalyticsSdk(nullptr);
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         fs::remove(queue);
         StartSession(queue);
     }

@@ -15,14 +15,14 @@
 #include "analytics/analytics_events.h"
 #include "platform/sdk/queued_analytics.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 
 // A new process: what was in memory is gone, the files stay.
 inline void StartSession(const std::string& queue) {
     SetAnalyticsSdk(nullptr);
-    PlayerProfile::RestartForTests();
-    AnalyticsEvents::ResetForTests();
+    test::RestartProcess();
     AnalyticsOptions options;
     options.queuePath = queue;
     options.maxQueueBytes = int64_t(1) << 30;  // nothing is dropped here

@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 
@@ -15,7 +16,6 @@ namespace {
 struct ButtonSoundTest : ::testing::Test {
     void SetUp() override {
         Engine::ResetForTests();
-        AudioManager::ResetForTests();
     }
     void TearDown() override { Engine::ResetForTests(); }
     static Button* MakeButton(const char* name) {
@@ -53,7 +53,7 @@ TEST_F(ButtonSoundTest, SceneButtonsGetAGuessedCueAndALockedButtonIsDeniedOnlyWh
                  {buy, true, {}},
                  {buy, false, {SoundCue::Denied}}};
     for (const Case& c : cases) {
-        AudioManager::ResetForTests();
+        test::FreshInstall();
         c.button->SetInteractable(c.interactable);
         Click(c.button);
         std::vector<SoundCue> heard;

@@ -35,7 +35,6 @@ protected:
         lib->cues.push_back(Cue(SoundCue::Nut));
         library = lib.get();
         manager->UseLibrary(std::move(lib));
-        AudioManager::ResetForTests();
     }
     CueSound Cue(SoundCue cue) {
         CueSound c;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -31,7 +32,7 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << (c.steer ? ", steering" : ", hands off"));
         Engine::ResetForTests();
         Input::Reset();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         Screen::SetSize(540, 960);
         Random::InitState(c.seed);
         ScriptedInput script;
@@ -74,7 +75,7 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
         EXPECT_LT(s.RearAirborneShare(1), c.steer ? 0.03f : 0.005f);
     }
     Input::Reset();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 

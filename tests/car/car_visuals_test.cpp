@@ -27,11 +27,9 @@ class CarVisualsTest : public PhysicsTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
-        PlayerProfile::ResetForTests();
     }
     void TearDown() override {
         PhysicsTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     Car* MakeCar() {
         GameObject* root = GameObject::Create("Car");
@@ -191,7 +189,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Input::Reset();
-        PlayerProfile::ResetForTests();
         Screen::SetSize(540, 960);
         Random::InitState(1);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
@@ -208,7 +205,6 @@ protected:
     }
     void TearDown() override {
         Input::Reset();
-        PlayerProfile::ResetForTests();
         EngineTest::TearDown();
     }
     int Marks(bool active) const {

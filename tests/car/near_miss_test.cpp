@@ -20,10 +20,6 @@ class NearMissTest : public PhysicsTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AudioManager::ResetForTests();
         {
             ConstructionScope scope;
             GameObject* carGo = GameObject::Create("Car");
@@ -40,7 +36,6 @@ protected:
     }
     void TearDown() override {
         PhysicsTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     // A 1 x 1 x 1 hazard whose near face is `gap` beyond the swept box's side (x = 0.5).
     GameObject* Hazard(float gap, float side = 1.0f) {

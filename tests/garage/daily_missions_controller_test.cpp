@@ -30,10 +30,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         UtcClock::SetOverride(At(14, 12, 0, 0));
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        DailyMissionService::ResetRuntimeState();
         DailyMissionService::Initialize();
         auto& daily = PlayerProfile::Data().daily;
         daily.missions = {{"near_misses_6", 0, 6, 60, false}, {"coins_25", 0, 25, 40, false}, {"runs_3", 0, 3, 30, false}};
@@ -70,8 +66,6 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        DailyMissionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
         UtcClock::SetOverride(std::nullopt);
     }
     std::string Timer() const { return ctl->resetTimerLabel->text(); }

@@ -6,6 +6,7 @@
 #include "garage/purchase_confirm_panel.h"
 #include "platform/ui/image.h"
 #include "profile/nut_wallet.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -21,7 +22,7 @@ TEST_F(GarageTest, BrowsingWrapsBothWaysAndOneCarStaysPut) {
     EXPECT_EQ(garage->viewedCarIndex(), 0);
 
     catalog->cars.resize(1);
-    CarSelectionService::ResetRuntimeState();
+    test::FreshInstall();
     Engine::ResetForTests();
     Build();
     Step();

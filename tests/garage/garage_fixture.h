@@ -61,18 +61,12 @@ class GarageTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
         Engine::AddModule(TweenModule::Instance());
         catalog = SmallCatalog();
     }
     void TearDown() override {
         Engine::RemoveModule(TweenModule::Instance());
         EngineTest::TearDown();
-        CarSelectionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
     }
 
     static RtlLabel* Label(const char* name, Transform* parent) {

@@ -16,6 +16,7 @@
 #include "world/basic_movement.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting == GraphicsQuality::Setting::High ? "high" : "low");
         Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         Screen::SetSize(540, 960);
         GraphicsQuality::Apply(c.setting);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
@@ -108,7 +109,7 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
             EXPECT_NEAR(std::fabs(glm::dot(sun->transform()->rotation(), Euler(c.euler))), 1.0f, 1e-4f);
         }
     }
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 // The flat patches under traffic and gates on both tiers; the items cast into a map only on
@@ -118,7 +119,7 @@ TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
         const bool high = setting == GraphicsQuality::Setting::High;
         SCOPED_TRACE(high ? "high" : "low");
         Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         Screen::SetSize(540, 960);
         GraphicsQuality::Apply(setting);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
@@ -143,7 +144,7 @@ TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
         EXPECT_GT(fakes, 0);
         EXPECT_GT(real, 0);
     }
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 TEST(GameSceneGrade, EachToneTakesItsMoodAndTonesBetweenBlendTheirNeighbours) {
@@ -174,7 +175,7 @@ TEST(GameSceneGrade, EachToneTakesItsMoodAndTonesBetweenBlendTheirNeighbours) {
 // ones as the ground darkens, and neutral again once the scene is gone.
 TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
     Engine::ResetForTests();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     Screen::SetSize(540, 960);
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
@@ -199,7 +200,7 @@ TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
     Object::Destroy(q->gameObject());
     Step(1);
     EXPECT_EQ(RenderSettings::grade.light, Color(1, 1, 1, 1));
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 TEST_F(GameSceneQualityTest, MissingLightsAreSkipped) {

@@ -19,6 +19,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -58,10 +59,10 @@ std::string ReadScript() {
 }
 
 TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     PlayerPrefs::DeleteKey("UserConsent");
     PlayerPrefs::DeleteKey("Audio");
-    DailyMissionService::ResetRuntimeState();
+    test::FreshInstall();
     // Two earlier runs: coins enough for the hatch, and two of the three runs of "runs_3".
     PlayerProfileData& p = PlayerProfile::Data();
     p.totalCoins = 320;
@@ -76,9 +77,9 @@ TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
     fs::create_directories(seed);
     for (const char* f : {"player-profile.json", "preferences.json"})
         fs::copy_file(fs::path(Files::PersistentDataPath()) / f, seed / f);
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     PlayerPrefs::Unload();
-    DailyMissionService::ResetRuntimeState();
+    test::FreshInstall();
 
     // The menu part of the script is fixed; the run ends where the road puts something in the
     // way, so a first play finds the crash and the second one steps back to the menu after it.
@@ -113,9 +114,9 @@ TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
     // Read what the game left in its data folder.
     const std::string home = Files::PersistentDataPath();
     Files::SetPersistentDataPath(data.string());
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     PlayerPrefs::Unload();
-    DailyMissionService::ResetRuntimeState();
+    test::FreshInstall();
     const PlayerProfileData& q = PlayerProfile::Data();
     EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", -1), 1) << out;
     EXPECT_EQ(q.selectedCarId, "city_hatch") << out;
@@ -131,10 +132,10 @@ TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
     // 320 - 300 for the hatch + 30 for the mission + whatever the run picked up.
     EXPECT_EQ(q.totalCoins, 50 + q.lastRun.coinsCollected) << out;
     EXPECT_NE(out.find("menu: scene MainMenu, menu started 2 times, games started 1"), std::string::npos) << out;
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     PlayerPrefs::Unload();
     Files::SetPersistentDataPath(home);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     fs::remove_all(seed);
     fs::remove_all(data);
 }

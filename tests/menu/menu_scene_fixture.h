@@ -18,11 +18,6 @@ class MenuSceneTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
-        DailyMissionService::ResetRuntimeState();
         for (const char* key : {"UserConsent", "Audio"}) PlayerPrefs::DeleteKey(key);
         Engine::AddModule(&UiModule::Instance());
         Engine::AddModule(TweenModule::Instance());
@@ -31,8 +26,6 @@ protected:
         Engine::RemoveModule(TweenModule::Instance());
         EngineTest::TearDown();
         Engine::RemoveModule(&UiModule::Instance());
-        DailyMissionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
     }
 };
 

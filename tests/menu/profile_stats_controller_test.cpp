@@ -13,11 +13,9 @@ class ProfileStatsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
     }
     void TearDown() override {
         EngineTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     std::vector<Ref<RtlLabel>> Labels(int n, const std::string& text) {
         std::vector<Ref<RtlLabel>> out;

@@ -12,6 +12,7 @@
 #include "platform/core/app.h"
 #include "platform/ui/rect_transform.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -115,7 +116,7 @@ TEST_F(SafeAreaSceneTest, ButtonsAndBarsStayInsideTheSafeArea) {
     };
     for (const Scene& s : scenes) {
         Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         Screen::SetSize(screens[0].width, screens[0].height);
         Screen::SetSafeArea(screens[0].safeArea);
         ASSERT_TRUE(SceneManager::LoadScene(s.name));

@@ -17,6 +17,7 @@
 #include "platform/storage/player_prefs.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -27,7 +28,7 @@ TEST(ScreensSaveTool, DISABLED_WriteSaveForScreens) {
     const char* lessons = std::getenv("ROADLOOM_SCREENS_LESSONS");
     const bool keepLessons = lessons && std::string(lessons) == "1";
     Files::SetPersistentDataPath(dir);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     PlayerProfile::EnsureLoaded();
     PlayerProfileData& p = PlayerProfile::Data();
     p.totalCoins = 2500;

@@ -17,10 +17,6 @@ namespace {
 class CarServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
-        AnalyticsEvents::ResetForTests();
         auto c = std::make_shared<CarCatalog>();
         CarDefinition def;  // the default car
         c->cars.push_back(def);
@@ -58,10 +54,6 @@ protected:
         catalog = c;
         CarSelectionService::Configure(catalog);
         PlayerProfile::Data();
-    }
-    void TearDown() override {
-        CarSelectionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
     }
     const CarDefinition* Car(const char* id) const { return catalog->Find(id); }
     static int Events(const char* name) {

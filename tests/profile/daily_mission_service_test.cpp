@@ -10,6 +10,7 @@
 #include "profile/daily_mission_service.h"
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -25,15 +26,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         UtcClock::SetOverride(At(2026, 3, 14));
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        DailyMissionService::ResetRuntimeState();
         DailyMissionService::MissionsChanged().Subscribe([this] { ++changes; });
     }
     void TearDown() override {
-        DailyMissionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
         UtcClock::SetOverride(std::nullopt);
         EngineTest::TearDown();
     }
@@ -82,8 +77,7 @@ TEST_F(DailyMissionTest, DrawIsTwoGeneralAndOneSkillMissionStableAcrossRestarts)
     // A restart on the same day reads the same set back; a fresh draw for that id and date agrees.
     const std::vector<std::string> before = Ids();
     PlayerProfile::Save();
-    PlayerProfile::RestartForTests();
-    DailyMissionService::ResetRuntimeState();
+    test::RestartProcess();
     EXPECT_EQ(Ids(), before);
     PlayerProfile::Data().daily.missions.clear();
     EXPECT_EQ(Ids(), before);

@@ -7,6 +7,7 @@
 #include "platform/storage/player_prefs.h"
 #include "profile/coin_wallet.h"
 #include "profile_test_util.h"
+#include "fresh_services.h"
 
 namespace rl {
 namespace {
@@ -21,13 +22,10 @@ class PlayerProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UtcClock::SetOverride(Utc(2025, 3, 1));
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
         path = PlayerProfile::SavePath();
         backup = path + ".backup";
     }
     void TearDown() override {
-        PlayerProfile::ResetForTests();
         UtcClock::SetOverride(std::nullopt);
     }
     static int Reports(const std::string& tag) {
@@ -85,7 +83,7 @@ TEST_F(PlayerProfileTest, FirstStartCarriesLegacyPreferencesOver) {
     EXPECT_EQ(d.totalCoinsCollected, 120);
     EXPECT_EQ(d.bestScore, 55);
 
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     PlayerPrefs::SetInt("Coins.Total", -4);
     PlayerPrefs::SetInt("best", -1);
     EXPECT_EQ(PlayerProfile::Data().totalCoins, 0);
@@ -110,8 +108,7 @@ TEST_F(PlayerProfileTest, PreferencesSeedANewProfileOnlyWhereNoProtectedSaveWasW
          {"PlainSaveRejected", "SaveMissing"}},
     };
     for (const Case& c : cases) {
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
+        test::FreshInstall();
         if (c.protectedBefore) PlayerPrefs::SetInt("Profile.Protected", 1);
         PlayerPrefs::SetInt("Coins.Total", 999999);
         PlayerPrefs::SetInt("Coins.Lifetime", 999999);
@@ -147,7 +144,7 @@ TEST_F(PlayerProfileTest, ProgressSurvivesARestart) {
     const PlayerProfileData before = PlayerProfile::Data();
 
     UtcClock::SetOverride(Utc(2025, 3, 2));
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     const PlayerProfileData& after = PlayerProfile::Data();
     EXPECT_EQ(after.totalCoins, 400);
     EXPECT_EQ(after.totalNuts, 9);
@@ -200,8 +197,7 @@ TEST_F(PlayerProfileTest, BrokenFilesOfEveryKindAreReportedAndNeverFatal) {
         {"protected array", SaveProtector::Protect("[1,2,3]"), "Unable to load player profile", nullptr},
     };
     for (const Case& c : cases) {
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
+        test::FreshInstall();
         WriteFile(path, c.content);
         LogCapture log;
         const PlayerProfileData& d = PlayerProfile::Data();
@@ -226,8 +222,7 @@ TEST_F(PlayerProfileTest, PlainJsonIsUpgradedOnlyOnADeviceThatNeverProtected) {
     EXPECT_EQ(ReadSave(path).totalCoins, 70) << "rewritten protected";
 
     // Now this device has protected a save: plain JSON is a hand edit.
-    PlayerProfile::RestartForTests();
-    AnalyticsEvents::ResetForTests();
+    test::RestartProcess();
     WriteFile(path, plain);
     std::filesystem::remove(backup);
     LogCapture log;
@@ -252,7 +247,7 @@ TEST_F(PlayerProfileTest, MigratesOldAndFutureVersions) {
     EXPECT_EQ(a.totalNutsCollected, 0);
     EXPECT_EQ(a.totalCoins, 10);
 
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     PlayerProfileData v9 = Sample(10);
     v9.version = 9;
     v9.totalNuts = v9.lifetimeNuts = 44;
@@ -352,7 +347,7 @@ TEST_F(PlayerProfileTest, LoginStreakCountsConsecutiveUtcDays) {
     std::string lastPlayed;
     for (const Step& s : steps) {
         UtcClock::SetOverride(s.now);
-        PlayerProfile::RestartForTests();
+        test::RestartProcess();
         const PlayerProfileData& d = PlayerProfile::Data();
         EXPECT_EQ(d.daily.loginStreak, s.streak) << s.why;
         EXPECT_EQ(d.daily.lastLoginDateUtc, UtcClock::ToDate(s.now)) << s.why;
@@ -365,7 +360,7 @@ TEST_F(PlayerProfileTest, LoginStreakCountsConsecutiveUtcDays) {
     PlayerProfile::Data().daily.loginStreak = 8;
     PlayerProfile::Save();
     UtcClock::SetOverride(Utc(2024, 3, 2));
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     EXPECT_EQ(PlayerProfile::Data().daily.loginStreak, 1) << "an unreadable date starts again";
 }
 
@@ -413,7 +408,7 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
         {"backup, during the session", true, false},
     };
     for (const Case& c : cases) {
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         PlayerProfile::AddCoins(300);
         PlayerProfile::Save();  // the backup holds the 300 too
         const std::string target = c.backupFile ? backup : path;
@@ -425,7 +420,7 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
         LogCapture log;
         if (c.beforeLoad) {
             block();
-            PlayerProfile::RestartForTests();
+            test::RestartProcess();
             EXPECT_EQ(PlayerProfile::Data().totalCoins, 300) << c.why << ": loaded from the other file";
         } else {
             PlayerProfile::Data();
@@ -441,7 +436,7 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
         const std::vector<std::string> moved = Files::CorruptCopies(target);
         ASSERT_EQ(moved.size(), 1u) << c.why;
         EXPECT_EQ(ReadFile(moved[0] + "/photos/keep.txt"), "mine") << c.why << ": the folder keeps its contents";
-        PlayerProfile::RestartForTests();
+        test::RestartProcess();
         EXPECT_EQ(PlayerProfile::Data().totalCoins, 306) << c.why << ": the session's progress survives the exit";
     }
 }
@@ -450,7 +445,7 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
 TEST_F(PlayerProfileTest, OnlyTheNewestCopiesOfBrokenSavesAreKept) {
     std::vector<std::string> broken;
     for (int i = 0; i < Files::kKeptCorruptCopies + 3; ++i) {
-        PlayerProfile::RestartForTests();
+        test::RestartProcess();
         broken.push_back("PRS1:broken-" + std::to_string(i));
         WriteFile(path, broken.back());
         PlayerProfile::Data();

@@ -15,6 +15,7 @@
 
 #include "platform/core/log.h"
 #include "profile/player_profile.h"
+#include "fresh_services.h"
 
 namespace rl {
 namespace {
@@ -29,7 +30,7 @@ constexpr int32_t kLoaded = -2;
 // The child: load (which saves once), then credit one coin and save, reporting each
 // completed save.
 [[noreturn]] void SaveForever(int reportFd) {
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     PlayerProfile::Data();
     if (write(reportFd, &kLoaded, sizeof kLoaded) != static_cast<ssize_t>(sizeof kLoaded)) _exit(3);
     for (;;) {
@@ -46,7 +47,7 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
     std::printf("kill test: %ld iterations, ROADLOOM_KILL_SEED=%u\n", iterations, seed);
     std::mt19937 rng(seed);
 
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     // Kills spread over the child's start and its first few saves, however fast the disk.
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
@@ -85,7 +86,7 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
         const int32_t completed = std::max(floor, lastReported);
         killedMidSave += lastReported >= 0;
 
-        PlayerProfile::RestartForTests();
+        test::RestartProcess();
         LogCapture log;
         const int32_t loaded = PlayerProfile::Data().totalCoins;
         ASSERT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0)
@@ -97,7 +98,7 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
     }
     std::printf("kill test: %ld of %ld kills came after at least one completed save; %d coins saved\n", killedMidSave,
                 iterations, floor);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 }  // namespace

@@ -12,11 +12,6 @@ constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
 class RunRecordsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-    }
-    void TearDown() override { PlayerProfile::ResetForTests(); }
 };
 
 TEST_F(RunRecordsTest, AdvanceIgnoresSpeedSignAndNonPositiveTime) {

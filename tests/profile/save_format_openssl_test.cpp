@@ -14,6 +14,7 @@
 
 #include "platform/storage/resources.h"
 #include "profile_test_util.h"
+#include "fresh_services.h"
 
 namespace rl {
 namespace {
@@ -58,7 +59,6 @@ protected:
     void SetUp() override {
         if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "the openssl command-line tool is missing";
         UtcClock::SetOverride(test::Utc(2025, 3, 1));
-        PlayerProfile::ResetForTests();
         dir = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / ("openssl-" + std::to_string(getpid()));
         fs::create_directories(dir);
         // The keys, derived from the setting the way the layout says.
@@ -79,7 +79,6 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
-        PlayerProfile::ResetForTests();
         UtcClock::SetOverride(std::nullopt);
     }
     std::string Mac(const std::string& hexKey, const std::string& text) {
@@ -123,7 +122,7 @@ TEST_F(SaveFormatOpensslTest, TheToolOpensAGameSave) {
 
 TEST_F(SaveFormatOpensslTest, AGameLoadsASaveMadeByTheTool) {
     PlayerProfile::Data();  // this device has protected a save before
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     std::ofstream(File("profile.json"), std::ios::binary)
         << R"({"version": 5, "profileId": "00000000000000000000000000000042", "totalCoins": 777, "lifetimeCoins": 800,
               "ownedCarIds": ["default"], "daily": {"lastLoginDateUtc": "2025-02-28", "loginStreak": 6}})";

@@ -10,6 +10,7 @@
 #include "platform/storage/files.h"
 #include "platform/storage/resources.h"
 #include "profile/save_protector.h"
+#include "fresh_services.h"
 
 namespace rl {
 namespace {
@@ -171,7 +172,7 @@ TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets
         std::fwrite(c.content.data(), 1, c.content.size(), f);
         std::fclose(f);
         setenv("ROADLOOM_SAVE_PROTECTION", file.c_str(), 1);
-        SaveProtector::ResetForTests();
+        test::FreshInstall();
         LogCapture log;
         EXPECT_EQ(Read(good), ReadResult::Tampered);
         EXPECT_THROW(SaveProtector::Protect(kJson), std::runtime_error);
@@ -184,7 +185,7 @@ TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets
     }
     unsetenv("ROADLOOM_SAVE_PROTECTION");
     std::remove(file.c_str());
-    SaveProtector::ResetForTests();
+    test::FreshInstall();
     EXPECT_EQ(Read(good), ReadResult::Valid) << "the asset's keys again";
 }
 
@@ -192,7 +193,7 @@ TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets
 // file and where it breaks but none of its text, and no protection (so no save is written).
 TEST(SaveProtectorTest, AMissingOrMalformedSettingAssetIsReportedAsSuch) {
     ASSERT_EQ(std::getenv("ROADLOOM_SAVE_PROTECTION"), nullptr);
-    SaveProtector::ResetForTests();
+    test::FreshInstall();
     const std::string good = SaveProtector::Protect(kJson);  // under the game's own setting
     const std::string assets = Resources::AssetsDir();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "save-protection-setting";
@@ -218,7 +219,7 @@ TEST(SaveProtectorTest, AMissingOrMalformedSettingAssetIsReportedAsSuch) {
         if (!c.content.empty()) {
             ASSERT_TRUE(Files::WriteAllText((dir / "Save Protection.json").string(), c.content));
         }
-        SaveProtector::ResetForTests();
+        test::FreshInstall();
         LogCapture log;
         EXPECT_EQ(Read(good), ReadResult::Tampered);
         EXPECT_THROW(SaveProtector::Protect(kJson), std::runtime_error);
@@ -231,7 +232,7 @@ TEST(SaveProtectorTest, AMissingOrMalformedSettingAssetIsReportedAsSuch) {
     }
     Resources::SetAssetsDir(assets);
     std::filesystem::remove_all(dir);
-    SaveProtector::ResetForTests();
+    test::FreshInstall();
     EXPECT_EQ(Read(good), ReadResult::Valid) << "the asset's keys again";
 }
 

@@ -7,6 +7,7 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "profile_test_util.h"
+#include "fresh_services.h"
 
 namespace rl {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 class WalletTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
         PlayerProfile::Data();
         PlayerProfile::ProfileChanged().Subscribe([this] { events.push_back("ProfileChanged"); });
         CoinWallet::CoinCollected().Subscribe(
@@ -25,10 +24,6 @@ protected:
         NutWallet::NutCollected().Subscribe([this](int a) { events.push_back("NutCollected " + std::to_string(a)); });
         NutWallet::BalanceChanged().Subscribe(
             [this](int t, int r) { events.push_back("Nuts " + std::to_string(t) + " " + std::to_string(r)); });
-    }
-    void TearDown() override {
-        CoinWallet::ResetForTests();
-        PlayerProfile::ResetForTests();
     }
     std::vector<std::string> events;
 };
@@ -75,7 +70,7 @@ TEST_F(WalletTest, RefreshOnlyWhenSomeoneListens) {
     CoinWallet::RefreshBalance();
     NutWallet::RefreshBalance();
     EXPECT_EQ(events.size(), 2u);
-    CoinWallet::ResetForTests();
+    test::FreshInstall();
     CoinWallet::RefreshBalance();
     NutWallet::RefreshBalance();
     EXPECT_EQ(events.size(), 2u);

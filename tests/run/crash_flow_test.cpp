@@ -130,10 +130,6 @@ class CrashFlowTest : public PhysicsTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AudioManager::ResetForTests();
         Input::Reset();
         script = std::make_unique<ScriptedInput>();
         Engine::AddModule(TweenModule::Instance());
@@ -153,7 +149,6 @@ protected:
         SetRewardedVideoSdk(nullptr);
         g_ads = nullptr;
         Input::Reset();
-        PlayerProfile::ResetForTests();
     }
     static void Seconds(float s) { Steps(static_cast<int>(s / 0.02f + 0.5f)); }
     GameObject* Hazard(const Vector3& pos) {

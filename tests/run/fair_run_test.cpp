@@ -22,6 +22,7 @@
 #include "world/obstacle.h"
 #include "world/road_layers.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -32,15 +33,13 @@ class FairRunTest : public EngineTest {
 protected:
     void TearDown() override {
         Input::Reset();
-        PlayerProfile::ResetForTests();
         EngineTest::TearDown();
     }
 
     void Load(uint32_t seed, bool emptyRoad) {
         Engine::ResetForTests();
         Input::Reset();
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
+        test::FreshInstall();
         Screen::SetSize(540, 960);
         Random::InitState(seed);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));

@@ -19,10 +19,6 @@ class GameManagerTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AudioManager::ResetForTests();
         Engine::AddModule(TweenModule::Instance());
         ConstructionScope scope;
         GameObject* canvas = CreateUiObject("HUD");
@@ -44,7 +40,6 @@ protected:
     void TearDown() override {
         Engine::RemoveModule(TweenModule::Instance());
         EngineTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     GameManager* gm = nullptr;
 };
@@ -85,11 +80,11 @@ TEST_F(GameManagerTest, PointsPlayTheCueAtTheirPitch) {
     Step(1);
     struct Case { int points; float pitch; };
     for (Case c : {Case{1, 1.0f}, {2, 1.06f}, {3, 1.12f}, {10, 1.12f}}) {
-        AudioManager::ResetForTests();
+        const size_t before = AudioManager::RecentPlays().size();
         if (c.points == 10) gm->AwardGateScore(c.points);
         else gm->AwardNearMissScore(c.points);
-        ASSERT_EQ(AudioManager::RecentPlays().size(), 1u) << c.points;
-        EXPECT_NEAR(AudioManager::RecentPlays()[0].pitch, c.pitch, 1e-5f) << c.points;
+        ASSERT_EQ(AudioManager::RecentPlays().size(), before + 1) << c.points;
+        EXPECT_NEAR(AudioManager::RecentPlays().back().pitch, c.pitch, 1e-5f) << c.points;
     }
     EXPECT_EQ(gm->score, 16);
     EXPECT_EQ(gm->scoreLabel->text(), "16");

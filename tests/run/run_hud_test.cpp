@@ -30,6 +30,7 @@
 #include "tutorial/tutorial_scene_setup.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -41,13 +42,12 @@ protected:
         Engine::RemoveModule(&UiModule::Instance());
         Input::Reset();
         Time::SetTimeScale(1.0f);
-        PlayerProfile::ResetForTests();
         EngineTest::TearDown();
     }
     void Load(float bestDistance = 0.0f) {
         Engine::ResetForTests();
         Input::Reset();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         PlayerProfile::Data().bestDistance = bestDistance;
         Screen::SetSize(540, 960);
         Random::InitState(1);

@@ -72,7 +72,6 @@ class SceneReloadTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
         Input::Reset();
         Screen::SetSize(540, 960);
         Random::InitState(3);
@@ -83,8 +82,6 @@ protected:
         // The sound and advertisement managers survive scene loads, as in the game; every
         // run asks for an advertisement, and none comes.
         AudioManager::Bootstrap();
-        AdSettings::ResetForTests();
-        ADManager::ResetForTests();
         HouseAdOptions ads;
         ads.fillRate = 0.0f;
         SetRewardedVideoSdk(std::make_unique<HouseAdSdk>(ads));
@@ -99,8 +96,6 @@ protected:
         Time::SetTimeScale(1.0f);
         EngineTest::TearDown();
         SetRewardedVideoSdk(nullptr);
-        ADManager::ResetForTests();
-        PlayerProfile::ResetForTests();
     }
     SameRoadEachLoad sameRoad;
 };

@@ -12,27 +12,23 @@
 #include "tuning/game_tuning.h"
 #include "world/ai_car.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
 
 class RoadSpeedWiringTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
-        // The shipped cars (so every body builds), with the pickup made slow enough that the
-        // traffic's cap bites: at the shipped road speed its traffic would otherwise outrun it.
+    // A fresh install with the shipped cars (so every body builds), the pickup made slow
+    // enough that the traffic's cap bites: at the shipped road speed its traffic would
+    // otherwise outrun it.
+    static void FreshInstallWithSlowPickup() {
+        Engine::ResetForTests();
+        test::FreshInstall();
         auto catalog = std::make_shared<CarCatalog>(*CarSelectionService::Catalog());
         for (CarDefinition& c : catalog->cars)
             if (c.id == "pickup") c.speedMultiplier = 0.5f;
         CarSelectionService::Configure(catalog);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        CarSelectionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
     }
 };
 
@@ -52,8 +48,7 @@ TEST_F(RoadSpeedWiringTest, TheSelectedCarsMultiplierReachesTheRoadAndTheTraffic
     };
     for (const SpeedCase& c : cases) {
         SCOPED_TRACE(std::string(c.carId) + " at " + std::to_string(c.modernSetting));
-        Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
+        FreshInstallWithSlowPickup();
         const CarDefinition* def = CarSelectionService::Catalog()->Find(c.carId);
         ASSERT_NE(def, nullptr);
         PlayerProfile::UnlockCar(c.carId);  // the default car is owned already

@@ -51,8 +51,6 @@ class TutorialTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        AnalyticsEvents::ResetForTests();
         Engine::AddModule(&UiModule::Instance());
         Screen::SetSize(540, 960);
         Screen::ClearSafeArea();
@@ -61,7 +59,6 @@ protected:
     void TearDown() override {
         EngineTest::TearDown();
         Engine::RemoveModule(&UiModule::Instance());
-        PlayerProfile::ResetForTests();
     }
 
     // A menu-like screen: a play button near the bottom, a garage button near the top and a

@@ -11,6 +11,7 @@
 #include "world/breathing_lane.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -218,7 +219,7 @@ using TrafficInTheGameTest = EngineTest;
 TEST_F(TrafficInTheGameTest, ASeededRunDoesNotDependOnObjectIds) {
     auto play = [](int extraObjects) {
         Engine::ResetForTests();
-        PlayerProfile::ResetForTests();
+        test::FreshInstall();
         for (int i = 0; i < extraObjects; ++i) GameObject::Create("Unrelated");
         Random::InitState(7);
         EXPECT_TRUE(SceneManager::LoadScene("Game"));
@@ -242,13 +243,13 @@ TEST_F(TrafficInTheGameTest, ASeededRunDoesNotDependOnObjectIds) {
     ASSERT_FALSE(first.empty());
     // Several shifts, since a timing that came from the ids would repeat for some of them.
     for (int extra : {1, 2, 3, 4}) EXPECT_EQ(play(extra), first) << extra << " more objects";
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 // The Game scene at its top difficulty: a minute of dense traffic, braking, queueing and
 // changing lanes, and no car ever inside another car or an obstacle.
 TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
     GroundColorProgress* ground = GroundColorProgress::Instance();
@@ -277,7 +278,7 @@ TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
     EXPECT_GT(samples, 3600 * 30);  // a full road
     EXPECT_GT(changes, 0);
     EXPECT_GT(stops, 0);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 }  // namespace
@@ -291,7 +292,7 @@ using TrafficOffscreenTest = EngineTest;
 // Stuck cars may be culled or moved only out of the camera's sight, away from it, and
 // only from difficulty 0.6 on.
 TEST_F(TrafficOffscreenTest, OffscreenOnlyFarOutOfViewAndAtHighDifficulty) {
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
@@ -318,7 +319,7 @@ TEST_F(TrafficOffscreenTest, OffscreenOnlyFarOutOfViewAndAtHighDifficulty) {
         ground->targetIndex = c.tone;
         EXPECT_EQ(gen->IsTrafficPathOffscreen(c.from, c.to), c.offscreen) << "tone " << c.tone;
     }
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "world/coin_pool.h"
 #include "world/coin_spawner.h"
 #include "world/world_generator.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -23,8 +24,7 @@ using CoinGameTest = EngineTest;
 
 TEST_F(CoinGameTest, PickupsOnTheRoadPayIntoTheWalletAcrossRuns) {
     Input::Reset();
-    PlayerProfile::ResetForTests();
-    CoinWallet::ResetForTests();
+    test::FreshInstall();
     Random::InitState(4);
     ScriptedInput script;
     Rng rng(17);
@@ -64,10 +64,10 @@ TEST_F(CoinGameTest, PickupsOnTheRoadPayIntoTheWalletAcrossRuns) {
     EXPECT_EQ(CoinWallet::TotalCoins(), coins);
     EXPECT_EQ(CoinWallet::RunCoins(), 0);
     EXPECT_EQ(NutWallet::TotalNuts(), nuts);
-    PlayerProfile::RestartForTests();
+    test::RestartProcess();
     EXPECT_EQ(PlayerProfile::Data().totalCoins, coins) << "and it was saved";
     Input::Reset();
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 }  // namespace

@@ -38,9 +38,6 @@ class CoinTrailsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        CarSelectionService::ResetRuntimeState();
         Random::InitState(7);
         GameObject* root = GameObject::Create("Pool");
         pool = root->AddComponent<CoinPool>();
@@ -48,8 +45,6 @@ protected:
         piece = GameObject::Create("World piece")->transform();
     }
     void TearDown() override {
-        CarSelectionService::ResetRuntimeState();
-        PlayerProfile::ResetForTests();
         EngineTest::TearDown();
     }
     // Lane, row and kind of every placed pickup, in placement order.

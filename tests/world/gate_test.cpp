@@ -17,10 +17,6 @@ class GateTest : public PhysicsTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
-        PlayerProfile::ResetForTests();
-        CoinWallet::ResetForTests();
-        AnalyticsEvents::ResetForTests();
-        AudioManager::ResetForTests();
         ConstructionScope scope;
         GameObject* carGo = GameObject::Create("Car");
         carGo->tag = "Player";
@@ -39,7 +35,6 @@ protected:
     }
     void TearDown() override {
         PhysicsTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     // The gate slides towards the car one frame at a time, from `from` to `to` along world z.
     void Slide(std::initializer_list<float> zs) {

@@ -14,11 +14,9 @@ class GroundColorTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        PlayerProfile::ResetForTests();
     }
     void TearDown() override {
         EngineTest::TearDown();
-        PlayerProfile::ResetForTests();
     }
     GroundColorProgress* Make(std::vector<Color> tones = {}, std::shared_ptr<Material> follower = nullptr) {
         ConstructionScope scope;

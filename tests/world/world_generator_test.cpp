@@ -11,6 +11,7 @@
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 #include "world/breathing_lane.h"
+#include "fresh_services.h"
 
 namespace rl::test {
 namespace {
@@ -228,7 +229,7 @@ using GameSceneTest = EngineTest;
 // The whole Game scene, headless: the road stays two pieces and the run's distance is
 // the world speed times the time driven.
 TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(1, 1.0f / 60.0f);
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
@@ -263,7 +264,7 @@ TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
     const RunSummaryData& run = PlayerProfile::CurrentRun();
     EXPECT_NEAR(run.distance, speed * run.durationSeconds, speed * run.durationSeconds * 1e-3f);
     EXPECT_NEAR(run.durationSeconds, 6000.0f / 60.0f, 0.05f);
-    PlayerProfile::ResetForTests();
+    test::FreshInstall();
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The one owner of the game's process-wide services: the player's profile and wallets, the
+// car selection, the daily missions, analytics, audio, advertising and the graphics tier.
+// `main` creates one for the life of the process and each test creates a fresh one, so a
+// test starts as a new process would, with nothing to reset by hand.
+//
+// The services below it (floor 1) never reach for the owner: it hands each one the peers it
+// needs when it builds them. The floors above reach it through Services().
+#include <memory>
+
+namespace rl {
+
+class GameServices {
+public:
+    GameServices();
+    ~GameServices();
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    // True while an owner lives.
+    static bool Live() { return live_ != nullptr; }
+
+private:
+    friend GameServices& Services();
+    static inline GameServices* live_ = nullptr;
+};
+
+// The live owner. There is always one while the game or a test runs; reaching for it with
+// none is a wiring fault and asserts.
+GameServices& Services();
+
+}  // namespace rl
