@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
@@ -21,17 +22,6 @@ bool NitroButton::IsHeld() const {
     return false;
 }
 
-bool NitroButton::OwnsTouch(int fingerId) {
-    for (const NitroButton* b : active)
-        if (b->OwnsFinger(fingerId)) return true;
-    return false;
-}
-
-void NitroButton::ResetStatics() {
-    active.clear();
-    active.reserve(4);
-}
-
 bool NitroButton::OwnsFinger(int fingerId) const {
     for (int i = 0; i < ownedCount; ++i)
         if (ownedFingers[static_cast<size_t>(i)] == fingerId) return true;
@@ -41,14 +31,21 @@ bool NitroButton::OwnsFinger(int fingerId) const {
 void NitroButton::Own(int fingerId) {
     if (OwnsFinger(fingerId) || ownedCount >= static_cast<int>(ownedFingers.size())) return;
     ownedFingers[static_cast<size_t>(ownedCount++)] = fingerId;
+    EventSystem::ClaimFinger(fingerId, this);
 }
 
 void NitroButton::Release(int fingerId) {
     for (int i = 0; i < ownedCount; ++i)
         if (ownedFingers[static_cast<size_t>(i)] == fingerId) {
             ownedFingers[static_cast<size_t>(i)] = ownedFingers[static_cast<size_t>(--ownedCount)];
+            EventSystem::ReleaseFinger(fingerId, this);
             return;
         }
+}
+
+void NitroButton::ReleaseAll() {
+    if (ownedCount > 0) EventSystem::ReleaseFingers(this);
+    ownedCount = 0;
 }
 
 void NitroButton::Awake() {
@@ -57,14 +54,12 @@ void NitroButton::Awake() {
 }
 
 void NitroButton::OnEnable() {
-    if (std::find(active.begin(), active.end(), this) == active.end()) active.push_back(this);
-    ownedCount = 0;
+    ReleaseAll();
     mouseHeld = false;
 }
 
 void NitroButton::OnDisable() {
-    std::erase(active, this);
-    ownedCount = 0;
+    ReleaseAll();
     mouseHeld = false;
     GameplayAudio::NitroAmount = 0.0f;
 }
@@ -87,7 +82,7 @@ void NitroButton::Update() {
         if (t.phase == TouchPhase::Began && Contains(t.position)) Own(t.fingerId);
         else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) Release(t.fingerId);
     }
-    if (n == 0) ownedCount = 0;
+    if (n == 0) ReleaseAll();
     if (n == 0 && Input::GetMouseButtonDown(0) && Contains(Input::mousePosition())) mouseHeld = true;
     if (!Input::GetMouseButton(0)) mouseHeld = false;
     UpdateVisual();
@@ -108,7 +103,5 @@ void NitroButton::UpdateVisual() {
         if (ic->localScale() != want) ic->SetLocalScale(want);
     }
 }
-
-RL_STARTUP_HOOK(SubsystemRegistration, [] { NitroButton::ResetStatics(); });
 
 }  // namespace rl

@@ -1,7 +1,8 @@
 #pragma once
 // An on-screen hold button (nitro, fly). It owns the touches that begin on it and counts as
-// held while any of them stays down, so one thumb can hold it while the other steers. The
-// car's steering asks OwnsTouch before it takes a touch, so an owned finger never steers.
+// held while any of them stays down, so one thumb can hold it while the other steers. It
+// claims the fingers it owns in the UI's event system, where the car's steering looks
+// before it takes a touch, so an owned finger never steers.
 #include <array>
 #include <vector>
 
@@ -31,10 +32,6 @@ public:
     int OwnedFingerCount() const { return ownedCount; }
     float PressVisual() const { return pressVisual; }
 
-    static bool OwnsTouch(int fingerId);
-    static void ResetStatics();
-    static int ActiveCount() { return static_cast<int>(active.size()); }
-
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -43,6 +40,7 @@ public:
 private:
     void Own(int fingerId);
     void Release(int fingerId);
+    void ReleaseAll();
     void UpdateVisual();
 
     std::array<int, Input::kMaxTouches> ownedFingers{};
@@ -51,8 +49,6 @@ private:
     Ref<Canvas> canvas;
     bool mouseHeld = false;
     float pressVisual = 0.0f;
-
-    static inline std::vector<NitroButton*> active;
 };
 
 }  // namespace rl

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "abilities/nitro_button.h"
 #include "platform/core/app.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/event_system.h"
 #include "profile/car_selection_service.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
@@ -60,7 +60,8 @@ bool Car::TryGetSteeringTouch(Touch& touch) const {
     const int n = Input::touchCount();
     for (int i = 0; i < n; ++i) {
         Touch t = Input::GetTouch(i);
-        if (NitroButton::OwnsTouch(t.fingerId)) continue;
+        // A finger a hold button took (nitro, fly) never steers.
+        if (EventSystem::FingerClaimed(t.fingerId)) continue;
         touch = t;
         return true;
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "abilities/car_abilities.h"
 #include "car/car.h"
 #include "platform/core/app.h"
 #include "platform/core/engine.h"
@@ -33,8 +32,7 @@ void CarRideMonitor::FixedUpdate() {
     Car* c = car.get();
     if (!c) return;
     // A flight is not a ride: the car is meant to leave the road then.
-    if (!abilities) abilities = c->GetComponent<CarAbilities>();
-    if (CarAbilities* a = abilities.get(); a && a->Flying()) {
+    if (inFlight && inFlight()) {
         ++stats.flyingSteps;
         return;
     }

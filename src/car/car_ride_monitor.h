@@ -3,12 +3,13 @@
 // road, how far it rolls and pitches, how often a rear wheel leaves the ground, and
 // whether the chassis itself touches the road. The --stats report prints it, and tests
 // read it, so a car that scrapes, bounces or falls out of the tube shows at once.
+#include <functional>
+
 #include "platform/core/object.h"
 
 namespace rl {
 
 class Car;
-class CarAbilities;
 
 struct CarRideStats {
     long steps = 0;
@@ -38,6 +39,9 @@ public:
     float lostBelow = -0.6f;
     float lostAbove = 4.0f;
     float lostOffSpot = 0.5f;
+    // Whether the car is in flight (an ability lifts it off the road on purpose); the
+    // scene hands it over. Empty: the car never flies.
+    std::function<bool()> inFlight;
 
     const CarRideStats& Stats() const { return stats; }
     // The live monitor's report line; "car: none" without one.
@@ -52,7 +56,6 @@ private:
     void CountRoadContact(const Collision& c, bool entered);
     CarRideStats stats;
     long lastContactStep = -1;
-    Ref<CarAbilities> abilities;
 };
 
 }  // namespace rl

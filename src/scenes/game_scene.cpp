@@ -7,6 +7,7 @@
 #include "car/camera_follow.h"
 #include "car/speed_lines.h"
 #include "car/car.h"
+#include "abilities/car_abilities.h"
 #include "car/car_ride_monitor.h"
 #include "car/car_visual_variant.h"
 #include "car/skid_mark.h"
@@ -494,6 +495,14 @@ void BuildGameScene() {
     streaks->drawUnder = pickup->drawUnder;
     BuildRunEndHud(gm, car);
     BuildAbilityHud(car, 0.0f);  // the tube's axis is at world height 0
+    // A flight is not a ride: the monitor leaves the steps in the air out.
+    if (auto* monitor = car->GetComponent<CarRideMonitor>()) {
+        Ref<CarAbilities> abilities = car->GetComponent<CarAbilities>();
+        monitor->inFlight = [abilities] {
+            const CarAbilities* a = abilities.get();
+            return a && a->Flying();
+        };
+    }
     gmGo->AddComponent<GameOverBackToMenu>();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/time.h"
 #include "platform/input/scripted_input.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
@@ -50,7 +51,7 @@ TEST_F(NitroButtonTest, TouchMarginDecidesOwnership) {
         script.Touch(f, f + 3, {c.x, 480.0f}, 3);
         Step(3);
         EXPECT_EQ(button->IsHeld(), c.held);
-        EXPECT_EQ(NitroButton::OwnsTouch(3), c.held);
+        EXPECT_EQ(EventSystem::FingerClaimed(3), c.held);
         Step(4);
         EXPECT_FALSE(button->IsHeld());
         Step(20);  // back to full size: a pressed button is smaller on screen
@@ -79,7 +80,7 @@ TEST_F(NitroButtonTest, TwoFingersLiftedOneByOneAndACancelledTouch) {
     Input::QueuePointer(5, PointerEvent::Down, {270.0f, 480.0f});
     Step(2);
     button->gameObject()->SetActive(false);
-    EXPECT_FALSE(NitroButton::OwnsTouch(5));
+    EXPECT_FALSE(EventSystem::FingerClaimed(5));
     button->gameObject()->SetActive(true);
     Step(1);
     EXPECT_FALSE(button->IsHeld());
@@ -160,8 +161,8 @@ TEST_F(AbilityGameTest, OneThumbHoldsNitroWhileTheOtherSteers) {
     EXPECT_EQ(car->targetRotation, 0);  // the nitro thumb does not steer
     Step(30);
     EXPECT_TRUE(b->IsHeld());
-    EXPECT_TRUE(NitroButton::OwnsTouch(1));
-    EXPECT_FALSE(NitroButton::OwnsTouch(2));
+    EXPECT_TRUE(EventSystem::FingerClaimed(1));
+    EXPECT_FALSE(EventSystem::FingerClaimed(2));
     EXPECT_EQ(car->targetRotation, -car->rotationAngle);
     EXPECT_FLOAT_EQ(abilities->nitroAmount, 1.0f);
     EXPECT_GT(SpeedScale(), 1.4f);
@@ -170,7 +171,7 @@ TEST_F(AbilityGameTest, OneThumbHoldsNitroWhileTheOtherSteers) {
     EXPECT_EQ(car->targetRotation, 0);
     Step(20);  // both lifted
     EXPECT_FALSE(b->IsHeld());
-    EXPECT_FALSE(NitroButton::OwnsTouch(1));
+    EXPECT_FALSE(EventSystem::FingerClaimed(1));
 }
 
 }  // namespace

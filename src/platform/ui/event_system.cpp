@@ -13,6 +13,19 @@ std::vector<EventSystem*>& Systems() {
     static std::vector<EventSystem*> s;
     return s;
 }
+// Compared, never followed: a claimant is only ever looked up by its address.
+struct FingerClaim {
+    int fingerId;
+    const Object* claimant;
+};
+std::vector<FingerClaim>& Claims() {
+    static std::vector<FingerClaim> c = [] {
+        std::vector<FingerClaim> v;
+        v.reserve(16);  // two hold buttons, a few fingers each: claiming never allocates
+        return v;
+    }();
+    return c;
+}
 UiInputSource*& Source() {
     static UiInputSource* s = nullptr;
     return s;
@@ -93,6 +106,27 @@ int EventSystem::FingersOwnedByUi(int* out, int max) const {
 bool EventSystem::UiOwnsFinger(int fingerId) {
     EventSystem* es = current();
     return es && es->OwnsFinger(fingerId);
+}
+
+void EventSystem::ClaimFinger(int fingerId, const Object* claimant) {
+    auto& claims = Claims();
+    for (const FingerClaim& c : claims)
+        if (c.fingerId == fingerId && c.claimant == claimant) return;
+    claims.push_back({fingerId, claimant});
+}
+
+void EventSystem::ReleaseFinger(int fingerId, const Object* claimant) {
+    std::erase_if(Claims(), [&](const FingerClaim& c) { return c.fingerId == fingerId && c.claimant == claimant; });
+}
+
+void EventSystem::ReleaseFingers(const Object* claimant) {
+    std::erase_if(Claims(), [&](const FingerClaim& c) { return c.claimant == claimant; });
+}
+
+bool EventSystem::FingerClaimed(int fingerId) {
+    for (const FingerClaim& c : Claims())
+        if (c.fingerId == fingerId) return true;
+    return false;
 }
 
 const PointerEventData* EventSystem::GetPointer(int pointerId) const {

@@ -3,9 +3,11 @@
 //
 // Each pointer (finger id) is tracked on its own, so several fingers can press several
 // controls at once. A finger whose press landed on the UI is owned by the UI until it
-// lifts: the car's steering asks OwnsFinger and leaves those fingers alone. The UI
-// module runs Process each frame after input; without an event system in the scene it
-// makes one as soon as a canvas exists.
+// lifts. A widget that reads touches itself (a hold button with a touch margin) claims
+// the fingers it takes, and game code that reads raw touches (the car's steering) asks
+// FingerClaimed and leaves those fingers alone, without knowing which widget took them.
+// The UI module runs Process each frame after input; without an event system in the
+// scene it makes one as soon as a canvas exists.
 #include <array>
 #include <vector>
 
@@ -39,6 +41,15 @@ public:
     int FingersOwnedByUi(int* out, int max) const;
     // Null-safe shortcut for game code: does the current event system own this finger?
     static bool UiOwnsFinger(int fingerId);
+
+    // A widget takes a finger for itself until it lets go; claims by several widgets on one
+    // finger each count. The claims belong to the UI as a whole, not to one event system, so
+    // they hold in a scene (or a test) that has none: a claimant releases its own when it is
+    // switched off.
+    static void ClaimFinger(int fingerId, const Object* claimant);
+    static void ReleaseFinger(int fingerId, const Object* claimant);
+    static void ReleaseFingers(const Object* claimant);
+    static bool FingerClaimed(int fingerId);
 
     // The state of a tracked pointer, or nullptr.
     const PointerEventData* GetPointer(int pointerId) const;

@@ -46,6 +46,27 @@ protected:
     std::vector<std::string> clicks;
 };
 
+// Widgets that read touches themselves claim fingers: a finger stays claimed while any
+// claimant holds it, and a claimant lets go of all its fingers at once.
+TEST_F(EventSystemTest, FingerClaimsLastUntilTheirLastClaimantLetsGo) {
+    GameObject* a = GameObject::Create("Claimant A");
+    GameObject* b = GameObject::Create("Claimant B");
+    EXPECT_FALSE(EventSystem::FingerClaimed(4));
+
+    EventSystem::ClaimFinger(4, a);
+    EventSystem::ClaimFinger(4, a);  // twice by one claimant is one claim
+    EventSystem::ClaimFinger(4, b);
+    EventSystem::ClaimFinger(5, a);
+    EventSystem::ReleaseFinger(4, a);
+    EXPECT_TRUE(EventSystem::FingerClaimed(4)) << "b still holds it";
+    EventSystem::ReleaseFinger(4, b);
+    EXPECT_FALSE(EventSystem::FingerClaimed(4));
+    EXPECT_TRUE(EventSystem::FingerClaimed(5));
+    EXPECT_EQ(EventSystem::current(), nullptr) << "claims need no event system";
+    EventSystem::ReleaseFingers(a);
+    EXPECT_FALSE(EventSystem::FingerClaimed(5));
+}
+
 TEST_F(EventSystemTest, TwoFingersEachKeepTheirOwnPress) {
     Canvas* canvas = MakeCanvas();
     Button* button = MakeButton(canvas->transform(), "Nitro", 100, 100);
