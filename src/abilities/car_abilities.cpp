@@ -23,7 +23,6 @@
 #include "platform/physics/wheel_collider.h"
 #include "profile/car_definition.h"
 #include "profile/car_selection_service.h"
-#include "run/game_manager.h"
 #include "world/world_generator.h"
 
 namespace rl {
@@ -41,7 +40,6 @@ void CarAbilities::Start() {
     car = GetComponent<Car>();
     if (Car* c = car.get(); c && c->rb) body = c->rb;
     else body = GetComponent<Rigidbody>();
-    manager = GameManager::Instance();
     world = GameObject::FindFirstObjectByType<WorldGenerator>();
     if (!effects) effects = GetComponent<CarAbilityEffects>();
     if (!hud) hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
@@ -140,8 +138,7 @@ void CarAbilities::BuildShieldTrigger() {
 // ---- each frame ----
 
 bool CarAbilities::RunOver() const {
-    const GameManager* gm = manager.get();
-    return gm && gm->IsGameOver();
+    return inRun && runOver;
 }
 
 void CarAbilities::Update() {
@@ -251,7 +248,7 @@ void CarAbilities::LowerShield(bool playSound) {
 }
 
 void CarAbilities::OnShieldTouched(Collider& other) {
-    if (!shieldUp || !manager || RunOver()) return;
+    if (!shieldUp || !inRun || RunOver()) return;
     GameObject* hazard = NeutralizedHazard::FindHazardRoot(&other);
     if (!hazard || NeutralizedHazard::IsNeutralized(hazard)) return;
     BreakShield(hazard, other.ClosestPoint(transform()->position()));
@@ -542,7 +539,7 @@ void CarAbilities::OnDisable() {
     if (CameraFollow* cf = cameraFollow.get()) cf->SetNitroAmount(0.0f);
     if (AudioSource* s = nitroLoop.get()) s->Stop();
     StopFlying();
-    if (initialized && hud && manager && RunOver()) hud->HideAll();
+    if (initialized && hud && RunOver()) hud->HideAll();
 }
 
 }  // namespace rl

@@ -17,7 +17,6 @@ class CameraFollow;
 class Car;
 class CarAbilityEffects;
 class Collider;
-class GameManager;
 class Rigidbody;
 class WorldGenerator;
 
@@ -58,7 +57,10 @@ public:
 
     // Run-time state, public so tests can read and set up situations directly.
     Ref<Car> car;
-    Ref<GameManager> manager;
+    // Told by the run controller, which holds the car while a run is on: whether one does
+    // (without it a shield touch breaks nothing), and whether its run is over.
+    bool inRun = false;
+    bool runOver = false;
     Ref<WorldGenerator> world;
     Ref<Rigidbody> body;
     Ref<AudioSource> nitroLoop;

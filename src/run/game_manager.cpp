@@ -154,6 +154,7 @@ void GameManager::Start() {
         c->GatePassed.Subscribe([this](int points) { AwardGateScore(points); }, this);
         c->inPlay = !gameOver;
     }
+    TellAbilitiesTheRun();
     UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
     ResetScore();
 }
@@ -241,6 +242,7 @@ void GameManager::OnDestroy() {
         c->GatePassed.Unsubscribe(this);
         c->inPlay = false;
     }
+    if (CarAbilities* a = abilities.get()) a->inRun = false;
     if (gameOver) FinishRun(false);
     else if (!runFinished && PlayerProfile::IsRunActive()) AnalyticsEvents::RaceQuit(PlayerProfile::CurrentRun().distance);
     CoinWallet::Save();
@@ -401,9 +403,7 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
         else if (Car* c = car.get()) c->ResetDrivingPose();
         return true;
     }
-    if (!abilities)
-        if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
-    if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
+    if (CarAbilities* a = Abilities(); a && a->TryAbsorbCrash(removableHazard)) return true;
     AnalyticsEvents::RaceCrashed(removableHazard);
     if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "into the road");
     else
@@ -412,6 +412,19 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
                       removableHazard->name.c_str());
     GameOver();
     return false;
+}
+
+CarAbilities* GameManager::Abilities() {
+    if (!abilities)
+        if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
+    return abilities.get();
+}
+
+void GameManager::TellAbilitiesTheRun() {
+    if (CarAbilities* a = Abilities()) {
+        a->inRun = true;
+        a->runOver = gameOver;
+    }
 }
 
 void GameManager::CheckCarOnRoad() {
@@ -437,6 +450,7 @@ void GameManager::GameOver() {
     if (gameOver) return;
     gameOver = true;
     if (Car* c = car.get()) c->inPlay = false;
+    TellAbilitiesTheRun();
     g_report.crashed = true;
     g_report.crashFrame = Time::frameCount();
     ShowFinalDistance();
@@ -645,6 +659,7 @@ void GameManager::ReviveFromAd() {
     adReviveUsed = true;
     gameOver = false;
     if (Car* c = car.get()) c->inPlay = true;
+    TellAbilitiesTheRun();
     AnalyticsEvents::RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();
@@ -664,9 +679,7 @@ void GameManager::ReviveFromAd() {
         }
     }
     stoppedMovers.clear();
-    if (!abilities)
-        if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
-    if (CarAbilities* a = abilities.get()) a->ResumeAfterRevive();
+    if (CarAbilities* a = Abilities()) a->ResumeAfterRevive();
     GameplayAudio::NotifyRevive();
     AudioManager::Play(SoundCue::ShieldUp, 1.0f, 1.0f);
 }

@@ -116,6 +116,10 @@ public:
     // Ends the run of a car that is no longer on the road (below or far above it, or pushed
     // off its spot): no ability keeps such a run going. Checked every frame while driving.
     void CheckCarOnRoad();
+    // The car's abilities, found on the car once; nullptr without them.
+    CarAbilities* Abilities();
+    // The abilities stop with the run and come back with a revive.
+    void TellAbilitiesTheRun();
     float lostBelowRoad = -0.6f;  // pivot over the road, metres
     float lostAboveRoad = 4.0f;
     float lostOffSpot = 0.5f;     // along or across the road, metres
