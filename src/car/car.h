@@ -29,6 +29,7 @@ public:
     std::vector<Ref<WheelCollider>> wheelColliders;  // front right, front left, rear right, rear left
     int rotateSpeed = 90;                            // degrees per second
     int rotationAngle = 25;                          // full-lock yaw, degrees
+    int FullLockYaw() const override { return rotationAngle; }
     Ref<Transform> grassEffects[2];                  // rear right, rear left
     Ref<Transform> skidMarkPivots[2];
     float grassEffectOffset = 0.3f;

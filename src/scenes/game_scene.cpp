@@ -446,6 +446,9 @@ void BuildGameScene() {
     ground->darkestTone = t.world.darkestTone;
 
     Car* car = BuildCar(t, roadBottomY);
+    // The lamp and the sun turn with the car's yaw, as the road does.
+    lamp->player = car;
+    sunMover->player = car;
     BuildFarGlow(t);
     if (Transform* blob = car->transform()->Find("Fake Shadow")) sceneQuality->carBlobShadow = blob->gameObject();
 

@@ -4,7 +4,7 @@
 
 namespace rl {
 
-class Car;
+class RoadPlayer;
 class WorldGenerator;
 
 class BasicMovement final : public Component {
@@ -13,7 +13,9 @@ public:
     float rotateSpeed = 0.0f;   // degrees per second at full steering, scaled by the lane count
     bool lamp = false;          // a lamp turns about its own right axis
     Ref<WorldGenerator> generator;
-    Ref<Car> car;
+    // The player's car, whose yaw turns the road: handed over by the scene (found at the
+    // start when left empty).
+    Ref<RoadPlayer> player;
     Ref<Transform> carTransform;
 
     void Start() override;

@@ -17,6 +17,10 @@ public:
     // True while a run is listening and not over.
     bool inPlay = false;
 
+    // The yaw (degrees) of a full turn of the wheel, which the road turns with; 0 for a
+    // player that does not steer.
+    virtual int FullLockYaw() const { return 0; }
+
     // The player on the root of `go` (the car's object or any part of it), or null.
     static RoadPlayer* FindOn(const GameObject* go);
 };

@@ -291,6 +291,7 @@ void WorldGenerator::CreateShape(ProceduralMeshBuffers& buffers) {
 void WorldGenerator::UpdateSinglePiece(GameObject* piece) {
     auto* mover = piece->GetComponent<BasicMovement>();
     if (!mover) mover = piece->AddComponent<BasicMovement>();
+    if (!mover->player) mover->player = player;
     mover->movespeed = -globalSpeed;
     if (BasicMovement* l = lampMovement.get()) mover->rotateSpeed = l->rotateSpeed;
     offset += randomness;
