@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "menu/menu_car_presentation.h"
+#include "garage/menu_car_presentation.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"

@@ -10,7 +10,6 @@
 #include "platform/ui/ui_tweens.h"
 #include "run/game_manager.h"
 #include "run/resume_countdown.h"
-#include "tutorial/tutorial_director.h"
 
 namespace rl {
 
@@ -79,9 +78,9 @@ void ButtonController::Resume() {
     // otherwise back to the scale from before the pause, or 1 if a lesson that has ended
     // meanwhile had frozen it then.
     const float scale = timeScaleBeforePause > 0.0f ? timeScaleBeforePause : 1.0f;
-    if (TutorialDirector::AnyFreezingGame()) Time::SetTimeScale(0.0f);
+    if (lessonHoldsGame && lessonHoldsGame()) Time::SetTimeScale(0.0f);
     else if (ResumeCountdown* count = resumeCountdown.get()) {
-        count->heldFrozen = [] { return TutorialDirector::AnyFreezingGame(); };
+        count->heldFrozen = lessonHoldsGame;
         count->Begin(scale);
     }
     else Time::SetTimeScale(scale);

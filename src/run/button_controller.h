@@ -3,6 +3,8 @@
 // watch buttons. Pausing freezes the game with a time scale of 0 under a fading overlay;
 // Escape pauses and resumes on a desktop, and the game pauses itself when the app goes to
 // the background.
+#include <functional>
+
 #include "platform/core/object.h"
 
 namespace rl {
@@ -23,6 +25,9 @@ public:
     float pausePanelAlpha = 1.0f;  // read from the overlay before the first frame
     Ref<GameManager> manager;
     Ref<ResumeCountdown> resumeCountdown;  // optional: a 3-2-1 before the game runs again
+    // Whether a lesson on screen holds the game frozen; the scene's lessons hand it over.
+    // Empty: no lesson ever does.
+    std::function<bool()> lessonHoldsGame;
 
     void Pause();
     void Resume();

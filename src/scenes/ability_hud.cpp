@@ -10,7 +10,7 @@
 #include "abilities/car_ability_effects.h"
 #include "abilities/nitro_button.h"
 #include "car/car.h"
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 #include "menu/replaceable_icon.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"

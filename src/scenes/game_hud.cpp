@@ -8,7 +8,7 @@
 #include "abilities/car_abilities.h"
 #include "audio/button_sound.h"
 #include "car/car.h"
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/texture.h"
 #include "platform/tween/animator.h"

@@ -24,7 +24,7 @@
 #include "menu/label_shrink_to_fit.h"
 #include "menu/main_menu.h"
 #include "menu/main_menu_ui_preset.h"
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 #include "menu/profile_stats_controller.h"
 #include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"

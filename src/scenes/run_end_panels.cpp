@@ -3,7 +3,7 @@
 #include <string>
 
 #include "audio/button_sound.h"
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 #include "platform/render/texture.h"
 #include "platform/tween/animator.h"
 #include "platform/tween/tween.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

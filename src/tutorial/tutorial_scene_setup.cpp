@@ -2,17 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "abilities/ability_hud.h"
 #include "abilities/nitro_button.h"
-#include "garage/daily_mission_card.h"
-#include "garage/daily_missions_controller.h"
-#include "garage/garage_controller.h"
-#include "menu/main_menu.h"
-#include "menu/main_menu_ui_preset.h"
-#include "menu/profile_stats_controller.h"
 #include "platform/core/engine.h"
 #include "platform/tween/animator.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -32,9 +28,6 @@ const int kOwner = 0;  // subscription owner tag
 template <class T>
 void Mark(const Ref<T>& ref, const char* id, bool focusChildren = false) {
     if (T* c = ref.get()) TutorialTarget::Add(c->gameObject(), id, focusChildren);
-}
-void MarkObject(const Ref<GameObject>& ref, const char* id) {
-    if (GameObject* go = ref.get()) TutorialTarget::Add(go, id);
 }
 
 // The two halves of the screen a player touches to steer: bare rectangles, nothing drawn.
@@ -73,6 +66,8 @@ void SetUpGame() {
     if (ButtonController* b = GameObject::FindFirstObjectByType<ButtonController>(true)) {
         Mark(b->pausePanel, "run_paused");
         Mark(b->pauseButton, "run_pause_button");
+        // A resume waits for a lesson that holds the game.
+        b->lessonHoldsGame = [] { return TutorialDirector::AnyFreezingGame(); };
     }
     if (AbilityHud* hud = GameObject::FindFirstObjectByType<AbilityHud>(true)) {
         Mark(hud->nitroButton, "ability_nitro");
@@ -83,35 +78,9 @@ void SetUpGame() {
     }
 }
 
-void SetUpMenu() {
-    if (MainMenuUIPreset* p = GameObject::FindFirstObjectByType<MainMenuUIPreset>(true)) {
-        Mark(p->playButton, "menu_play");
-        Mark(p->garageButton, "menu_garage");
-        Mark(p->missionsButton, "menu_missions");
-        Mark(p->soundButton, "menu_sound");
-        Mark(p->coinBalanceLabel, "menu_coins");
-    }
-    if (MainMenu* m = GameObject::FindFirstObjectByType<MainMenu>(true)) {
-        Mark(m->personalizedADPanel, "consent_card");
-        if (ProfileStatsController* s = m->stats.get()) MarkObject(s->profilePanel, "stats_panel");
-        if (AdRewardOfferPanel* o = m->adOfferPanel.get()) Mark(o->dimBackground, "offer_panel");
-    }
-    if (GarageController* g = GameObject::FindFirstObjectByType<GarageController>(true)) {
-        MarkObject(g->garagePanel, "garage_panel");
-        Mark(g->previousButton, "garage_browse");
-        Mark(g->nextButton, "garage_browse");
-        Mark(g->actionButton, "garage_action");
-        Mark(g->repairButton, "garage_repair");
-        // The bar with its caption, so the spotlight never cuts through the caption.
-        Mark(g->healthSlider, "garage_health");
-        Mark(g->healthLabel, "garage_health");
-        Mark(g->closeButton, "garage_close");
-    }
-    if (DailyMissionsController* d = GameObject::FindFirstObjectByType<DailyMissionsController>(true)) {
-        MarkObject(d->missionsPanel, "missions_panel");
-        for (const auto& card : d->cards) Mark(card, "missions_cards");
-        Mark(d->closeButton, "missions_close");
-    }
+std::unordered_map<std::string, TutorialSceneSetup::TargetMarker>& Markers() {
+    static std::unordered_map<std::string, TutorialSceneSetup::TargetMarker> m;
+    return m;
 }
 
 void OnSceneLoaded(Scene& scene) { TutorialSceneSetup::SetUpScene(scene.name()); }
@@ -136,9 +105,11 @@ void TutorialSceneSetup::Install() {
 
 void TutorialSceneSetup::Uninstall() { SceneManager::sceneLoaded().Unsubscribe(&kOwner); }
 
+void TutorialSceneSetup::SetTargetMarker(const std::string& sceneName, TargetMarker mark) { Markers()[sceneName] = mark; }
+
 TutorialDirector* TutorialSceneSetup::SetUpScene(const std::string& sceneName) {
     if (sceneName == "Game") SetUpGame();
-    else if (sceneName == "MainMenu") SetUpMenu();
+    else if (auto m = Markers().find(sceneName); m != Markers().end() && m->second) m->second();
     else return nullptr;
     auto sequences = TutorialLibrary::Get().ForScene(sceneName);
     if (sequences.empty()) return nullptr;

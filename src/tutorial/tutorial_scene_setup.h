@@ -15,7 +15,12 @@ public:
     // Listens for scene loads and sets each teaching scene up; the game's start-up does it.
     static void Install();
     static void Uninstall();
-    // Sets up the active scene by name now ("Game", "MainMenu"); returns its director.
+    // A screen above the lessons (the main menu) marks its own controls: its scene
+    // registers the function that adds its targets, run whenever that scene is set up.
+    using TargetMarker = void (*)();
+    static void SetTargetMarker(const std::string& sceneName, TargetMarker mark);
+    // Sets up the active scene by name now ("Game", or a scene with a target marker);
+    // returns its director.
     static TutorialDirector* SetUpScene(const std::string& sceneName);
 };
 

@@ -1,4 +1,4 @@
-#include "menu/menu_car_presentation.h"
+#include "garage/menu_car_presentation.h"
 
 #include <cmath>
 

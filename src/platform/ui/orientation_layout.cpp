@@ -1,4 +1,4 @@
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 
 #include "platform/core/app.h"
 #include "platform/ui/rect_transform.h"

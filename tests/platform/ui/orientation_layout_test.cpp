@@ -1,7 +1,7 @@
 // A screen's two arrangements: a rectangle keeps its upright placement, takes its landscape
 // one in the frame after the screen turns wider than tall, and gets the upright one back
 // when it turns again; a rectangle added on a landscape screen takes its landscape one at once.
-#include "menu/orientation_layout.h"
+#include "platform/ui/orientation_layout.h"
 
 #include <gtest/gtest.h>
 
