@@ -42,7 +42,7 @@ void BM_DrivingFrameWithSkidMarksAndGateFeedback(benchmark::State& state) {
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
     Car* car = GameObject::FindFirstObjectByType<Car>();
     auto* pickup = GameObject::FindFirstObjectByType<PointPickupFeedback>();
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameObject::FindFirstObjectByType<GameManager>();
     if (!gen || !car || !pickup) {
         state.SkipWithError("no game scene");
         return;

@@ -26,7 +26,7 @@ void BM_ScoreAwardWithItsPopUps(benchmark::State& state) {
     Engine::AddModule(&UiModule::Instance());
     SceneManager::LoadScene("Game");
     for (int i = 0; i < 120; ++i) Engine::Tick(kDt);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameObject::FindFirstObjectByType<GameManager>();
     if (!gm) {
         state.SkipWithError("no run controller");
         return;

@@ -28,7 +28,7 @@ void BM_FrameWithTheWreckAtRest(benchmark::State& state) {
     Engine::AddModule(&UiModule::Instance());
     SceneManager::LoadScene("Game");
     for (int i = 0; i < 120; ++i) Engine::Tick(kDt);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameObject::FindFirstObjectByType<GameManager>();
     if (!gm || !gm->car) {
         state.SkipWithError("no run controller or car");
         return;

@@ -134,7 +134,7 @@ void Autopilot::Start() {
     car = GameObject::FindFirstObjectByType<Car>();
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     coins = GameObject::FindFirstObjectByType<CoinPool>();
-    manager = GameManager::Instance();
+    manager = GameObject::FindFirstObjectByType<GameManager>();
     abilities = GameObject::FindFirstObjectByType<CarAbilities>();
     hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
     buttons = GameObject::FindFirstObjectByType<ButtonController>();
@@ -164,7 +164,7 @@ void Autopilot::AfterRoutines() {
         // The menu: start a run as a player would. On a first start the advertising question
         // comes first and holds everything else back; the autopilot declines personalised
         // advertisements (a tool has no business opting a player in).
-        if (!GameManager::Instance() && Time::frameCount() % 60 == 30 && tapFrames_ == 0) {
+        if (Time::frameCount() % 60 == 30 && tapFrames_ == 0 && !GameObject::FindFirstObjectByType<GameManager>()) {
             MainMenu* menu = GameObject::FindFirstObjectByType<MainMenu>();
             if (menu && menu->IsConsentOpen()) {
                 Tap(menu->ConsentFalseButton.get());

@@ -8,7 +8,7 @@ namespace rl {
 
 void GameOverBackToMenu::Update() {
     if (isLoading || !Input::GetKeyDown(KeyCode::Escape)) return;
-    const GameManager* gm = GameManager::Instance();
+    const GameManager* gm = manager.get();
     // Only from the game-over panel: the run has been recorded by then.
     if (!gm || !gm->IsGameOver() || !gm->runFinished || !gm->gameOverPanelShown) return;
     isLoading = true;

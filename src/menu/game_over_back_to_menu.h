@@ -4,9 +4,12 @@
 
 namespace rl {
 
+class GameManager;
+
 class GameOverBackToMenu final : public Component {
 public:
     bool isLoading = false;
+    Ref<GameManager> manager;  // the run's controller, handed over by the scene
 
 protected:
     void Update() override;

@@ -13,10 +13,7 @@
 
 namespace rl {
 
-void ButtonController::Awake() { manager = GameManager::Instance(); }
-
 void ButtonController::Start() {
-    if (!manager) manager = GameManager::Instance();
     if (Button* b = pauseButton.get()) {
         b->onClick.Subscribe([this] { Pause(); }, this);
         ButtonSound::Set(b, SoundCue::Pause);

@@ -23,7 +23,7 @@ public:
     Ref<Button> AdReviveButton;  // optional
     Ref<Image> pausePanel;
     float pausePanelAlpha = 1.0f;  // read from the overlay before the first frame
-    Ref<GameManager> manager;
+    Ref<GameManager> manager;  // the run's controller, handed over by the scene
     Ref<ResumeCountdown> resumeCountdown;  // optional: a 3-2-1 before the game runs again
     // Whether a lesson on screen holds the game frozen; the scene's lessons hand it over.
     // Empty: no lesson ever does.
@@ -38,7 +38,6 @@ public:
     // has stopped already and the overlay would hide the choice.
     bool CanPause() const;
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;

@@ -7,8 +7,6 @@ namespace rl {
 
 void CarGameOverTrigger::OnTriggerEnter(Collider& other) {
     if (other.gameObject()->name != "World piece") return;
-    // Looked up on first contact: the trigger has no per-frame work that would give it a Start.
-    if (!manager) manager = GameManager::Instance();
     if (GameManager* gm = manager.get()) gm->TryHandleCrash(nullptr);
 }
 

@@ -9,7 +9,7 @@ class GameManager;
 
 class CarGameOverTrigger final : public Component {
 public:
-    Ref<GameManager> manager;
+    Ref<GameManager> manager;  // the run's controller, handed over by the scene
 
     bool WantsFrameCallbacks() const override { return false; }
     void OnTriggerEnter(Collider& other) override;

@@ -67,7 +67,8 @@ RunReport g_report;
 const char* EndScreenText(const RunReport& r) {
     switch (r.endScreen) {
         case RunReport::EndScreen::ReviveOffer: {
-            const GameManager* gm = GameManager::Instance();
+            // The report is written at the end, from the run controller still in the scene.
+            const GameManager* gm = GameObject::FindFirstObjectByType<GameManager>(true);
             return gm && gm->adReviveShowing ? "revive offer shown, its advertisement playing" : "revive offer shown";
         }
         case RunReport::EndScreen::GameOver: return "game-over panel shown";
@@ -123,13 +124,7 @@ std::vector<std::string> GameManager::DefaultPraise() {
     return {praise.begin(), praise.end()};
 }
 
-GameManager* GameManager::Instance() {
-    if (!instance_) instance_ = GameObject::FindFirstObjectByType<GameManager>();
-    return instance_;
-}
-
 void GameManager::Awake() {
-    instance_ = this;
     AddRunReport();
     // A restart starts a fresh tally; the last completed record stays until a new one.
     const bool finished = g_report.finished;
@@ -234,7 +229,6 @@ void GameManager::TrackFrameAllocations() {
 }
 
 void GameManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
     CoinWallet::BalanceChanged().Unsubscribe(this);
     if (Car* c = car.get()) {
         c->NearMissScored.Unsubscribe(this);

@@ -101,7 +101,6 @@ public:
     bool doubleCoinsShowing = false;
     bool leaving = false;  // a scene change is under way: later presses change nothing
 
-    static GameManager* Instance();
     bool IsGameOver() const { return gameOver; }
 
     void AwardGateScore(int points);
@@ -171,7 +170,6 @@ private:
     static Collider* clearHits[kClearHitCapacity];
     // The card's designed scale, remembered the first time the offer opens (zero: not yet).
     Vector3 reviveCardScale{0.0f};
-    static inline GameManager* instance_ = nullptr;
 };
 
 }  // namespace rl

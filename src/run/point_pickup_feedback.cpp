@@ -28,7 +28,6 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 void PointPickupFeedback::Start() {
-    manager = GameManager::Instance();
     if (!particleMaterial)
         Log::Warning(
             "PointPickupFeedback: particle material is missing. Run Roadloom > Effects > Install Point Pickup Effect.");

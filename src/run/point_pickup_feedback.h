@@ -42,7 +42,7 @@ public:
     float speedLineThickness = 5.0f;
     float speedLineTime = 0.42f;
     float speedLineInner = 0.55f;
-    Ref<GameManager> manager;
+    Ref<GameManager> manager;  // the run's controller, handed over by the scene
     Ref<ParticleSystem> sparks;
     Ref<ParticleSystem> flash;
     std::vector<Ref<Image>> lines;

@@ -34,7 +34,7 @@ namespace {
 
 const std::string& T(TextId id) { return GameTexts::Get(id); }
 
-void RigCar(Car* car) {
+void RigCar(GameManager* gm, Car* car) {
     // The run controller asks it first whether an ability survives a hit.
     if (!car->GetComponent<CarAbilities>()) car->gameObject()->AddComponent<CarAbilities>();
     car->obstacleMask = RoadLayers::HazardMask();
@@ -53,7 +53,7 @@ void RigCar(Car* car) {
     box->isTrigger = true;
     box->center = Vector3(0.0f, 1.05f, -0.1f);
     box->size = Vector3(1.5f, 0.55f, 3.4f);
-    go->AddComponent<CarGameOverTrigger>();
+    go->AddComponent<CarGameOverTrigger>()->manager = gm;
 }
 
 // Two bars on a round button.
@@ -124,6 +124,7 @@ void BuildPauseControls(GameManager* gm, Transform* overlayCanvas, const std::sh
                                   T(TextId::PauseBackToMenu), 54.0f, {0.5f, 0.5f}, {0.0f, -200.0f}, {460.0f, 120.0f},
                                   nullptr, 0.0f);
     auto* controller = gm->gameObject()->AddComponent<ButtonController>();
+    controller->manager = gm;
     controller->pauseButton = pause;
     controller->resumeButton = resume;
     controller->BackToMenuButton = back;
@@ -136,7 +137,7 @@ void BuildPauseControls(GameManager* gm, Transform* overlayCanvas, const std::sh
 }  // namespace
 
 void BuildRunEndHud(GameManager* gm, Car* car) {
-    if (car) RigCar(car);
+    if (car) RigCar(gm, car);
 
     GameObject* canvasGo = CreateUiObject("Run End HUD");
     auto* canvas = canvasGo->AddComponent<Canvas>();

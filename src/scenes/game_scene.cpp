@@ -481,6 +481,7 @@ void BuildGameScene() {
     BuildHud(gm, cam);
     // The gate celebration: sparks and a flash over the car, speed lines under the score.
     auto* pickup = gmGo->AddComponent<PointPickupFeedback>();
+    pickup->manager = gm;
     pickup->particleMaterial = Material::Create(ShaderKind::AlphaParticles, "Gate Particles");
     // The car's pivot is low, between its wheels: the burst starts just over the roof.
     pickup->burstHeight = 1.5f;
@@ -506,7 +507,7 @@ void BuildGameScene() {
             return a && a->Flying();
         };
     }
-    gmGo->AddComponent<GameOverBackToMenu>();
+    gmGo->AddComponent<GameOverBackToMenu>()->manager = gm;
 }
 
 // Build index 1: the menu ("MainMenu", index 0) comes first and loads this scene by name.

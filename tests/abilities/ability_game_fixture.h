@@ -53,7 +53,7 @@ protected:
         ASSERT_NE(abilities, nullptr);
         hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
         ASSERT_NE(hud, nullptr);
-        gm = GameManager::Instance();
+        gm = GameObject::FindFirstObjectByType<GameManager>();
         ASSERT_NE(gm, nullptr);
         baseSpeed = gen->baseSpeed;
     }

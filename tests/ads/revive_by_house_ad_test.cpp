@@ -40,7 +40,7 @@ protected:
         ADManager::CreateOnStartup();
         SceneManager::LoadScene("Game");
         Wait(1.0f);
-        return GameManager::Instance();
+        return GameObject::FindFirstObjectByType<GameManager>();
     }
     void Wait(float seconds) { Step(int(seconds * 60.0f + 0.5f), 1.0f / 60.0f); }
     static bool Active(const Ref<Image>& img) { return img && img->gameObject()->activeInHierarchy(); }

@@ -163,7 +163,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
         if (at == 6) AudioManager::Play(runCues[static_cast<size_t>(m) % runCues.size()], 1.0f, 1.0f);
         frame();
     }
-    const GameManager* run = GameManager::Instance();
+    const GameManager* run = GameObject::FindFirstObjectByType<GameManager>();
     ASSERT_FALSE(run && run->IsGameOver()) << "the car crashed on its own: the moments are not the loudest";
     {
         const Transform* ears = cam->transform();

@@ -61,8 +61,8 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
         SCOPED_TRACE(CarRideMonitor::ReportLine());
         EXPECT_GT(s.steps, c.frames * 5 / 6 - 5);
         // The car's crash trigger never meets the road on a ride the wheels carry.
-        ASSERT_NE(GameManager::Instance(), nullptr);
-        EXPECT_FALSE(GameManager::Instance()->IsGameOver());
+        ASSERT_NE(GameObject::FindFirstObjectByType<GameManager>(), nullptr);
+        EXPECT_FALSE(GameObject::FindFirstObjectByType<GameManager>()->IsGameOver());
         EXPECT_FALSE(s.lost);
         EXPECT_EQ(s.roadMissing, 0);
         EXPECT_EQ(s.chassisContacts, 0);

@@ -94,12 +94,13 @@ void BuildScene() {
     trigger->isTrigger = true;
     trigger->center = {0.0f, 1.0f, 0.0f};
     trigger->size = {1.4f, 0.4f, 3.0f};
-    crashTrigger->AddComponent<CarGameOverTrigger>();
+    auto* crashWatch = crashTrigger->AddComponent<CarGameOverTrigger>();
 
     GameObject* ui = CreateUiObject("HUD");
     ui->AddComponent<Canvas>();
     auto* gm = GameObject::Create("Game Manager")->AddComponent<GameManager>();
     gm->car = car;
+    crashWatch->manager = gm;
     gm->ReviveBGPanel = CreateUiObject("Backdrop", ui->transform())->AddComponent<Image>();
     gm->ReviveBGPanel->SetColor(Color(0, 0, 0, 0.7f));
     gm->ReviveMainPanel = CreateUiObject("Card", ui->transform())->AddComponent<Image>();
@@ -138,7 +139,7 @@ protected:
         SetRewardedVideoSdk(std::move(ads));
         ASSERT_TRUE(SceneManager::LoadScene(kScene));
         Steps(2);
-        gm = GameManager::Instance();
+        gm = GameObject::FindFirstObjectByType<GameManager>();
         ASSERT_NE(gm, nullptr);
         car = gm->car.get();
     }
@@ -352,7 +353,7 @@ TEST_F(CrashFlowTest, TapsNeverRestartTheRunAndTheAgainButtonDoesOnce) {
     Tap();
     PressReturn();
     Seconds(1.0f);
-    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(GameObject::FindFirstObjectByType<GameManager>(), gm);
     EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
     gm->CloseRevivePanel();
     EXPECT_TRUE(GameOverPanelActive());
@@ -363,7 +364,7 @@ TEST_F(CrashFlowTest, TapsNeverRestartTheRunAndTheAgainButtonDoesOnce) {
     Tap();
     Tap();
     Seconds(0.7f);
-    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(GameObject::FindFirstObjectByType<GameManager>(), gm);
     EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
     // Again, pressed twice in a row, reloads once: the leaving transition plays, a fresh run starts.
     const uint64_t oldId = gm->InstanceId();
@@ -372,7 +373,7 @@ TEST_F(CrashFlowTest, TapsNeverRestartTheRunAndTheAgainButtonDoesOnce) {
     PressReturn();
     EXPECT_TRUE(gm->UIAnimator->IsInState("Leaving"));
     Seconds(0.7f);
-    GameManager* fresh = GameManager::Instance();
+    GameManager* fresh = GameObject::FindFirstObjectByType<GameManager>();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh->InstanceId(), oldId);
     EXPECT_FALSE(fresh->IsGameOver());
@@ -393,7 +394,7 @@ TEST_F(CrashFlowTest, GameOverButtonsLeaveOnlyFromTheGameOverPanel) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SceneManager::LoadScene(kScene));
         Steps(2);
-        gm = GameManager::Instance();
+        gm = GameObject::FindFirstObjectByType<GameManager>();
         g_ads->loaded = true;
         ASSERT_FALSE(gm->TryHandleCrash(nullptr));
         auto press = [&] { c.menu ? gm->BackToMenu() : gm->PlayAgain(); };
@@ -402,7 +403,7 @@ TEST_F(CrashFlowTest, GameOverButtonsLeaveOnlyFromTheGameOverPanel) {
         ASSERT_TRUE(BackdropActive());
         press();  // over the offer
         Seconds(0.7f);
-        EXPECT_EQ(GameManager::Instance(), gm);
+        EXPECT_EQ(GameObject::FindFirstObjectByType<GameManager>(), gm);
         EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
         gm->CloseRevivePanel();
         Seconds(0.3f);
@@ -429,7 +430,7 @@ TEST_F(CrashFlowTest, DoubleTheRunsCoinsWithARewardedAdvertisement) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SceneManager::LoadScene(kScene));
         Steps(2);
-        gm = GameManager::Instance();
+        gm = GameObject::FindFirstObjectByType<GameManager>();
         GameObject* button = CreateUiObject("Double", gm->gameOverAnimator->transform());
         button->AddComponent<Image>();
         gm->doubleCoinsButton = button->AddComponent<Button>();
@@ -542,7 +543,7 @@ TEST_F(CrashFlowTest, AdvertisementResultAfterTheSceneWasLeftIsIgnored) {
     // The service survives scene loads; its answer finds no run controller to revive.
     g_ads->Close(true);
     Steps(2);
-    GameManager* fresh = GameManager::Instance();
+    GameManager* fresh = GameObject::FindFirstObjectByType<GameManager>();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh->InstanceId(), oldId);
     EXPECT_FALSE(fresh->IsGameOver());

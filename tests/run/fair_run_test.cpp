@@ -46,7 +46,7 @@ protected:
         Step(2);  // the scene loads, then its components start
         gen = GameObject::FindFirstObjectByType<WorldGenerator>();
         car = GameObject::FindFirstObjectByType<Car>();
-        gm = GameManager::Instance();
+        gm = GameObject::FindFirstObjectByType<GameManager>();
         ASSERT_TRUE(gen && car && gm);
         if (emptyRoad) {
             gen->obstacleSpawnCount = gen->maxObstacleSpawnCount = 0;

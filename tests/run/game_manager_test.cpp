@@ -51,7 +51,7 @@ TEST_F(GameManagerTest, RunStartsWithLabelsAndRaceEvent) {
     EXPECT_EQ(gm->coinLabel->text(), "0  (+0)");
     ASSERT_FALSE(AnalyticsEvents::Recorded().empty());
     EXPECT_EQ(AnalyticsEvents::Recorded().front().name, "RaceStarted");
-    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(GameObject::FindFirstObjectByType<GameManager>(), gm);
 }
 
 TEST_F(GameManagerTest, DistanceLabelRefreshesAtMostTenTimesASecondAndHoldsWhenPaused) {

@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(gen, nullptr);
         gen->obstacleSpawnCount = gen->maxObstacleSpawnCount = 0;
         gen->aiCarSpawnCount = gen->maxAICarSpawnCount = 0;
-        gm = GameManager::Instance();
+        gm = GameObject::FindFirstObjectByType<GameManager>();
         ASSERT_NE(gm, nullptr);
         buttons = GameObject::FindFirstObjectByType<ButtonController>();
         ASSERT_NE(buttons, nullptr);

@@ -116,7 +116,7 @@ TEST_F(SceneReloadTest, RestartingRunsLeavesNothingBehind) {
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(1);
     for (int load = 0; load < kLoads; ++load) {
-        GameManager* gm = GameManager::Instance();
+        GameManager* gm = GameObject::FindFirstObjectByType<GameManager>();
         ASSERT_NE(gm, nullptr) << "load " << load;
         Step(2);  // its first physics steps, so its bodies are counted
         RideTheBreathingLane(*GameObject::FindFirstObjectByType<WorldGenerator>(), *GameObject::FindFirstObjectByType<Car>());
@@ -130,7 +130,7 @@ TEST_F(SceneReloadTest, RestartingRunsLeavesNothingBehind) {
         input.Key(KeyCode::Return, Time::frameCount() + 1, Time::frameCount() + 2);
         // The new run controller may sit where the old one was: told apart by its id.
         const uint64_t old = gm->InstanceId();
-        auto restarted = [old] { return GameManager::Instance() && GameManager::Instance()->InstanceId() != old; };
+        auto restarted = [old] { return GameObject::FindFirstObjectByType<GameManager>() && GameObject::FindFirstObjectByType<GameManager>()->InstanceId() != old; };
         for (int i = 0; i < 300 && !restarted(); ++i) Step(1);
         ASSERT_TRUE(restarted()) << "load " << load << ": the tap did not restart the run";
     }

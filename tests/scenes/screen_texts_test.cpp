@@ -442,7 +442,7 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     SeasonedProfile();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(10);
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameObject::FindFirstObjectByType<GameManager>();
     ASSERT_NE(gm, nullptr);
     auto* hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
     ASSERT_NE(hud, nullptr);

@@ -47,13 +47,13 @@ TEST_F(CoinGameTest, PickupsOnTheRoadPayIntoTheWalletAcrossRuns) {
     EXPECT_GT(spawner->coinPool->ActiveCount(), 20) << "the first pieces carry trails";
     int coins = 0;
     for (int i = 0; i < 1500; ++i) Step(1);
-    ASSERT_FALSE(GameManager::Instance()->IsGameOver());
+    ASSERT_FALSE(GameObject::FindFirstObjectByType<GameManager>()->IsGameOver());
     coins = CoinWallet::RunCoins();
     EXPECT_EQ(NutWallet::RunNuts(), 0) << "no hazards, no nuts";
     ASSERT_GT(coins, 5) << "a steering car drives through some trails";
     EXPECT_EQ(PlayerProfile::Data().totalCoins, coins);
     EXPECT_EQ(PlayerProfile::Data().totalCoinsCollected, coins);
-    const RtlLabel* label = GameManager::Instance()->coinLabel.get();
+    const RtlLabel* label = GameObject::FindFirstObjectByType<GameManager>()->coinLabel.get();
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->text().find(std::to_string(coins)), std::string::npos) << label->text();
     const int nuts = NutWallet::RunNuts();
