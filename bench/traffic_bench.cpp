@@ -43,7 +43,7 @@ WorldGenerator* LoadAtMaxDifficulty() {
     SceneManager::LoadScene("Game");
     Engine::Tick(kDt);
     Engine::Tick(kDt);
-    if (GroundColorProgress* ground = GroundColorProgress::Instance()) {
+    if (GroundColorProgress* ground = GameObject::FindFirstObjectByType<GroundColorProgress>()) {
         ground->stepDistance = 0.0f;  // stays where it is put
         ground->targetIndex = static_cast<int>(ground->activeTones.size()) - 1;
     }

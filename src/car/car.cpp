@@ -29,8 +29,9 @@ void Car::Start() {
     rotateSpeed = ScaledRotateSpeed(rotateSpeed, CarSelectionService::SelectedSteeringMultiplier());
     ApplySelectedVisual();
     InitializeWheelVisuals();
-    for (auto& g : grassEffects)
-        if (g) GroundColorProgress::ApplyTo(g.get());
+    if (const GroundColorProgress* ground = groundTone.get())
+        for (auto& g : grassEffects)
+            if (g) ground->Follow(g.get());
     generator = GameObject::FindFirstObjectByType<WorldGenerator>();
     lastRotation = LocalYaw(transform());
     InitializeSkidMarkPool();

@@ -20,6 +20,7 @@ class MeshRenderer;
 class Rigidbody;
 class WheelCollider;
 class WorldGenerator;
+class GroundColorProgress;
 struct RaycastHit;
 struct Touch;
 
@@ -38,6 +39,8 @@ public:
     float minRotationDifference = 0.5f;
     int targetRotation = 0;
     Ref<WorldGenerator> generator;
+    // The ground tone the grass spray and the skid marks follow; handed over by the scene.
+    Ref<GroundColorProgress> groundTone;
     float lastRotation = 0.0f;
     bool skidMarkRoutine = false;
     Ref<Transform> visualRoot;

@@ -181,7 +181,7 @@ GameObject* Car::CreateSkidMark() {
     if (!skidMark || !skidMarkPoolRoot) return nullptr;
     GameObject* mark = GameObject::Instantiate(skidMark.get(), skidMarkPoolRoot.get());
     mark->SetActive(false);
-    GroundColorProgress::ApplyTo(mark->transform());
+    if (const GroundColorProgress* ground = groundTone.get()) ground->Follow(mark->transform());
     return mark;
 }
 

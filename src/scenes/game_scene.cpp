@@ -444,10 +444,12 @@ void BuildGameScene() {
     ground->worldGenerator = gen;
     ground->stepDistance = t.world.stepDistance;
     ground->darkestTone = t.world.darkestTone;
+    gen->groundTone = ground;
 
     Car* car = BuildCar(t, roadBottomY);
     // The lamp and the sun turn with the car's yaw, as the road does.
     lamp->player = car;
+    car->groundTone = ground;
     sunMover->player = car;
     BuildFarGlow(t);
     if (Transform* blob = car->transform()->Find("Fake Shadow")) sceneQuality->carBlobShadow = blob->gameObject();

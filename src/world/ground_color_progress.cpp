@@ -14,10 +14,9 @@ namespace {
 float Ratio(float v, float ref) { return ref > 0.001f ? v / ref : 1.0f; }
 }  // namespace
 
-float GroundColorProgress::DifficultyProgress() {
-    const GroundColorProgress* g = instance_;
-    if (!g || g->activeTones.size() < 2) return 0.0f;
-    return static_cast<float>(g->targetIndex) / static_cast<float>(g->activeTones.size() - 1);
+float GroundColorProgress::Progress() const {
+    if (!ready || activeTones.size() < 2) return 0.0f;
+    return static_cast<float>(targetIndex) / static_cast<float>(activeTones.size() - 1);
 }
 
 void GroundColorProgress::Awake() {
@@ -60,6 +59,7 @@ void GroundColorProgress::Awake() {
         Color own = m->GetColor(BaseColorId);
         followerRatios[i] = Color(Ratio(own.r, c.r), Ratio(own.g, c.g), Ratio(own.b, c.b), own.a);
     }
+    ready = true;
     instance_ = this;
     currentColor = activeTones.empty() ? c : activeTones[0];
     blendFrom = currentColor;
@@ -97,18 +97,17 @@ void GroundColorProgress::Update() {
     }
 }
 
-void GroundColorProgress::ApplyTo(Transform* root) {
-    GroundColorProgress* g = instance_;
-    if (!g || g->followerSources.empty() || !root) return;
+void GroundColorProgress::Follow(Transform* root) const {
+    if (!ready || followerSources.empty() || !root) return;
     std::vector<MeshRenderer*> renderers;
     root->gameObject()->GetComponentsInChildren<MeshRenderer>(renderers, true);
     for (MeshRenderer* r : renderers) {
         std::vector<std::shared_ptr<Material>> list = r->sharedMaterials();
         bool replaced = false;
         for (auto& m : list) {
-            for (size_t i = 0; i < g->followerSources.size(); ++i) {
-                if (m && g->followerSources[i] && g->followerCopies[i] && m == g->followerSources[i]) {
-                    m = g->followerCopies[i];
+            for (size_t i = 0; i < followerSources.size(); ++i) {
+                if (m && followerSources[i] && followerCopies[i] && m == followerSources[i]) {
+                    m = followerCopies[i];
                     replaced = true;
                     break;
                 }
@@ -120,6 +119,7 @@ void GroundColorProgress::ApplyTo(Transform* root) {
 
 void GroundColorProgress::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
+    ready = false;
     groundMaterial.reset();
     followerCopies.clear();
 }

@@ -31,11 +31,17 @@ public:
     int targetIndex = 0;
 
     static constexpr const char* BaseColorId = "_BaseColor";
-    static GroundColorProgress* Instance() { return instance_; }
-    // 0 .. 1 with the run distance: the current step over the last step.
-    static float DifficultyProgress();
+    // 0 .. 1 with the run distance: the current step over the last step; 0 when it could
+    // not set itself up (no road material).
+    float Progress() const;
     // Makes every renderer under root use the follower copies of their materials.
-    static void ApplyTo(Transform* root);
+    void Follow(Transform* root) const;
+
+    // The graphics tier's colour mood still finds the ground tone here; it goes when the
+    // tier is handed the reference like everything else. Everyone else is handed the
+    // ground tone by the scene.
+    static GroundColorProgress* Instance() { return instance_; }
+    static float DifficultyProgress() { return instance_ ? instance_->Progress() : 0.0f; }
 
     void Awake() override;
     void Update() override;
@@ -43,6 +49,7 @@ public:
 
 private:
     void Apply(const Color& k);
+    bool ready = false;  // set up with the road's material
     static inline GroundColorProgress* instance_ = nullptr;
 };
 

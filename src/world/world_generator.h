@@ -17,6 +17,7 @@
 namespace rl {
 
 class AICar;
+class GroundColorProgress;
 class RoadPlayer;
 class BasicMovement;
 class Camera;
@@ -170,6 +171,10 @@ public:
     // gameplay camera's view; only from difficulty 0.6 on, and never near the camera.
     bool IsTrafficPathOffscreen(const Vector3& from, const Vector3& to);
     Ref<Camera> gameplayCamera;
+    // The ground tone, whose step is the difficulty; handed over by the scene. Empty (a
+    // road built alone): difficulty 0 throughout.
+    Ref<GroundColorProgress> groundTone;
+    float Difficulty() const;
 
     // Pools and items, for tests, benchmarks and --stats.
     const std::vector<std::unique_ptr<TrackedItem>>& trackedItems() const { return trackedItems_; }

@@ -75,7 +75,7 @@ void ReportItemsInStats() {
                           "%.3f, coins mean %.3f ms max %.3f; traffic driving mean %.3f ms per frame, max %.3f",
                           g->pooledItems().size(), obstacleSize, gateSize, carSize, prewarmed, made - prewarmed,
                           obstacles + gates + cars,
-                          obstacles, gates, cars, c.mostLive, GroundColorProgress::DifficultyProgress(), c.populations,
+                          obstacles, gates, cars, c.mostLive, g->Difficulty(), c.populations,
                           c.obstacleMs / n, c.obstacleMaxMs, c.trafficMs / n, c.trafficMaxMs, c.coinMs / n,
                           c.coinMaxMs, c.driveMs / frames, c.driveMaxMs);
             return std::string(buf);
@@ -347,10 +347,15 @@ int WorldGenerator::LiveItemCount() const {
 
 // ---- population ----
 
+float WorldGenerator::Difficulty() const {
+    const GroundColorProgress* g = groundTone.get();
+    return g ? g->Progress() : 0.0f;
+}
+
 Routine WorldGenerator::SpawnItems(const std::vector<Vector3>* vertices, const std::vector<Vector3>* normals) {
     Ref<GameObject> piece = currentCylinder;
     if (!piece || !vertices || !normals) co_return;
-    const float difficulty = GroundColorProgress::DifficultyProgress();
+    const float difficulty = Difficulty();
     const int obstacleCount = ScaleCount(obstacleSpawnCount, maxObstacleSpawnCount, difficulty);
     const int trafficCount = ScaleCount(aiCarSpawnCount, maxAICarSpawnCount, difficulty);
     hazardPoints_.clear();
@@ -606,7 +611,7 @@ void WorldGenerator::SpawnCoins(GameObject* piece, const std::vector<Vector3>& v
 // ---- traffic out of sight ----
 
 bool WorldGenerator::IsTrafficPathOffscreen(const Vector3& from, const Vector3& to) {
-    if (GroundColorProgress::DifficultyProgress() < 0.6f) return false;
+    if (Difficulty() < 0.6f) return false;
     Camera* cam = gameplayCamera.get();
     if (!cam || !cam->isActiveAndEnabled()) return false;
     const Vector3 c = cam->transform()->position();

@@ -252,7 +252,7 @@ TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
     test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
-    GroundColorProgress* ground = GroundColorProgress::Instance();
+    GroundColorProgress* ground = GameObject::FindFirstObjectByType<GroundColorProgress>();
     ASSERT_NE(ground, nullptr);
     ground->stepDistance = 0.0f;
     ground->targetIndex = static_cast<int>(ground->activeTones.size()) - 1;
@@ -296,7 +296,7 @@ TEST_F(TrafficOffscreenTest, OffscreenOnlyFarOutOfViewAndAtHighDifficulty) {
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
-    GroundColorProgress* ground = GroundColorProgress::Instance();
+    GroundColorProgress* ground = GameObject::FindFirstObjectByType<GroundColorProgress>();
     ASSERT_TRUE(gen && ground && gen->gameplayCamera);
     ground->stepDistance = 0.0f;
     const Vector3 cam = gen->gameplayCamera->transform()->position();

@@ -45,10 +45,10 @@ TEST_F(GroundColorTest, DifficultyFollowsTheStepsAndBlendsRestart) {
     EXPECT_EQ(g->groundMaterial->GetColor("_BaseColor"), g->activeTones[0]);
     SetDistance(599.0f);
     Step(1);
-    EXPECT_FLOAT_EQ(GroundColorProgress::DifficultyProgress(), 0.0f);
+    EXPECT_FLOAT_EQ(g->Progress(), 0.0f);
     SetDistance(600.0f);
     Step(1, 0.25f);  // an eighth into the 2 s blend
-    EXPECT_NEAR(GroundColorProgress::DifficultyProgress(), 0.1f, 1e-6f);
+    EXPECT_NEAR(g->Progress(), 0.1f, 1e-6f);
     EXPECT_NEAR(g->blendProgress, 0.125f, 1e-5f);
     Color mid = g->currentColor;
     EXPECT_NE(mid, g->activeTones[1]);
@@ -61,7 +61,7 @@ TEST_F(GroundColorTest, DifficultyFollowsTheStepsAndBlendsRestart) {
     EXPECT_EQ(g->groundMaterial->GetColor("_BaseColor"), g->activeTones[2]);
     SetDistance(9000.0f);
     Step(1);
-    EXPECT_FLOAT_EQ(GroundColorProgress::DifficultyProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(g->Progress(), 1.0f);
     // The last tone keeps the road's hue with the darkest tone's saturation and value.
     float h0, s0, v0, h1, s1, v1, hd, sd, vd;
     Color::RGBToHSV(g->activeTones.front(), h0, s0, v0);
@@ -73,11 +73,11 @@ TEST_F(GroundColorTest, DifficultyFollowsTheStepsAndBlendsRestart) {
 }
 
 TEST_F(GroundColorTest, OneToneMeansNoDifficulty) {
-    Make({Color(0.3f, 0.3f, 0.3f)});
+    GroundColorProgress* g = Make({Color(0.3f, 0.3f, 0.3f)});
     PlayerProfile::BeginRun();
     SetDistance(50000.0f);
     Step(2);
-    EXPECT_FLOAT_EQ(GroundColorProgress::DifficultyProgress(), 0.0f);
+    EXPECT_FLOAT_EQ(g->Progress(), 0.0f);
 }
 
 TEST_F(GroundColorTest, FollowersKeepTheirRatioToTheGround) {
@@ -87,7 +87,7 @@ TEST_F(GroundColorTest, FollowersKeepTheirRatioToTheGround) {
     GameObject* spray = GameObject::Create("spray");
     auto* r = spray->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(grass);
-    GroundColorProgress::ApplyTo(spray->transform());
+    g->Follow(spray->transform());
     ASSERT_NE(r->sharedMaterial(), grass);
     EXPECT_EQ(r->sharedMaterial(), g->followerCopies[0]);
     PlayerProfile::BeginRun();
@@ -111,7 +111,7 @@ TEST_F(GroundColorTest, NoRoadMaterialDisablesIt) {
     }
     EXPECT_FALSE(g->enabled());
     EXPECT_EQ(GroundColorProgress::Instance(), nullptr);
-    EXPECT_FLOAT_EQ(GroundColorProgress::DifficultyProgress(), 0.0f);
+    EXPECT_FLOAT_EQ(g->Progress(), 0.0f);
 }
 
 }  // namespace
