@@ -15,6 +15,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
+#include "platform/ui/ui_kit.h"
 
 namespace rl {
 namespace {
@@ -88,34 +89,19 @@ void EnvFloat(const char* name, float& out, float lo, float hi) {
     out = f;
 }
 
-RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
-    RectTransform* rt = go->GetComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
+// A plate placed in its parent: the card, the car's parts, the bar, the buttons.
 Image* Box(Transform* parent, const char* name, const std::shared_ptr<Sprite>& sprite, Color color,
            Vector2 anchorMin, Vector2 anchorMax, Vector2 pos, Vector2 size) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchorMin, anchorMax, pos, size);
-    Image* img = go->AddComponent<Image>();
-    img->SetSprite(sprite);
-    img->SetType(Image::Type::Sliced);
-    img->SetColor(color);
+    Image* img = ui::Plate(name, parent, sprite, color);
+    ui::Place(img, anchorMin, anchorMax, pos, size);
     return img;
 }
 
+// A centred label that takes no touches; most get their text as the advertisement runs.
 RtlLabel* Text(Transform* parent, const char* name, float size, Color color, Vector2 anchorMin, Vector2 anchorMax,
-               Vector2 pos, Vector2 box) {
-    GameObject* go = CreateUiObject(name, parent);
-    Place(go, anchorMin, anchorMax, pos, box);
-    RtlLabel* l = go->AddComponent<RtlLabel>();
-    l->fontSize = size;
-    l->alignment = TextAlignH::Center;
+               Vector2 pos, Vector2 box, const std::string& text = "") {
+    RtlLabel* l = ui::Label(name, parent, text, size, color, anchorMin, anchorMax, pos, box);
     l->raycastTarget = false;
-    l->SetColor(color);
     return l;
 }
 
@@ -385,13 +371,10 @@ void HouseAdSdk::BuildOverlay() {
     overlay_ = root;
 
     // Full screen, and it takes every touch: nothing of the game can be pressed through it.
-    Image* back = Box(root->transform(), "Backdrop", rounded, Color(0.05f, 0.06f, 0.12f, 1), {0, 0}, {1, 1}, {0, 0},
-                      {0, 0});
-    back->SetType(Image::Type::Simple);
-    back->SetSprite(nullptr);
+    Box(root->transform(), "Backdrop", nullptr, Color(0.05f, 0.06f, 0.12f, 1), {0, 0}, {1, 1}, {0, 0}, {0, 0});
 
-    Text(root->transform(), "Badge", 40, Color(0.7f, 0.74f, 0.85f, 1), {1, 1}, {1, 1}, {-120, -80}, {200, 70})
-        ->SetText(kBadgeText);
+    Text(root->transform(), "Badge", 40, Color(0.7f, 0.74f, 0.85f, 1), {1, 1}, {1, 1}, {-120, -80}, {200, 70},
+         kBadgeText);
     countdownLabel_ = Text(root->transform(), "Countdown", 44, Color::white(), {0.5f, 1}, {0.5f, 1}, {0, -80},
                            {700, 70});
 
@@ -429,20 +412,19 @@ void HouseAdSdk::BuildOverlay() {
     progressFill_->raycastTarget = false;
 
     doneLabel_ = Text(root->transform(), "Done", 56, Color(0.55f, 0.95f, 0.6f, 1), {0.5f, 0.18f}, {0.5f, 0.18f},
-                      {0, 0}, {900, 90});
-    doneLabel_->SetText(kDoneText);
+                      {0, 0}, {900, 90}, kDoneText);
 
     Image* skip = Box(root->transform(), "Skip", rounded, Color(0.3f, 0.33f, 0.45f, 1), {0, 0}, {0, 0}, {200, 120},
                       {300, 110});
     skipButton_ = skip->gameObject()->AddComponent<Button>();
     skipButton_->onClick.Subscribe([this] { PressSkip(); }, this);
-    Text(skip->transform(), "Label", 46, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetText(kSkipText);
+    Text(skip->transform(), "Label", 46, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, kSkipText);
 
     Image* close = Box(root->transform(), "Close", rounded, Color(0.25f, 0.65f, 1.0f, 1), {0.5f, 0}, {0.5f, 0},
                        {0, 120}, {420, 130});
     closeButton_ = close->gameObject()->AddComponent<Button>();
     closeButton_->onClick.Subscribe([this] { PressClose(); }, this);
-    Text(close->transform(), "Label", 52, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetText(kCloseText);
+    Text(close->transform(), "Label", 52, Color::white(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, kCloseText);
     root->SetActive(false);
 }
 
