@@ -8,6 +8,8 @@
 // needs when it builds them. The floors above reach it through Services().
 #include <memory>
 
+#include "settings/graphics_quality.h"
+
 namespace rl {
 
 class GameServices {
@@ -20,7 +22,12 @@ public:
     // True while an owner lives.
     static bool Live() { return live_ != nullptr; }
 
+    // The graphics tier, applied before the first scene loads.
+    GraphicsQuality& quality() { return quality_; }
+
 private:
+    GraphicsQuality quality_;
+
     friend GameServices& Services();
     static inline GameServices* live_ = nullptr;
 };
