@@ -5,8 +5,8 @@
 
 #include "audio/button_sound.h"
 #include "audio/gameplay_audio.h"
+#include "audio/player_car_sound.h"
 #include "audio/sound_random.h"
-#include "car/car.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/app.h"
@@ -148,7 +148,7 @@ void AudioManager::HandleSceneLoaded(Scene& scene) {
         }
     }
     ButtonSound::AttachToSceneButtons();
-    if (library_ && GameObject::FindFirstObjectByType<Car>(true) && !GameObject::FindFirstObjectByType<GameplayAudio>(true)) {
+    if (library_ && GameObject::FindFirstObjectByType<PlayerCarSound>(true) && !GameObject::FindFirstObjectByType<GameplayAudio>(true)) {
         GameObject* go = GameObject::Create("Gameplay Audio");
         go->AddComponent<GameplayAudio>();
     }

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "audio/audio_manager.h"
+#include "audio/player_car_sound.h"
 #include "audio/sound_random.h"
 #include "audio/traffic_car_sound.h"
-#include "car/car.h"
 #include "platform/core/engine.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -55,7 +55,7 @@ void GameplayAudio::Awake() {
     instance_ = this;
     AudioManager* manager = AudioManager::Instance();
     library = manager ? manager->Library() : nullptr;
-    car = GameObject::FindFirstObjectByType<Car>(true);
+    car = dynamic_cast<Component*>(GameObject::FindFirstObjectByType<PlayerCarSound>(true));
     carTransform = car ? car->transform() : transform();
     Camera* cam = Camera::main();
     listener = cam ? cam->transform() : carTransform.get();
@@ -130,7 +130,7 @@ void GameplayAudio::Update() {
 }
 
 void GameplayAudio::UpdatePlayerEngine(float dt) {
-    Car* c = car.get();
+    Component* c = car.get();
     bool running = c && c->gameObject()->activeInHierarchy() && !crashed;
     engineFade = Mathf::MoveTowards(engineFade, running ? 1.0f : 0.0f, (running ? 2.0f : 5.0f) * dt);
 

@@ -13,7 +13,6 @@
 
 namespace rl {
 
-class Car;
 class TrafficCarSound;
 
 class GameplayAudio final : public Component {
@@ -76,7 +75,7 @@ private:
     static inline GameplayAudio* instance_ = nullptr;
 
     AudioLibrary* library = nullptr;
-    Ref<Car> car;
+    Ref<Component> car;  // the player's car (a PlayerCarSound)
     Ref<Transform> carTransform;
     Ref<Transform> listener;
     Ref<AudioSource> engine, wind, reaction;

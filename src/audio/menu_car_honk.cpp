@@ -5,7 +5,6 @@
 
 #include "audio/audio_manager.h"
 #include "audio/sound_random.h"
-#include "garage/garage_car_carousel.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -21,11 +20,6 @@ std::vector<MenuCarHonk*>& Enabled() {
     return v;
 }
 }  // namespace
-
-void MenuCarHonk::Awake() {
-    if (!carousel) carousel = GetComponent<GarageCarCarousel>();
-    if (!carousel) carousel = GameObject::FindFirstObjectByType<GarageCarCarousel>(true);
-}
 
 void MenuCarHonk::OnEnable() {
     auto& v = Enabled();
@@ -51,13 +45,12 @@ bool MenuCarHonk::TapThisFrame(Vector2& at) {
 bool MenuCarHonk::IsOnFrontCar(const Vector2& p) { return FrontCarUnder(p) != nullptr; }
 
 const CarDefinition* MenuCarHonk::FrontCarUnder(const Vector2& p) {
-    const GarageCarCarousel* c = carousel.get();
-    if (!c || c->IsGarageOpen()) return nullptr;
+    if (!frontCar) return nullptr;
     Camera* cam = viewCamera ? viewCamera.get() : Camera::main();
     if (!cam) return nullptr;
     Bounds bounds;
     const CarDefinition* car = nullptr;
-    if (!c->TryGetFrontCar(bounds, car) || !car) return nullptr;
+    if (!frontCar(bounds, car) || !car) return nullptr;
 
     const Vector3 mn = bounds.min(), mx = bounds.max();
     for (int i = 0; i < 8; ++i)

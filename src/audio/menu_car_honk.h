@@ -3,6 +3,7 @@
 // showroom carousel (its projected bounds, a little padded), not on a control drawn over
 // it, and not while the garage is open. A short cooldown keeps quick taps to one honk.
 #include <array>
+#include <functional>
 
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
@@ -10,7 +11,7 @@
 namespace rl {
 
 class Camera;
-class GarageCarCarousel;
+struct Bounds;
 struct CarDefinition;
 
 class MenuCarHonk final : public Component {
@@ -19,7 +20,9 @@ public:
     float cooldown = 0.35f;  // seconds of unscaled time
     float volume = 0.9f;
     float tapPadding = 0.08f;  // of the projected width (height) on each side
-    Ref<GarageCarCarousel> carousel;
+    // The car on show at the front of the showroom and its bounds; false when none is on show
+    // to be tapped (the garage open, say). The showroom's scene sets it.
+    std::function<bool(Bounds& bounds, const CarDefinition*& car)> frontCar;
     float nextHonkTime = 0.0f;
 
     MenuCarHonk() = default;
@@ -36,7 +39,6 @@ public:
     static bool TapThisFrame(Vector2& screenPoint);
 
 protected:
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "car/car_visual_variant.h"
 
 namespace rl {
 
@@ -20,11 +19,7 @@ std::vector<TrafficCarSound*>& List() {
 const std::vector<TrafficCarSound*>& TrafficCarSound::Active() { return List(); }
 
 void TrafficCarSound::OnEnable() {
-    // Read at every placement: the car is heard as the model its active visual variant shows.
-    const CarVisualVariant* variant = GetComponentInChildren<CarVisualVariant>(false);
-    if (variant) CarId = variant->carId;
-    else CarId.clear();
-    HasReacted = false;
+    HasReacted = false;  // each placement is a new driver
     auto& l = List();
     if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
 }

@@ -9,8 +9,8 @@ namespace rl {
 
 class TrafficCarSound final : public Component {
 public:
-    // The carId of the first active CarVisualVariant on or under the car; empty without one
-    // (the library's fallback profile then speaks for it).
+    // The catalogue id of the car's model, set by whoever builds the car; empty: the library's
+    // fallback profile speaks for it.
     std::string CarId;
     bool HasReacted = false;
     // Every enabled traffic car sound.

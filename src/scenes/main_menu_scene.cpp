@@ -217,7 +217,11 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
         }
         return nullptr;
     };
-    showroom->AddComponent<MenuCarHonk>()->carousel = carousel;
+    showroom->AddComponent<MenuCarHonk>()->frontCar = [shown = Ref<GarageCarCarousel>(carousel)](Bounds& bounds,
+                                                                                               const CarDefinition*& car) {
+        const GarageCarCarousel* c = shown.get();
+        return c && !c->IsGarageOpen() && c->TryGetFrontCar(bounds, car);
+    };
 }
 
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,

@@ -265,7 +265,8 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     box->center = model.colliderCenter;
     box->size = model.colliderSize;
     root->AddComponent<Obstacle>();
-    root->AddComponent<TrafficCarSound>();  // its engine and its driver are heard near the player
+    // Its engine and its driver are heard near the player, as the model its body shows.
+    root->AddComponent<TrafficCarSound>()->CarId = model.carId;
     auto* car = root->AddComponent<AICar>();
     car->rb = rb;
     tuning.ApplyTo(*car);

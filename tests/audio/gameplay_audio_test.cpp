@@ -164,7 +164,7 @@ TEST_F(GameplayAudioTest, TheNearestTrafficCarsGetTheVoicesAndAFarOneFadesOut) {
     EXPECT_NE(std::find(t.begin(), t.end(), c), t.end());
 }
 
-// Each traffic model names itself to the audio library through its body's visual variant, so
+// The scene names each traffic model to the audio library as it builds the car, so
 // every kind of car on the road is heard with its own engine (and would honk with its own
 // horn), never the fallback sedan's; the nearest cars' voices play their own model's loop.
 TEST_F(AudioTest, EveryTrafficModelSoundsLikeItself) {

@@ -21,7 +21,6 @@
 #include "audio/gameplay_audio.h"
 #include "audio/menu_car_honk.h"
 #include "audio/traffic_car_sound.h"
-#include "car/car_visual_variant.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_fixture.h"
 #include "platform/audio/mix_capture.h"
@@ -39,14 +38,14 @@ namespace {
 
 float Db(float v) { return 20.0f * std::log10(std::max(v, 1e-9f)); }
 
-// A stand-in for a traffic car beside the player: the sound marker and a body naming its model.
+// A stand-in for a traffic car beside the player: the sound marker naming its model, as the
+// scene's traffic cars are built.
 TrafficCarSound* StandIn(const std::string& carId) {
     GameObject* car = GameObject::Create("Traffic " + carId);
-    GameObject* body = GameObject::Create("Body");
-    body->transform()->SetParent(car->transform(), false);
-    body->AddComponent<CarVisualVariant>()->carId = carId;
     car->transform()->SetPosition({0.0f, 0.0f, 5000.0f});  // out of hearing until it is placed
-    return car->AddComponent<TrafficCarSound>();
+    auto* sound = car->AddComponent<TrafficCarSound>();
+    sound->CarId = carId;
+    return sound;
 }
 
 }  // namespace
