@@ -18,6 +18,7 @@
 #include "platform/core/alloc_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -45,8 +46,8 @@ AudioManager* StartLoopback(benchmark::State& state, AudioModule& audio) {
         Engine::RemoveModule(&audio);
         return nullptr;
     }
-    AudioManager::Bootstrap();
-    return AudioManager::Instance();
+    Services().audio().Bootstrap();
+    return &Services().audio();
 }
 
 void StopLoopback(AudioModule& audio) {
@@ -83,7 +84,7 @@ void BM_MixFrameAllVoicesBusy(benchmark::State& state) {
     std::vector<float> mix(static_cast<size_t>(kRate / 60) * 2);
     auto frame = [&] {
         // Keep all eight one-shot voices busy: a new one every frame steals the oldest.
-        AudioManager::PlayClip(shot, 0.3f, 1.0f, true);
+        Services().audio().PlayClip(shot, 0.3f, 1.0f, true);
         Engine::Tick(1.0f / 60.0f);
         audio.RenderMix(mix.data(), kRate / 60);
     };

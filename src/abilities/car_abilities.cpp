@@ -24,6 +24,7 @@
 #include "profile/car_definition.h"
 #include "profile/car_selection_service.h"
 #include "run/game_manager.h"
+#include "services/game_services.h"
 #include "world/world_generator.h"
 
 namespace rl {
@@ -75,8 +76,7 @@ void CarAbilities::Start() {
 }
 
 void CarAbilities::CreateLoop(Ref<AudioSource>& loop, float& volume, bool fly) {
-    AudioManager* am = AudioManager::Instance();
-    AudioLibrary* lib = am ? am->Library() : nullptr;
+    AudioLibrary* lib = Services().audio().Library();
     if (!lib) return;
     const AudioClipRef& clip = fly ? lib->flyLoop : lib->nitroLoop;
     if (!clip) return;
@@ -168,8 +168,7 @@ bool CarAbilities::ButtonHeld(bool fly) const {
 }
 
 float CarAbilities::EffectsVolume() const {
-    const AudioManager* am = AudioManager::Instance();
-    return am ? am->EffectsVolume() : 1.0f;
+    return Services().audio().EffectsVolume();
 }
 
 void CarAbilities::UpdateNitro(float dt) {
@@ -177,7 +176,7 @@ void CarAbilities::UpdateNitro(float dt) {
     const bool held = ButtonHeld(false);
     if (held && !nitroWasHeld) {
         AnalyticsEvents::NitroUsed();
-        AudioManager::Play(SoundCue::NitroStart, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::NitroStart, 1.0f, 1.0f);
         if (CarAbilityEffects* e = effects.get()) e->NitroIgnite();
         if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.6f, 0.2f);
     }
@@ -187,7 +186,7 @@ void CarAbilities::UpdateNitro(float dt) {
     // The flames show at once at a good strength while the speed itself ramps.
     if (CarAbilityEffects* e = effects.get()) e->SetNitro(held ? std::max(nitroAmount, 0.6f) : 0.0f);
     if (CameraFollow* cf = cameraFollow.get()) cf->SetNitroAmount(nitroAmount);
-    GameplayAudio::NitroAmount = nitroAmount;
+    Services().audio().NitroAmount = nitroAmount;
     UpdateNitroLoop(dt, held);
 }
 
@@ -236,7 +235,7 @@ void CarAbilities::RaiseShield() {
     shieldTimer = shieldOnDuration;
     if (BoxCollider* b = shieldTrigger.get()) b->SetEnabled(true);
     if (CarAbilityEffects* e = effects.get()) e->ShowShield();
-    AudioManager::Play(SoundCue::ShieldUp, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::ShieldUp, 1.0f, 1.0f);
 }
 
 void CarAbilities::LowerShield(bool playSound) {
@@ -247,7 +246,7 @@ void CarAbilities::LowerShield(bool playSound) {
         e->SetShieldWarning(0.0f);
         e->HideShield();
     }
-    if (playSound) AudioManager::Play(SoundCue::ShieldDown, 1.0f, 1.0f);
+    if (playSound) Services().audio().Play(SoundCue::ShieldDown, 1.0f, 1.0f);
 }
 
 void CarAbilities::OnShieldTouched(Collider& other) {
@@ -271,7 +270,7 @@ void CarAbilities::BreakShield(GameObject* hazard, const Vector3& hitPoint) {
     }
     if (AbilityHud* h = hud.get()) h->ShowShieldSaved();
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(1.2f, 0.25f);
-    AudioManager::Play(SoundCue::ShieldBreak, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::ShieldBreak, 1.0f, 1.0f);
 }
 
 // ---- crashes ----
@@ -322,7 +321,7 @@ void CarAbilities::UseRevive(GameObject* hazard, const Vector3& hitPoint) {
     if (CarAbilityEffects* e = effects.get()) e->ReviveImpact(hitPoint);
     if (AbilityHud* h = hud.get()) h->ShowReviveUsed();
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(2.2f, 0.4f);
-    AudioManager::Play(SoundCue::ReviveHit, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::ReviveHit, 1.0f, 1.0f);
 }
 
 void CarAbilities::UpdateRevive(float dt) {
@@ -407,7 +406,7 @@ void CarAbilities::UpdateFly(float dt) {
             flyRefillWait = flyEmptyWait;
             flyEmpty = true;
             AnalyticsEvents::FlyGasEmpty();
-            AudioManager::Play(SoundCue::FlyEmpty, 1.0f, 1.0f);
+            Services().audio().Play(SoundCue::FlyEmpty, 1.0f, 1.0f);
         }
     } else if (flyEmpty) {
         flyRefillWait -= dt;
@@ -440,7 +439,7 @@ bool CarAbilities::TryTakeOff() {
         flyThrust = true;
         flyGas = std::max(0.0f, flyGas - flyTakeoffCost);
         AnalyticsEvents::FlyTakeOff();
-        AudioManager::Play(SoundCue::FlyTakeOff, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::FlyTakeOff, 1.0f, 1.0f);
         if (flyLift <= 0.0f) {
             const Rigidbody* rb = body.get();
             flyGroundHeight = rb ? rb->position().y : transform()->position().y;
@@ -450,7 +449,7 @@ bool CarAbilities::TryTakeOff() {
         return true;
     }
     AnalyticsEvents::FlyDenied();
-    AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::Denied, 1.0f, 1.0f);
     if (AbilityHud* h = hud.get()) h->ShowFlyDenied();
     return false;
 }
@@ -465,7 +464,7 @@ void CarAbilities::Land() {
     }
     AnalyticsEvents::FlyAirTime(flyAirTime);
     flyAirTime = 0.0f;
-    AudioManager::Play(SoundCue::FlyLand, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::FlyLand, 1.0f, 1.0f);
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.5f, 0.15f);
 }
 
@@ -538,7 +537,7 @@ void CarAbilities::ResumeAfterRevive() {
 }
 
 void CarAbilities::OnDisable() {
-    GameplayAudio::NitroAmount = 0.0f;
+    if (GameServices::Live()) Services().audio().NitroAmount = 0.0f;
     if (CameraFollow* cf = cameraFollow.get()) cf->SetNitroAmount(0.0f);
     if (AudioSource* s = nitroLoop.get()) s->Stop();
     StopFlying();

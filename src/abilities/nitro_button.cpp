@@ -9,6 +9,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -66,7 +67,7 @@ void NitroButton::OnDisable() {
     std::erase(active, this);
     ownedCount = 0;
     mouseHeld = false;
-    GameplayAudio::NitroAmount = 0.0f;
+    if (GameServices::Live()) Services().audio().NitroAmount = 0.0f;
 }
 
 bool NitroButton::Contains(const Vector2& screenPosition) const {

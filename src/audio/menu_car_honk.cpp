@@ -14,21 +14,26 @@
 
 namespace rl {
 
-namespace {
-std::vector<MenuCarHonk*>& Enabled() {
-    static std::vector<MenuCarHonk*> v;
-    return v;
+void MenuCarHonk::SetAudio(AudioManager& manager) {
+    OnDisable();
+    audio = manager.Link();
+    if (isActiveAndEnabled()) OnEnable();
 }
-}  // namespace
 
 void MenuCarHonk::OnEnable() {
-    auto& v = Enabled();
+    AudioManager* a = audio.get();
+    if (!a) return;
+    auto& v = a->honks_;
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
-void MenuCarHonk::OnDisable() { std::erase(Enabled(), this); }
+void MenuCarHonk::OnDisable() {
+    if (AudioManager* a = audio.get()) std::erase(a->honks_, this);
+}
 
-MenuCarHonk::~MenuCarHonk() { std::erase(Enabled(), this); }
+MenuCarHonk::~MenuCarHonk() {
+    if (AudioManager* a = audio.get()) std::erase(a->honks_, this);
+}
 
 bool MenuCarHonk::TapThisFrame(Vector2& at) {
     if (Input::touchCount() > 0) {
@@ -68,8 +73,8 @@ const CarDefinition* MenuCarHonk::FrontCarUnder(const Vector2& p) {
     return UiModule::Instance().Raycast(p) ? nullptr : car;
 }
 
-bool MenuCarHonk::AnyOnFrontCar(const Vector2& p) {
-    for (MenuCarHonk* h : Enabled())
+bool MenuCarHonk::AnyOnFrontCar(const AudioManager& audio, const Vector2& p) {
+    for (MenuCarHonk* h : audio.Honks())
         if (h->IsOnFrontCar(p)) return true;
     return false;
 }
@@ -81,11 +86,13 @@ void MenuCarHonk::Update() {
     if (now < nextHonkTime) return;
     const CarDefinition* car = FrontCarUnder(at);
     if (!car) return;
-    const CarSoundProfile* profile = AudioManager::GetCarProfile(car->id);
+    AudioManager* a = audio.get();
+    if (!a) return;
+    const CarSoundProfile* profile = a->GetCarProfile(car->id);
     AudioClipRef clip = profile ? profile->PickHornTap() : nullptr;
     if (!clip) return;
     nextHonkTime = now + cooldown;
-    AudioManager::PlayClip(clip, volume, SoundRandom().Range(0.98f, 1.02f), true);
+    a->PlayClip(clip, volume, SoundRandom().Range(0.98f, 1.02f), true);
 }
 
 }  // namespace rl

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "audio/audio_manager.h"
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
 
@@ -24,6 +25,8 @@ public:
     // to be tapped (the garage open, say). The showroom's scene sets it.
     std::function<bool(Bounds& bounds, const CarDefinition*& car)> frontCar;
     float nextHonkTime = 0.0f;
+    AudioLink audio;  // what it honks through; the scene sets it
+    void SetAudio(AudioManager& manager);
 
     MenuCarHonk() = default;
     MenuCarHonk(const MenuCarHonk&) = default;
@@ -33,7 +36,7 @@ public:
     // with no control in front of it. The menu asks too, so such a tap does not also start a run.
     bool IsOnFrontCar(const Vector2& screenPoint);
     // The first enabled honk's answer; false without one.
-    static bool AnyOnFrontCar(const Vector2& screenPoint);
+    static bool AnyOnFrontCar(const AudioManager& audio, const Vector2& screenPoint);
     // This frame's tap: the first touch as it begins, or else the primary mouse button
     // going down; false without one.
     static bool TapThisFrame(Vector2& screenPoint);

@@ -31,6 +31,21 @@ void ApplyGraphicsQuality() {
 
 RL_STARTUP_HOOK(BeforeSceneLoad, &ApplyGraphicsQuality);
 
+namespace {
+// The audio manager's persistent object is there before the first scene, so the scene's
+// music and button sounds start with it.
+void BootstrapAudio() {
+    Services().audio().Bootstrap();
+    static const bool reported = [] {
+        Application::AddStatsReporter([] { return GameServices::Live() ? Services().audio().StatsLine() : std::string(); });
+        return true;
+    }();
+    (void)reported;
+}
+}  // namespace
+
+RL_STARTUP_HOOK(BeforeSceneLoad, &BootstrapAudio);
+
 GameServices& Services() {
     RL_ASSERT(GameServices::live_ != nullptr, "the game's services are reached before main or the test made them");
     return *GameServices::live_;
