@@ -6,7 +6,6 @@
 #include "audio/button_sound.h"
 #include "audio/gameplay_audio.h"
 #include "audio/player_car_sound.h"
-#include "audio/sound_random.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -252,8 +251,8 @@ void AudioManager::PlayCue(SoundCue cue, float pitch, float volume) {
     float& last = v.lastCueTimes[static_cast<size_t>(slot)];
     if (last >= 0.0f && now - last < c->cooldown) return;
     last = now;
-    float j = c->pitchJitter > 0.0f ? 1.0f + SoundRandom().Range(-c->pitchJitter, c->pitchJitter) : 1.0f;
-    if (PlayOneShot(c->PickClip(), c->volume * volume, j * pitch, c->ignorePause)) ++v.cueStarts[static_cast<size_t>(slot)];
+    float j = c->pitchJitter > 0.0f ? 1.0f + random_.Range(-c->pitchJitter, c->pitchJitter) : 1.0f;
+    if (PlayOneShot(c->PickClip(random_), c->volume * volume, j * pitch, c->ignorePause)) ++v.cueStarts[static_cast<size_t>(slot)];
 }
 
 bool AudioManager::PlayOneShot(const AudioClipRef& clip, float volume, float pitch, bool ignorePause) {
@@ -308,7 +307,7 @@ AudioClipRef AudioManager::PickTrack() {
         for (size_t k = 0; k < tracks.size(); ++k)
             if (const auto& t = tracks[(start + k) % tracks.size()]) return t;
     }
-    int k = n > 1 ? SoundRandom().Range(0, n - 1) : 0;
+    int k = n > 1 ? random_.Range(0, n - 1) : 0;
     for (const auto& t : tracks) {
         if (!t || (n > 1 && t == lastTrack)) continue;
         if (k-- == 0) return t;

@@ -14,6 +14,7 @@
 #include "platform/core/event.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/object.h"
+#include "platform/core/random.h"
 
 namespace rl {
 
@@ -98,6 +99,11 @@ public:
     AudioSource* MusicSource(int i) const;
     float MusicDuck() const;
 
+    // The random numbers of sound alone (pitch jitter, which clip of a set, whether a driver
+    // reacts). Sound runs differently with and without an audio device, so it must not draw
+    // from the game's generator: a seeded run then plays the same road in a window and headless.
+    Rng& Random() { return random_; }
+
     // The --stats line: which sounds the process made, and how often.
     std::string StatsLine() const;
 
@@ -141,6 +147,7 @@ private:
 
     std::shared_ptr<AudioManager* const> life_ = std::make_shared<AudioManager* const>(this);
     std::vector<CuePlay> plays_;
+    Rng random_{0x50D5u};
     // What the persistent object carries; made with it, gone with it.
     std::unique_ptr<Voices> voices_;
     Ref<AudioManagerHost> host_;

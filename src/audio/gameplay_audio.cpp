@@ -5,7 +5,6 @@
 
 #include "audio/audio_manager.h"
 #include "audio/player_car_sound.h"
-#include "audio/sound_random.h"
 #include "audio/traffic_car_sound.h"
 #include "platform/core/engine.h"
 #include "platform/audio/audio_clip.h"
@@ -215,7 +214,7 @@ void GameplayAudio::AssignTrafficVoices() {
         free->target = t;
         free->fade = 0.0f;
         free->lastPosition = t->transform()->position();
-        free->basePitch = profile.enginePitch * SoundRandom().Range(0.94f, 1.06f);
+        free->basePitch = profile.enginePitch * audio->Random().Range(0.94f, 1.06f);
         free->baseVolume = profile.engineVolume * library->trafficEngineVolume;
         AudioSource* s = free->source.get();
         s->clip = profile.engineLoop;
@@ -223,7 +222,7 @@ void GameplayAudio::AssignTrafficVoices() {
         s->volume = 0.0f;
         s->transform()->SetPosition(free->lastPosition);
         s->Play();
-        s->SetTime(SoundRandom().Range(0.0f, 0.9f * profile.engineLoop->length()));
+        s->SetTime(audio->Random().Range(0.0f, 0.9f * profile.engineLoop->length()));
         ++audio->GameplayPlayed().trafficEngines;
     }
 }
@@ -257,15 +256,15 @@ void GameplayAudio::NotifyNearMiss(AudioManager& audio, GameObject* target, floa
 
 void GameplayAudio::TryDriverReaction(TrafficCarSound* traffic, float closeness) {
     if (!library || !audio || crashed || traffic->HasReacted || Time::time() < nextReactionTime) return;
-    if (SoundRandom().value() > library->reactionChance + Mathf::Clamp01(closeness) * library->closePassBonus) return;
+    if (audio->Random().value() > library->reactionChance + Mathf::Clamp01(closeness) * library->closePassBonus) return;
     const CarSoundProfile& profile = library->GetCar(traffic->CarId);
     AudioClipRef clip;
-    if (profile.HasVoiceLines() && SoundRandom().value() < library->voiceLineChance) {
+    if (profile.HasVoiceLines() && audio->Random().value() < library->voiceLineChance) {
         for (int i = 0; i < 4 && !clip; ++i)
-            clip = profile.driverVoiceLines[static_cast<size_t>(SoundRandom().Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
+            clip = profile.driverVoiceLines[static_cast<size_t>(audio->Random().Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
     }
     const bool voiceLine = clip != nullptr;
-    if (!clip) clip = profile.PickHornAngry();
+    if (!clip) clip = profile.PickHornAngry(audio->Random());
     AudioSource* r = reaction.get();
     if (!clip || !r) return;
     ++(voiceLine ? audio->GameplayPlayed().voiceReactions : audio->GameplayPlayed().hornReactions);
@@ -275,8 +274,8 @@ void GameplayAudio::TryDriverReaction(TrafficCarSound* traffic, float closeness)
     r->transform()->SetPosition(traffic->transform()->position());
     r->clip = clip;
     r->volume = library->reactionVolume * audio->EffectsVolume();
-    r->pitch = SoundRandom().Range(0.97f, 1.03f);
-    r->PlayDelayed(SoundRandom().Range(0.12f, 0.35f));
+    r->pitch = audio->Random().Range(0.97f, 1.03f);
+    r->PlayDelayed(audio->Random().Range(0.12f, 0.35f));
 }
 
 void GameplayAudio::NotifyCrash(AudioManager& audio) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "audio/sound_random.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -89,10 +88,10 @@ void MenuCarHonk::Update() {
     AudioManager* a = audio.get();
     if (!a) return;
     const CarSoundProfile* profile = a->GetCarProfile(car->id);
-    AudioClipRef clip = profile ? profile->PickHornTap() : nullptr;
+    AudioClipRef clip = profile ? profile->PickHornTap(a->Random()) : nullptr;
     if (!clip) return;
     nextHonkTime = now + cooldown;
-    a->PlayClip(clip, volume, SoundRandom().Range(0.98f, 1.02f), true);
+    a->PlayClip(clip, volume, a->Random().Range(0.98f, 1.02f), true);
 }
 
 }  // namespace rl

@@ -185,7 +185,7 @@ TEST_F(AudioTest, EveryTrafficModelSoundsLikeItself) {
         const CarSoundProfile& profile = lib->GetCar(sound->CarId);
         EXPECT_NE(&profile, &lib->fallbackCar) << sound->CarId;
         EXPECT_NE(profile.engineLoop, nullptr);
-        EXPECT_NE(profile.PickHornAngry(), nullptr);
+        EXPECT_NE(profile.PickHornAngry(Services().audio().Random()), nullptr);
         engineOf[tpl->name.substr(0, tpl->name.find(' '))] = profile.engineLoop.get();  // "Van white" -> "Van"
         cars.push_back(sound);
     }

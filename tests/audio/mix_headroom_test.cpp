@@ -91,8 +91,8 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     for (const std::string& id : carIds) {
         const CarSoundProfile& p = lib->GetCar(id);
         EXPECT_NE(p.engineLoop, nullptr) << id;
-        EXPECT_NE(p.PickHornTap(), nullptr) << id;
-        EXPECT_NE(p.PickHornAngry(), nullptr) << id;
+        EXPECT_NE(p.PickHornTap(Services().audio().Random()), nullptr) << id;
+        EXPECT_NE(p.PickHornAngry(Services().audio().Random()), nullptr) << id;
     }
     EXPECT_TRUE(lib->GetPlaylistForScene("Game")->HasTracks());
     EXPECT_TRUE(lib->GetPlaylistForScene("MainMenu")->HasTracks());
@@ -186,7 +186,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     const size_t honks = carIds.size();
     const float honkVolume = MenuCarHonk().volume;
     for (size_t k = 0; k < std::max(honks, interfaceCues.size()); ++k) {
-        if (k < honks) Services().audio().PlayClip(lib->GetCar(carIds[k]).PickHornTap(), honkVolume, 1.02f, true);
+        if (k < honks) Services().audio().PlayClip(lib->GetCar(carIds[k]).PickHornTap(Services().audio().Random()), honkVolume, 1.02f, true);
         for (int f = 0; f < 12; ++f) frame();
         if (k < interfaceCues.size()) Services().audio().Play(interfaceCues[k], 1.0f, 1.0f);
         for (int f = 0; f < 12; ++f) frame();
