@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "fresh_services.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_module.h"
 #include "platform/audio/audio_source.h"
@@ -39,6 +40,7 @@ std::shared_ptr<const AudioClip> Tone(float seconds, float hz, int channels = 1)
 // without OpenAL.
 AudioManager* StartLoopback(benchmark::State& state, AudioModule& audio) {
     Engine::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&audio);
     std::string error;
     if (!audio.OpenLoopback(kRate, error)) {

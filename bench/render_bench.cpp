@@ -145,6 +145,7 @@ void BM_GameLevel(benchmark::State& state) {
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     const int variant = static_cast<int>(state.range(3));
     Engine::ResetForTests();
+    test::FreshInstall();  // an owner to hold the tier from the start
     QualitySettings::Reset();
     // The tier as the game picks it (pooled items choose their shadow style by it), then the variation.
     const GraphicsQuality::Setting tier = level == 0 ? GraphicsQuality::Setting::Low : GraphicsQuality::Setting::High;
