@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
+#include "fresh_services.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_module.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/alloc_counter.h"
 #include "platform/core/engine.h"
 #include "platform/core/transform.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -38,6 +40,7 @@ std::shared_ptr<const AudioClip> Tone(float seconds, float hz, int channels = 1)
 // without OpenAL.
 AudioManager* StartLoopback(benchmark::State& state, AudioModule& audio) {
     Engine::ResetForTests();
+    test::FreshInstall();
     Engine::AddModule(&audio);
     std::string error;
     if (!audio.OpenLoopback(kRate, error)) {
@@ -45,8 +48,8 @@ AudioManager* StartLoopback(benchmark::State& state, AudioModule& audio) {
         Engine::RemoveModule(&audio);
         return nullptr;
     }
-    AudioManager::Bootstrap();
-    return AudioManager::Instance();
+    Services().audio().Bootstrap();
+    return &Services().audio();
 }
 
 void StopLoopback(AudioModule& audio) {
@@ -83,7 +86,7 @@ void BM_MixFrameAllVoicesBusy(benchmark::State& state) {
     std::vector<float> mix(static_cast<size_t>(kRate / 60) * 2);
     auto frame = [&] {
         // Keep all eight one-shot voices busy: a new one every frame steals the oldest.
-        AudioManager::PlayClip(shot, 0.3f, 1.0f, true);
+        Services().audio().PlayClip(shot, 0.3f, 1.0f, true);
         Engine::Tick(1.0f / 60.0f);
         audio.RenderMix(mix.data(), kRate / 60);
     };

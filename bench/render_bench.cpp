@@ -20,7 +20,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/tween/tween_module.h"
 #include "platform/ui/ui_module.h"
-#include "menu/graphics_quality.h"
+#include "services/game_services.h"
+#include "settings/graphics_quality.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
 
@@ -144,9 +145,11 @@ void BM_GameLevel(benchmark::State& state) {
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     const int variant = static_cast<int>(state.range(3));
     Engine::ResetForTests();
+    test::FreshInstall();  // an owner to hold the tier from the start
     QualitySettings::Reset();
     // The tier as the game picks it (pooled items choose their shadow style by it), then the variation.
-    GraphicsQuality::Apply(level == 0 ? GraphicsQuality::Setting::Low : GraphicsQuality::Setting::High);
+    const GraphicsQuality::Setting tier = level == 0 ? GraphicsQuality::Setting::Low : GraphicsQuality::Setting::High;
+    Services().quality().Apply(tier);
     QualitySettings::SetLevelSettings(level, Varied(QualitySettings::levels()[static_cast<size_t>(level)], variant));
     ScopedGraphicsDevice device(w, h);
     if (!device.ok()) {
@@ -154,6 +157,7 @@ void BM_GameLevel(benchmark::State& state) {
         return;
     }
     test::FreshInstall();
+    Services().quality().Apply(tier);  // the new owner's tier; the level is already the one chosen
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -181,7 +185,7 @@ void BM_GameLevel(benchmark::State& state) {
     Engine::RemoveModule(TweenModule::Instance());
     test::FreshInstall();
     QualitySettings::Reset();
-    GraphicsQuality::Apply(GraphicsQuality::Setting::High);
+    Services().quality().Apply(GraphicsQuality::Setting::High);
 }
 BENCHMARK(BM_GameLevel)
     ->ArgNames({"level", "w", "h", "variant"})

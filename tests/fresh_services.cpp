@@ -6,7 +6,6 @@
 #include "ads/ad_manager.h"
 #include "ads/ad_settings.h"
 #include "analytics/analytics_events.h"
-#include "audio/audio_manager.h"
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
 #include "profile/daily_mission_service.h"
@@ -29,7 +28,6 @@ void ForgetProcessState() {
     CarSelectionService::ResetRuntimeState();
     DailyMissionService::ResetRuntimeState();
     AnalyticsEvents::ResetForTests();
-    AudioManager::ResetForTests();
     ADManager::ResetForTests();
     AdSettings::ResetForTests();
 }

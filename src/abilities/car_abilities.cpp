@@ -23,6 +23,7 @@
 #include "platform/physics/wheel_collider.h"
 #include "profile/car_definition.h"
 #include "profile/car_selection_service.h"
+#include "services/game_services.h"
 #include "world/world_generator.h"
 
 namespace rl {
@@ -73,8 +74,7 @@ void CarAbilities::Start() {
 }
 
 void CarAbilities::CreateLoop(Ref<AudioSource>& loop, float& volume, bool fly) {
-    AudioManager* am = AudioManager::Instance();
-    AudioLibrary* lib = am ? am->Library() : nullptr;
+    AudioLibrary* lib = Services().audio().Library();
     if (!lib) return;
     const AudioClipRef& clip = fly ? lib->flyLoop : lib->nitroLoop;
     if (!clip) return;
@@ -165,8 +165,7 @@ bool CarAbilities::ButtonHeld(bool fly) const {
 }
 
 float CarAbilities::EffectsVolume() const {
-    const AudioManager* am = AudioManager::Instance();
-    return am ? am->EffectsVolume() : 1.0f;
+    return Services().audio().EffectsVolume();
 }
 
 void CarAbilities::UpdateNitro(float dt) {
@@ -174,7 +173,7 @@ void CarAbilities::UpdateNitro(float dt) {
     const bool held = ButtonHeld(false);
     if (held && !nitroWasHeld) {
         AnalyticsEvents::NitroUsed();
-        AudioManager::Play(SoundCue::NitroStart, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::NitroStart, 1.0f, 1.0f);
         if (CarAbilityEffects* e = effects.get()) e->NitroIgnite();
         if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.6f, 0.2f);
     }
@@ -184,7 +183,7 @@ void CarAbilities::UpdateNitro(float dt) {
     // The flames show at once at a good strength while the speed itself ramps.
     if (CarAbilityEffects* e = effects.get()) e->SetNitro(held ? std::max(nitroAmount, 0.6f) : 0.0f);
     if (CameraFollow* cf = cameraFollow.get()) cf->SetNitroAmount(nitroAmount);
-    GameplayAudio::NitroAmount = nitroAmount;
+    Services().audio().NitroAmount = nitroAmount;
     UpdateNitroLoop(dt, held);
 }
 
@@ -233,7 +232,7 @@ void CarAbilities::RaiseShield() {
     shieldTimer = shieldOnDuration;
     if (BoxCollider* b = shieldTrigger.get()) b->SetEnabled(true);
     if (CarAbilityEffects* e = effects.get()) e->ShowShield();
-    AudioManager::Play(SoundCue::ShieldUp, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::ShieldUp, 1.0f, 1.0f);
 }
 
 void CarAbilities::LowerShield(bool playSound) {
@@ -244,7 +243,7 @@ void CarAbilities::LowerShield(bool playSound) {
         e->SetShieldWarning(0.0f);
         e->HideShield();
     }
-    if (playSound) AudioManager::Play(SoundCue::ShieldDown, 1.0f, 1.0f);
+    if (playSound) Services().audio().Play(SoundCue::ShieldDown, 1.0f, 1.0f);
 }
 
 void CarAbilities::OnShieldTouched(Collider& other) {
@@ -268,7 +267,7 @@ void CarAbilities::BreakShield(GameObject* hazard, const Vector3& hitPoint) {
     }
     if (AbilityHud* h = hud.get()) h->ShowShieldSaved();
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(1.2f, 0.25f);
-    AudioManager::Play(SoundCue::ShieldBreak, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::ShieldBreak, 1.0f, 1.0f);
 }
 
 // ---- crashes ----
@@ -319,7 +318,7 @@ void CarAbilities::UseRevive(GameObject* hazard, const Vector3& hitPoint) {
     if (CarAbilityEffects* e = effects.get()) e->ReviveImpact(hitPoint);
     if (AbilityHud* h = hud.get()) h->ShowReviveUsed();
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(2.2f, 0.4f);
-    AudioManager::Play(SoundCue::ReviveHit, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::ReviveHit, 1.0f, 1.0f);
 }
 
 void CarAbilities::UpdateRevive(float dt) {
@@ -404,7 +403,7 @@ void CarAbilities::UpdateFly(float dt) {
             flyRefillWait = flyEmptyWait;
             flyEmpty = true;
             AnalyticsEvents::FlyGasEmpty();
-            AudioManager::Play(SoundCue::FlyEmpty, 1.0f, 1.0f);
+            Services().audio().Play(SoundCue::FlyEmpty, 1.0f, 1.0f);
         }
     } else if (flyEmpty) {
         flyRefillWait -= dt;
@@ -437,7 +436,7 @@ bool CarAbilities::TryTakeOff() {
         flyThrust = true;
         flyGas = std::max(0.0f, flyGas - flyTakeoffCost);
         AnalyticsEvents::FlyTakeOff();
-        AudioManager::Play(SoundCue::FlyTakeOff, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::FlyTakeOff, 1.0f, 1.0f);
         if (flyLift <= 0.0f) {
             const Rigidbody* rb = body.get();
             flyGroundHeight = rb ? rb->position().y : transform()->position().y;
@@ -447,7 +446,7 @@ bool CarAbilities::TryTakeOff() {
         return true;
     }
     AnalyticsEvents::FlyDenied();
-    AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::Denied, 1.0f, 1.0f);
     if (AbilityHud* h = hud.get()) h->ShowFlyDenied();
     return false;
 }
@@ -462,7 +461,7 @@ void CarAbilities::Land() {
     }
     AnalyticsEvents::FlyAirTime(flyAirTime);
     flyAirTime = 0.0f;
-    AudioManager::Play(SoundCue::FlyLand, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::FlyLand, 1.0f, 1.0f);
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.5f, 0.15f);
 }
 
@@ -535,7 +534,7 @@ void CarAbilities::ResumeAfterRevive() {
 }
 
 void CarAbilities::OnDisable() {
-    GameplayAudio::NitroAmount = 0.0f;
+    if (GameServices::Live()) Services().audio().NitroAmount = 0.0f;
     if (CameraFollow* cf = cameraFollow.get()) cf->SetNitroAmount(0.0f);
     if (AudioSource* s = nitroLoop.get()) s->Stop();
     StopFlying();

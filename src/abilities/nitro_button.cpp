@@ -10,6 +10,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -61,7 +62,7 @@ void NitroButton::OnEnable() {
 void NitroButton::OnDisable() {
     ReleaseAll();
     mouseHeld = false;
-    GameplayAudio::NitroAmount = 0.0f;
+    if (GameServices::Live()) Services().audio().NitroAmount = 0.0f;
 }
 
 bool NitroButton::Contains(const Vector2& screenPosition) const {

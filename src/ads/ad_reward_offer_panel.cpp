@@ -34,14 +34,15 @@ void AdRewardOfferPanel::SetText(RtlLabel* label, const std::string& text) {
 void AdRewardOfferPanel::Awake() {
     if (dimBackground) dimAlpha = dimBackground->color().a;
     if (card) cardScale = card->transform()->localScale();
+    AudioManager* sound = audio.get();
     if (watchButton) {
         watchButton->onClick.Subscribe([this] { Watch(); }, this);
-        ButtonSound::Set(watchButton.get(), SoundCue::Click);
+        if (sound) ButtonSound::Set(*sound, watchButton.get(), SoundCue::Click);
     }
     for (Button* b : {closeButton.get(), backgroundButton.get()}) {
         if (!b) continue;
         b->onClick.Subscribe([this] { Close(); }, this);
-        ButtonSound::Set(b, SoundCue::PanelClose);
+        if (sound) ButtonSound::Set(*sound, b, SoundCue::PanelClose);
     }
 }
 
@@ -111,7 +112,7 @@ void AdRewardOfferPanel::AnimateIn() {
         t->SetLocalScale(Vector3(0.0f));
         Tweens::Scale(t, cardScale, 0.45f).SetEase(Ease::OutBack).SetUpdate(true);
     }
-    AudioManager::Play(SoundCue::PanelOpen, 1.0f, 1.0f);
+    if (AudioManager* a = audio.get()) a->Play(SoundCue::PanelOpen, 1.0f, 1.0f);
 }
 
 void AdRewardOfferPanel::Update() {
@@ -137,12 +138,12 @@ void AdRewardOfferPanel::Watch() {
         if (result == RewardedAdResult::Rewarded) {
             RewardedAdManager* service = RewardedAdManager::Instance();
             const int paid = service ? service->GrantCurrencyReward(type) : 0;
-            AudioManager::Play(SoundCue::Claim, 1.0f, 1.0f);
+            if (AudioManager* a = panel->audio.get()) a->Play(SoundCue::Claim, 1.0f, 1.0f);
             if (panel->onRewarded) panel->onRewarded(paid);
             panel->Close();
             return;
         }
-        AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+        if (AudioManager* a = panel->audio.get()) a->Play(SoundCue::Denied, 1.0f, 1.0f);
         SetText(panel->watchLabel.get(), result == RewardedAdResult::Skipped ? panel->skippedText : panel->failedText);
         panel->feedbackUntil = Time::unscaledTime() + 1.8f;
     });

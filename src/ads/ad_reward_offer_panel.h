@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ads/rewarded_ad_type.h"
+#include "audio/audio_manager.h"
 #include "platform/core/color.h"
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
@@ -34,6 +35,8 @@ public:
     Ref<Button> watchButton;
     Ref<RtlLabel> watchLabel;
     Ref<Button> closeButton, backgroundButton;
+    // What its buttons and results sound through; whoever builds the panel sets it.
+    AudioLink audio;
     std::string coinsTitle = GameTexts::Get(TextId::OfferCoinsTitle);
     std::string coinsMessage = GameTexts::Get(TextId::OfferCoinsMessage);
     std::string coinsRewardFormat = GameTexts::Get(TextId::OfferCoinsReward);

@@ -7,10 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "menu/graphics_quality.h"
+#include "settings/graphics_quality.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/render/quality_settings.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/rewarded_video_sdk.h"
 #include "platform/storage/files.h"
@@ -99,7 +100,7 @@ bool AnalyticsEvents::Ready() { return Analytics().IsInitialized(); }
 
 void AnalyticsEvents::AfterInitialize() {
     Record("AfterInitialize");
-    Analytics().SetCustomDimension01(GraphicsQuality::IsHigh() ? "High" : "Low");
+    Analytics().SetCustomDimension01(QualitySettings::current().name == GraphicsQuality::TierName(GraphicsQuality::Tier::High) ? "High" : "Low");
     std::vector<std::string> tags;
     tags.swap(S().pendingIntegrityIssues);
     for (const std::string& tag : tags) Design("Integrity:" + tag);

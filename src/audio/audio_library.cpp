@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "audio/sound_random.h"
+#include "platform/core/random.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/storage/asset_reader.h"
 
@@ -13,10 +13,10 @@ bool MusicPlaylist::HasTracks() const {
     return std::any_of(tracks.begin(), tracks.end(), [](const AudioClipRef& t) { return t != nullptr; });
 }
 
-AudioClipRef CueSound::PickClip() const {
+AudioClipRef CueSound::PickClip(Rng& random) const {
     if (clips.empty()) return nullptr;
     if (clips.size() == 1) return clips[0];
-    const AudioClipRef& c = clips[static_cast<size_t>(SoundRandom().Range(0, static_cast<int>(clips.size())))];
+    const AudioClipRef& c = clips[static_cast<size_t>(random.Range(0, static_cast<int>(clips.size())))];
     return c ? c : clips[0];
 }
 
@@ -24,16 +24,16 @@ bool CarSoundProfile::HasVoiceLines() const {
     return std::any_of(driverVoiceLines.begin(), driverVoiceLines.end(), [](const AudioClipRef& c) { return c != nullptr; });
 }
 
-AudioClipRef CarSoundProfile::PickOne(const AudioClipRef& first, const AudioClipRef& second) {
-    if (first && (!second || SoundRandom().value() < 0.5f)) return first;
+AudioClipRef CarSoundProfile::PickOne(Rng& random, const AudioClipRef& first, const AudioClipRef& second) {
+    if (first && (!second || random.value() < 0.5f)) return first;
     return second;
 }
 
-AudioClipRef CarSoundProfile::PickHornTap() const { return PickOne(hornTap, hornTap2); }
+AudioClipRef CarSoundProfile::PickHornTap(Rng& random) const { return PickOne(random, hornTap, hornTap2); }
 
-AudioClipRef CarSoundProfile::PickHornAngry() const {
-    AudioClipRef c = PickOne(hornAngry, hornAngry2);
-    return c ? c : PickHornTap();
+AudioClipRef CarSoundProfile::PickHornAngry(Rng& random) const {
+    AudioClipRef c = PickOne(random, hornAngry, hornAngry2);
+    return c ? c : PickHornTap(random);
 }
 
 namespace {

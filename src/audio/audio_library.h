@@ -14,6 +14,7 @@ namespace rl {
 
 class AudioClip;
 class AssetReader;
+class Rng;
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 struct MusicPlaylist {
@@ -32,8 +33,9 @@ struct CueSound {
     float pitchJitter = 0.03f;
     float cooldown = 0.03f;
     bool ignorePause = true;
-    // None without clips; a random clip otherwise (the first when the drawn one is missing).
-    AudioClipRef PickClip() const;
+    // None without clips; a random clip otherwise (the first when the drawn one is missing),
+    // drawn from the sound's own numbers.
+    AudioClipRef PickClip(Rng& random) const;
 };
 
 struct CarSoundProfile {
@@ -45,9 +47,9 @@ struct CarSoundProfile {
     AudioClipRef hornTap, hornTap2, hornAngry, hornAngry2;
     std::vector<AudioClipRef> driverVoiceLines;
     bool HasVoiceLines() const;
-    AudioClipRef PickHornTap() const;
-    AudioClipRef PickHornAngry() const;
-    static AudioClipRef PickOne(const AudioClipRef& first, const AudioClipRef& second);
+    AudioClipRef PickHornTap(Rng& random) const;
+    AudioClipRef PickHornAngry(Rng& random) const;
+    static AudioClipRef PickOne(Rng& random, const AudioClipRef& first, const AudioClipRef& second);
 };
 
 class AudioLibrary {

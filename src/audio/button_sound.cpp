@@ -14,22 +14,23 @@ void ButtonSound::Awake() {
     if (!button) button = GetComponent<Button>();
 }
 
-ButtonSound* ButtonSound::Set(Button* b, SoundCue c, bool denied) {
+ButtonSound* ButtonSound::Set(AudioManager& audio, Button* b, SoundCue c, bool denied) {
     if (!b) return nullptr;
     ButtonSound* s = b->GetComponent<ButtonSound>();
     if (!s) s = b->gameObject()->AddComponent<ButtonSound>();
     s->button = b;
+    s->audio = audio.Link();
     s->cue = c;
     s->deniedWhenLocked = denied;
     return s;
 }
 
-void ButtonSound::AttachToSceneButtons() {
+void ButtonSound::AttachToSceneButtons(AudioManager& audio) {
     std::vector<Button*> buttons;
     Engine::ForEachObject([&](GameObject* go) {
         if (Button* b = go->GetComponent<Button>(); b && !go->GetComponent<ButtonSound>()) buttons.push_back(b);
     });
-    for (Button* b : buttons) Set(b, GuessCue(b->gameObject()->name));
+    for (Button* b : buttons) Set(audio, b, GuessCue(b->gameObject()->name));
 }
 
 SoundCue ButtonSound::GuessCue(const std::string& buttonName) {
@@ -42,9 +43,10 @@ SoundCue ButtonSound::GuessCue(const std::string& buttonName) {
 
 void ButtonSound::OnPointerClick(PointerEventData&) {
     Button* b = button.get();
-    if (!b) return;
-    if (b->IsInteractable()) AudioManager::Play(cue, 1.0f, 1.0f);
-    else if (deniedWhenLocked) AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+    AudioManager* a = audio.get();
+    if (!b || !a) return;
+    if (b->IsInteractable()) a->Play(cue, 1.0f, 1.0f);
+    else if (deniedWhenLocked) a->Play(SoundCue::Denied, 1.0f, 1.0f);
 }
 
 }  // namespace rl

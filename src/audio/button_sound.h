@@ -3,6 +3,7 @@
 // locked and asks for that.
 #include <string>
 
+#include "audio/audio_manager.h"
 #include "audio/sound_cue.h"
 #include "platform/core/object.h"
 #include "platform/ui/event_interfaces.h"
@@ -16,14 +17,15 @@ public:
     SoundCue cue = SoundCue::Click;
     bool deniedWhenLocked = false;
     Ref<Button> button;
+    AudioLink audio;  // what it plays through
 
     SoundCue Cue() const { return cue; }
     void SetCue(SoundCue c) { cue = c; }
 
-    // The button's ButtonSound (added if missing), set to `cue`.
-    static ButtonSound* Set(Button* button, SoundCue cue, bool deniedWhenLocked = false);
+    // The button's ButtonSound (added if missing), set to `cue` and played through `audio`.
+    static ButtonSound* Set(AudioManager& audio, Button* button, SoundCue cue, bool deniedWhenLocked = false);
     // Every button of the loaded scenes (inactive ones too) without a sound gets one.
-    static void AttachToSceneButtons();
+    static void AttachToSceneButtons(AudioManager& audio);
     // Back for names with "close", "back" or "no thanks" in any case; Click otherwise.
     static SoundCue GuessCue(const std::string& buttonName);
 

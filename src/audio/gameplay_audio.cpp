@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "audio/audio_manager.h"
-#include "audio/sound_random.h"
+#include "audio/player_car_sound.h"
 #include "audio/traffic_car_sound.h"
-#include "car/car.h"
 #include "platform/core/engine.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -18,14 +17,6 @@
 
 namespace rl {
 
-float GameplayAudio::NitroAmount = 0.0f;
-
-namespace {
-GameplayAudio::Counts played_;
-float EffectsVolume() { return AudioManager::Instance() ? AudioManager::Instance()->EffectsVolume() : 1.0f; }
-}  // namespace
-
-const GameplayAudio::Counts& GameplayAudio::Played() { return played_; }
 
 float GameplayAudio::RevUp(float t) {
     if (t >= 1.4f) return 1.0f;
@@ -52,10 +43,15 @@ Ref<AudioSource> GameplayAudio::MakeSource(const char* name, bool spatial) {
 }
 
 void GameplayAudio::Awake() {
-    instance_ = this;
-    AudioManager* manager = AudioManager::Instance();
+    // The layer belongs to the persistent object's manager; without one it stays silent.
+    const AudioManagerHost* host = GameObject::FindFirstObjectByType<AudioManagerHost>(true);
+    AudioManager* manager = host ? host->Manager() : nullptr;
+    if (manager) {
+        audio = manager->Link();
+        manager->gameplay_ = this;
+    }
     library = manager ? manager->Library() : nullptr;
-    car = GameObject::FindFirstObjectByType<Car>(true);
+    car = dynamic_cast<Component*>(GameObject::FindFirstObjectByType<PlayerCarSound>(true));
     carTransform = car ? car->transform() : transform();
     Camera* cam = Camera::main();
     listener = cam ? cam->transform() : carTransform.get();
@@ -95,7 +91,7 @@ void GameplayAudio::Awake() {
 }
 
 void GameplayAudio::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    if (AudioManager* a = audio.get(); a && a->gameplay_.get() == this) a->gameplay_ = nullptr;
 }
 
 float GameplayAudio::CarYaw() const {
@@ -122,7 +118,7 @@ void GameplayAudio::Update() {
         for (TrafficVoice& v : trafficVoices)
             if (v.source) v.source->UnPause();
     }
-    if (paused) return;
+    if (paused || !audio) return;
     float dt = Time::deltaTime();
     runTime += dt;
     UpdatePlayerEngine(dt);
@@ -130,7 +126,7 @@ void GameplayAudio::Update() {
 }
 
 void GameplayAudio::UpdatePlayerEngine(float dt) {
-    Car* c = car.get();
+    Component* c = car.get();
     bool running = c && c->gameObject()->activeInHierarchy() && !crashed;
     engineFade = Mathf::MoveTowards(engineFade, running ? 1.0f : 0.0f, (running ? 2.0f : 5.0f) * dt);
 
@@ -140,8 +136,8 @@ void GameplayAudio::UpdatePlayerEngine(float dt) {
     float r = Mathf::Clamp(std::fabs(d) / std::max(dt, 1e-4f) / 90.0f, 0.0f, 1.0f);
     steerLoad = Mathf::MoveTowards(steerLoad, r, 3.0f * dt);
 
-    const float fx = EffectsVolume();
-    const float nitro = Mathf::Clamp01(NitroAmount);
+    const float fx = audio->EffectsVolume();
+    const float nitro = Mathf::Clamp01(audio->NitroAmount);
     if (AudioSource* e = engine.get(); e && e->clip) {
         float wobble = 0.006f * std::sin(1.7f * runTime) + 0.004f * std::sin(4.3f * runTime);
         e->pitch = cruisePitch * (wobble + RevUp(runTime) + 0.05f * steerLoad + 0.14f * nitro);
@@ -163,7 +159,7 @@ void GameplayAudio::UpdateTraffic(float dt) {
         AssignTrafficVoices();
     }
     Transform* ears = listener.get();
-    const float fx = EffectsVolume();
+    const float fx = audio->EffectsVolume();
     for (TrafficVoice& v : trafficVoices) {
         TrafficCarSound* t = v.target.get();
         float target = (t && !crashed && InNearest(t)) ? 1.0f : 0.0f;
@@ -192,7 +188,7 @@ void GameplayAudio::AssignTrafficVoices() {
     nearest.clear();
     Vector3 from = carTransform ? carTransform->position() : transform()->position();
     const float range = library->trafficAudibleDistance;
-    const auto& active = TrafficCarSound::Active();
+    const auto& active = audio->TrafficCars();
     for (size_t k = 0; k < trafficVoices.size(); ++k) {
         TrafficCarSound* best = nullptr;
         float bestDist = range;
@@ -218,7 +214,7 @@ void GameplayAudio::AssignTrafficVoices() {
         free->target = t;
         free->fade = 0.0f;
         free->lastPosition = t->transform()->position();
-        free->basePitch = profile.enginePitch * SoundRandom().Range(0.94f, 1.06f);
+        free->basePitch = profile.enginePitch * audio->Random().Range(0.94f, 1.06f);
         free->baseVolume = profile.engineVolume * library->trafficEngineVolume;
         AudioSource* s = free->source.get();
         s->clip = profile.engineLoop;
@@ -226,8 +222,8 @@ void GameplayAudio::AssignTrafficVoices() {
         s->volume = 0.0f;
         s->transform()->SetPosition(free->lastPosition);
         s->Play();
-        s->SetTime(SoundRandom().Range(0.0f, 0.9f * profile.engineLoop->length()));
-        ++played_.trafficEngines;
+        s->SetTime(audio->Random().Range(0.0f, 0.9f * profile.engineLoop->length()));
+        ++audio->GameplayPlayed().trafficEngines;
     }
 }
 
@@ -240,58 +236,57 @@ void GameplayAudio::LateUpdate() {
         if (TrafficCarSound* t = v.target.get(); t && v.source) v.source->transform()->SetPosition(t->transform()->position());
 }
 
-void GameplayAudio::PlayPickup(bool nut) {
+void GameplayAudio::PlayPickup(AudioManager& audio, bool nut) {
     static constexpr int kSemitones[CoinStreakSteps + 1] = {0, 2, 4, 5, 7, 9, 11, 12};
     int step = 0;
-    if (GameplayAudio* g = instance_) {
+    if (GameplayAudio* g = audio.Gameplay()) {
         float now = Time::time();
         g->coinStreak = now - g->lastCoinTime <= CoinStreakWindow ? std::min(g->coinStreak + 1, CoinStreakSteps) : 0;
         g->lastCoinTime = now;
         step = g->coinStreak;
     }
-    AudioManager::Play(nut ? SoundCue::Nut : SoundCue::Coin, std::exp2(static_cast<float>(kSemitones[step]) / 12.0f), 1.0f);
+    audio.Play(nut ? SoundCue::Nut : SoundCue::Coin, std::exp2(static_cast<float>(kSemitones[step]) / 12.0f), 1.0f);
 }
 
-void GameplayAudio::NotifyNearMiss(GameObject* target, float closeness) {
-    AudioManager::Play(SoundCue::NearMiss, 1.0f + 0.12f * closeness, 0.6f + 0.4f * closeness);
-    if (GameplayAudio* g = instance_; g && target)
+void GameplayAudio::NotifyNearMiss(AudioManager& audio, GameObject* target, float closeness) {
+    audio.Play(SoundCue::NearMiss, 1.0f + 0.12f * closeness, 0.6f + 0.4f * closeness);
+    if (GameplayAudio* g = audio.Gameplay(); g && target)
         if (auto* t = target->GetComponent<TrafficCarSound>()) g->TryDriverReaction(t, closeness);
 }
 
 void GameplayAudio::TryDriverReaction(TrafficCarSound* traffic, float closeness) {
-    if (!library || crashed || traffic->HasReacted || Time::time() < nextReactionTime) return;
-    if (SoundRandom().value() > library->reactionChance + Mathf::Clamp01(closeness) * library->closePassBonus) return;
+    if (!library || !audio || crashed || traffic->HasReacted || Time::time() < nextReactionTime) return;
+    if (audio->Random().value() > library->reactionChance + Mathf::Clamp01(closeness) * library->closePassBonus) return;
     const CarSoundProfile& profile = library->GetCar(traffic->CarId);
     AudioClipRef clip;
-    if (profile.HasVoiceLines() && SoundRandom().value() < library->voiceLineChance) {
+    if (profile.HasVoiceLines() && audio->Random().value() < library->voiceLineChance) {
         for (int i = 0; i < 4 && !clip; ++i)
-            clip = profile.driverVoiceLines[static_cast<size_t>(SoundRandom().Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
+            clip = profile.driverVoiceLines[static_cast<size_t>(audio->Random().Range(0, static_cast<int>(profile.driverVoiceLines.size())))];
     }
     const bool voiceLine = clip != nullptr;
-    if (!clip) clip = profile.PickHornAngry();
+    if (!clip) clip = profile.PickHornAngry(audio->Random());
     AudioSource* r = reaction.get();
     if (!clip || !r) return;
-    ++(voiceLine ? played_.voiceReactions : played_.hornReactions);
+    ++(voiceLine ? audio->GameplayPlayed().voiceReactions : audio->GameplayPlayed().hornReactions);
     traffic->HasReacted = true;
     nextReactionTime = Time::time() + library->reactionCooldown;
     reactionTarget = traffic->transform();
     r->transform()->SetPosition(traffic->transform()->position());
     r->clip = clip;
-    r->volume = library->reactionVolume * EffectsVolume();
-    r->pitch = SoundRandom().Range(0.97f, 1.03f);
-    r->PlayDelayed(SoundRandom().Range(0.12f, 0.35f));
+    r->volume = library->reactionVolume * audio->EffectsVolume();
+    r->pitch = audio->Random().Range(0.97f, 1.03f);
+    r->PlayDelayed(audio->Random().Range(0.12f, 0.35f));
 }
 
-void GameplayAudio::NotifyCrash() {
-    AudioManager::Play(SoundCue::Crash, 1.0f, 1.0f);
-    AudioManager* m = AudioManager::Instance();
-    AudioManager::DuckMusic(m && m->Library() ? m->Library()->gameOverMusicDuck : 0.35f);
-    if (instance_) instance_->crashed = true;
+void GameplayAudio::NotifyCrash(AudioManager& audio) {
+    audio.Play(SoundCue::Crash, 1.0f, 1.0f);
+    audio.DuckMusic(audio.Library() ? audio.Library()->gameOverMusicDuck : 0.35f);
+    if (GameplayAudio* g = audio.Gameplay()) g->crashed = true;
 }
 
-void GameplayAudio::NotifyRevive() {
-    AudioManager::DuckMusic(1.0f);
-    GameplayAudio* g = instance_;
+void GameplayAudio::NotifyRevive(AudioManager& audio) {
+    audio.DuckMusic(1.0f);
+    GameplayAudio* g = audio.Gameplay();
     if (!g || !g->enabled()) return;
     g->crashed = false;
     g->runTime = 0.0f;

@@ -2,18 +2,19 @@
 // The run's own sound layer on top of the cues: the player's engine and the wind, the
 // nearest traffic cars' engines with a little Doppler shift, drivers reacting to near
 // misses, coin pickups climbing a major scale, and the crash and revive transitions.
-// The audio manager creates it in every scene that has a player car.
+// The audio manager creates it in every scene that has a player car; the run reaches it
+// through the manager (the calls below), which keeps what must outlive a scene.
 #include <array>
 #include <vector>
 
 #include "audio/audio_library.h"
+#include "audio/audio_manager.h"
 #include "platform/core/mathf.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/object.h"
 
 namespace rl {
 
-class Car;
 class TrafficCarSound;
 
 class GameplayAudio final : public Component {
@@ -32,22 +33,12 @@ public:
         float baseVolume = 1.0f;
     };
 
-    static GameplayAudio* Instance() { return instance_; }
-    // Written every frame by the ability controller; 0 … 1.
-    static float NitroAmount;
-
-    static void PlayPickup(bool nut);
-    static void NotifyNearMiss(GameObject* target, float closeness);
-    static void NotifyCrash();
-    static void NotifyRevive();
-
-    // What the layers of all runs so far have played (the --stats report).
-    struct Counts {
-        int hornReactions = 0;
-        int voiceReactions = 0;
-        int trafficEngines = 0;
-    };
-    static const Counts& Played();
+    // The run's sound events: each plays its cue through the manager and tells the scene's
+    // layer, if one lives.
+    static void PlayPickup(AudioManager& audio, bool nut);
+    static void NotifyNearMiss(AudioManager& audio, GameObject* target, float closeness);
+    static void NotifyCrash(AudioManager& audio);
+    static void NotifyRevive(AudioManager& audio);
 
     // The rev-up curve of the engine's pitch from the start (or a revive).
     static float RevUp(float t);
@@ -73,10 +64,9 @@ private:
     bool InNearest(const TrafficCarSound* t) const;
     float CarYaw() const;
 
-    static inline GameplayAudio* instance_ = nullptr;
-
+    AudioLink audio;  // the persistent object's manager, found at Awake
     AudioLibrary* library = nullptr;
-    Ref<Car> car;
+    Ref<Component> car;  // the player's car (a PlayerCarSound)
     Ref<Transform> carTransform;
     Ref<Transform> listener;
     Ref<AudioSource> engine, wind, reaction;

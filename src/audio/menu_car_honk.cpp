@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "audio/audio_manager.h"
-#include "audio/sound_random.h"
-#include "garage/garage_car_carousel.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -15,26 +13,26 @@
 
 namespace rl {
 
-namespace {
-std::vector<MenuCarHonk*>& Enabled() {
-    static std::vector<MenuCarHonk*> v;
-    return v;
-}
-}  // namespace
-
-void MenuCarHonk::Awake() {
-    if (!carousel) carousel = GetComponent<GarageCarCarousel>();
-    if (!carousel) carousel = GameObject::FindFirstObjectByType<GarageCarCarousel>(true);
+void MenuCarHonk::SetAudio(AudioManager& manager) {
+    OnDisable();
+    audio = manager.Link();
+    if (isActiveAndEnabled()) OnEnable();
 }
 
 void MenuCarHonk::OnEnable() {
-    auto& v = Enabled();
+    AudioManager* a = audio.get();
+    if (!a) return;
+    auto& v = a->honks_;
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
-void MenuCarHonk::OnDisable() { std::erase(Enabled(), this); }
+void MenuCarHonk::OnDisable() {
+    if (AudioManager* a = audio.get()) std::erase(a->honks_, this);
+}
 
-MenuCarHonk::~MenuCarHonk() { std::erase(Enabled(), this); }
+MenuCarHonk::~MenuCarHonk() {
+    if (AudioManager* a = audio.get()) std::erase(a->honks_, this);
+}
 
 bool MenuCarHonk::TapThisFrame(Vector2& at) {
     if (Input::touchCount() > 0) {
@@ -51,13 +49,12 @@ bool MenuCarHonk::TapThisFrame(Vector2& at) {
 bool MenuCarHonk::IsOnFrontCar(const Vector2& p) { return FrontCarUnder(p) != nullptr; }
 
 const CarDefinition* MenuCarHonk::FrontCarUnder(const Vector2& p) {
-    const GarageCarCarousel* c = carousel.get();
-    if (!c || c->IsGarageOpen()) return nullptr;
+    if (!frontCar) return nullptr;
     Camera* cam = viewCamera ? viewCamera.get() : Camera::main();
     if (!cam) return nullptr;
     Bounds bounds;
     const CarDefinition* car = nullptr;
-    if (!c->TryGetFrontCar(bounds, car) || !car) return nullptr;
+    if (!frontCar(bounds, car) || !car) return nullptr;
 
     const Vector3 mn = bounds.min(), mx = bounds.max();
     for (int i = 0; i < 8; ++i)
@@ -75,8 +72,8 @@ const CarDefinition* MenuCarHonk::FrontCarUnder(const Vector2& p) {
     return UiModule::Instance().Raycast(p) ? nullptr : car;
 }
 
-bool MenuCarHonk::AnyOnFrontCar(const Vector2& p) {
-    for (MenuCarHonk* h : Enabled())
+bool MenuCarHonk::AnyOnFrontCar(const AudioManager& audio, const Vector2& p) {
+    for (MenuCarHonk* h : audio.Honks())
         if (h->IsOnFrontCar(p)) return true;
     return false;
 }
@@ -88,11 +85,13 @@ void MenuCarHonk::Update() {
     if (now < nextHonkTime) return;
     const CarDefinition* car = FrontCarUnder(at);
     if (!car) return;
-    const CarSoundProfile* profile = AudioManager::GetCarProfile(car->id);
-    AudioClipRef clip = profile ? profile->PickHornTap() : nullptr;
+    AudioManager* a = audio.get();
+    if (!a) return;
+    const CarSoundProfile* profile = a->GetCarProfile(car->id);
+    AudioClipRef clip = profile ? profile->PickHornTap(a->Random()) : nullptr;
     if (!clip) return;
     nextHonkTime = now + cooldown;
-    AudioManager::PlayClip(clip, volume, SoundRandom().Range(0.98f, 1.02f), true);
+    a->PlayClip(clip, volume, a->Random().Range(0.98f, 1.02f), true);
 }
 
 }  // namespace rl

@@ -2,35 +2,30 @@
 
 #include <algorithm>
 
-#include "car/car_visual_variant.h"
+#include "audio/audio_manager.h"
 
 namespace rl {
 
-namespace {
-std::vector<TrafficCarSound*>& List() {
-    static std::vector<TrafficCarSound*> l = [] {
-        std::vector<TrafficCarSound*> v;
-        v.reserve(64);
-        return v;
-    }();
-    return l;
+void TrafficCarSound::SetAudio(AudioManager& manager) {
+    OnDisable();
+    audio = manager.Link();
+    if (isActiveAndEnabled()) OnEnable();
 }
-}  // namespace
-
-const std::vector<TrafficCarSound*>& TrafficCarSound::Active() { return List(); }
 
 void TrafficCarSound::OnEnable() {
-    // Read at every placement: the car is heard as the model its active visual variant shows.
-    const CarVisualVariant* variant = GetComponentInChildren<CarVisualVariant>(false);
-    if (variant) CarId = variant->carId;
-    else CarId.clear();
-    HasReacted = false;
-    auto& l = List();
+    HasReacted = false;  // each placement is a new driver
+    AudioManager* a = audio.get();
+    if (!a) return;
+    auto& l = a->trafficCars_;
     if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
 }
 
-void TrafficCarSound::OnDisable() { std::erase(List(), this); }
+void TrafficCarSound::OnDisable() {
+    if (AudioManager* a = audio.get()) std::erase(a->trafficCars_, this);
+}
 
-TrafficCarSound::~TrafficCarSound() { std::erase(List(), this); }
+TrafficCarSound::~TrafficCarSound() {
+    if (AudioManager* a = audio.get()) std::erase(a->trafficCars_, this);
+}
 
 }  // namespace rl

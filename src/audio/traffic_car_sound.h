@@ -3,20 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_manager.h"
 #include "platform/core/object.h"
 
 namespace rl {
 
 class TrafficCarSound final : public Component {
 public:
-    // The carId of the first active CarVisualVariant on or under the car; empty without one
-    // (the library's fallback profile then speaks for it).
+    // The catalogue id of the car's model, set by whoever builds the car; empty: the library's
+    // fallback profile speaks for it.
     std::string CarId;
     bool HasReacted = false;
-    // Every enabled traffic car sound.
-    static const std::vector<TrafficCarSound*>& Active();
+    // The manager whose run layer hears it while it is enabled; whoever builds the car sets it.
+    AudioLink audio;
+    void SetAudio(AudioManager& manager);
     TrafficCarSound() = default;
-    TrafficCarSound(const TrafficCarSound& o) : Component(o), CarId(o.CarId) {}
+    TrafficCarSound(const TrafficCarSound& o) : Component(o), CarId(o.CarId), audio(o.audio) {}
     ~TrafficCarSound() override;
     bool WantsFrameCallbacks() const override { return false; }
 

@@ -9,6 +9,7 @@
 #include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/physics/raycast_hit.h"
+#include "audio/player_car_sound.h"
 #include "world/road_player.h"
 
 namespace rl {
@@ -24,7 +25,7 @@ class GroundColorProgress;
 struct RaycastHit;
 struct Touch;
 
-class Car final : public RoadPlayer {
+class Car final : public RoadPlayer, public PlayerCarSound {
 public:
     Ref<Rigidbody> rb;
     std::vector<Ref<WheelCollider>> wheelColliders;  // front right, front left, rear right, rear left

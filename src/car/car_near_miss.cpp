@@ -10,6 +10,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
+#include "services/game_services.h"
 #include "world/near_miss_score_target.h"
 #include "world/obstacle.h"
 #include "world/ai_car.h"
@@ -60,7 +61,7 @@ void Car::AwardNearMissScore(const RaycastHit& hit) {
         sideBoxCastDistance > 0.0f ? Mathf::Clamp01(1.0f - hit.distance / sideBoxCastDistance) : 0.0f;
     const int points = Mathf::Clamp(static_cast<int>(std::ceil(closeness * 3.0f)), 1, 3);
     NearMissScored.Invoke(points);
-    GameplayAudio::NotifyNearMiss(target, closeness);
+    GameplayAudio::NotifyNearMiss(Services().audio(), target, closeness);
 }
 
 GameObject* Car::GetNearMissTarget(const Collider* hitCollider) {

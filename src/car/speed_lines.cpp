@@ -14,6 +14,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -120,7 +121,7 @@ void SpeedLines::Update() {
     const float nitro = f ? f->NitroAmount() : 0.0f;
     // A press shows as the nitro starting to climb.
     if (nitro > lastNitro && !nitroRising) {
-        if (playWhoosh) AudioManager::Play(SoundCue::NitroWhoosh, 1.0f, 1.0f);
+        if (playWhoosh) Services().audio().Play(SoundCue::NitroWhoosh, 1.0f, 1.0f);
         ++whooshes;
     }
     if (nitro > lastNitro) nitroRising = true;

@@ -10,6 +10,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/daily_mission_service.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -24,7 +25,7 @@ std::string N(long long v) { return PlayerStatsFormatter::GroupThousands(v); }
 void DailyMissionCard::OnEnable() {
     if (Button* b = claimButton.get()) {
         b->onClick.Subscribe([this] { Claim(); }, this);
-        ButtonSound::Set(b, SoundCue::None, true);
+        ButtonSound::Set(Services().audio(), b, SoundCue::None, true);
     }
 }
 
@@ -62,7 +63,7 @@ void DailyMissionCard::Bind(const DailyMissionSnapshot& mission) {
 
 void DailyMissionCard::Claim() {
     const DailyMissionClaimResult result = DailyMissionService::Claim(missionId);
-    AudioManager::Play(result == DailyMissionClaimResult::Success ? SoundCue::Claim : SoundCue::Denied, 1.0f, 1.0f);
+    Services().audio().Play(result == DailyMissionClaimResult::Success ? SoundCue::Claim : SoundCue::Denied, 1.0f, 1.0f);
     TextId feedback = TextId::MissionsChanged;
     switch (result) {
         case DailyMissionClaimResult::Success: feedback = TextId::MissionClaimSuccess; break;

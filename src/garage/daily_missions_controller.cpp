@@ -11,6 +11,7 @@
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -27,11 +28,11 @@ void DailyMissionsController::OnEnable() {
     PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
-        ButtonSound::Set(b, SoundCue::PanelOpen);
+        ButtonSound::Set(Services().audio(), b, SoundCue::PanelOpen);
     }
     if (Button* b = closeButton.get()) {
         b->onClick.Subscribe([this] { Close(); }, this);
-        ButtonSound::Set(b, SoundCue::PanelClose);
+        ButtonSound::Set(Services().audio(), b, SoundCue::PanelClose);
     }
     Refresh();
     timerRoutine = StartCoroutine(UpdateResetTimer());

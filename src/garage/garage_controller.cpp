@@ -28,6 +28,7 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -110,7 +111,7 @@ void GarageController::OnEnable() {
     auto bind = [this](Button* b, void (GarageController::*fn)(), SoundCue cue, bool denied) {
         if (!b) return;
         b->onClick.Subscribe([this, fn] { (this->*fn)(); }, this);
-        ButtonSound::Set(b, cue, denied);
+        ButtonSound::Set(Services().audio(), b, cue, denied);
     };
     bind(openButton.get(), &GarageController::OpenGarage, SoundCue::PanelOpen, false);
     bind(closeButton.get(), &GarageController::CloseGarage, SoundCue::PanelClose, false);
@@ -138,10 +139,10 @@ void GarageController::Update() {
     if (!IsOpen() || IsConfirming()) return;
     if (AdRewardOfferPanel* p = adOfferPanel.get(); p && p->IsOpen()) return;
     if (Input::GetKeyDown(KeyCode::LeftArrow)) {
-        AudioManager::Play(SoundCue::CarSwipe, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::CarSwipe, 1.0f, 1.0f);
         PreviousCar();
     } else if (Input::GetKeyDown(KeyCode::RightArrow)) {
-        AudioManager::Play(SoundCue::CarSwipe, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::CarSwipe, 1.0f, 1.0f);
         NextCar();
     }
 }
@@ -223,7 +224,7 @@ void GarageController::ApplyAction(const CarDefinition* car) {
     const CarPurchaseResult result =
         CarSelectionService::IsOwned(car) ? CarSelectionService::Select(car) : CarSelectionService::PurchaseAndSelect(car);
     if (result == CarPurchaseResult::NotEnoughCoins && OfferAd(RewardedAdType::Coins)) return;
-    AudioManager::Play(result == CarPurchaseResult::PurchasedAndSelected ? SoundCue::Purchase
+    Services().audio().Play(result == CarPurchaseResult::PurchasedAndSelected ? SoundCue::Purchase
                        : result == CarPurchaseResult::Selected           ? SoundCue::Select
                                                                          : SoundCue::Denied,
                        1.0f, 1.0f);
@@ -265,7 +266,7 @@ void GarageController::RepairViewedCar() {
     const CarDefinition* car = ViewedCar();
     const CarRepairResult result = CarSelectionService::Repair(car);
     if (result == CarRepairResult::NotEnoughNuts && OfferAd(RewardedAdType::Nuts)) return;
-    AudioManager::Play(result == CarRepairResult::Repaired ? SoundCue::Repair : SoundCue::Denied, 1.0f, 1.0f);
+    Services().audio().Play(result == CarRepairResult::Repaired ? SoundCue::Repair : SoundCue::Denied, 1.0f, 1.0f);
     switch (result) {
         case CarRepairResult::Repaired: SetStatus(T(TextId::GarageRepaired)); break;
         case CarRepairResult::FullHealth: SetStatus(T(TextId::GarageFullHealth)); break;

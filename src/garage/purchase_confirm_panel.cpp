@@ -9,6 +9,7 @@
 #include "platform/ui/ui_tweens.h"
 #include "profile/car_definition.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -18,12 +19,12 @@ void PurchaseConfirmPanel::Awake() {
     if (Image* d = dim.get()) dimAlpha_ = d->color().a;
     if (Button* b = yesButton.get()) {
         b->onClick.Subscribe([this] { Confirm(); }, this);
-        ButtonSound::Set(b, SoundCue::None);  // the purchase plays its own
+        ButtonSound::Set(Services().audio(), b, SoundCue::None);  // the purchase plays its own
     }
     for (Button* b : {noButton.get(), backgroundButton.get()})
         if (b) {
             b->onClick.Subscribe([this] { Cancel(); }, this);
-            ButtonSound::Set(b, SoundCue::PanelClose);
+            ButtonSound::Set(Services().audio(), b, SoundCue::PanelClose);
         }
 }
 
@@ -56,7 +57,7 @@ void PurchaseConfirmPanel::Show(const CarDefinition& car, int balance, std::func
         c->SetLocalScale(Vector3(0.0f));
         Tweens::Scale(c, cardScale_, 0.35f).SetEase(Ease::OutBack).SetUpdate(true);
     }
-    AudioManager::Play(SoundCue::PanelOpen, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::PanelOpen, 1.0f, 1.0f);
 }
 
 void PurchaseConfirmPanel::Confirm() {

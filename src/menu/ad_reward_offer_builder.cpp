@@ -2,6 +2,7 @@
 
 #include "ads/ad_reward_offer_panel.h"
 #include "menu/label_shrink_to_fit.h"
+#include "services/game_services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -49,6 +50,7 @@ AdRewardOfferPanel* BuildAdRewardOfferPanel(Transform* parent, const AdRewardOff
     Button* close = ui::TextButton("Close", c, art.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
     offer->SetActive(false);
     auto* panel = offer->AddComponent<AdRewardOfferPanel>();
+    panel->audio = Services().audio().Link();
     panel->dimBackground = dim;
     panel->card = card->rectTransform();
     panel->currencyIcon = icon;

@@ -21,6 +21,7 @@
 #include "profile/car_selection_service.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 #include "tutorial/tutorial_director.h"
 
 namespace rl {
@@ -197,7 +198,7 @@ void MainMenu::Update() {
         }
     }
     // A tap on the car on show sounds its horn; it does not also start a run.
-    if (Vector2 at; !returnKey && MenuCarHonk::TapThisFrame(at) && MenuCarHonk::AnyOnFrontCar(at)) return;
+    if (Vector2 at; !returnKey && MenuCarHonk::TapThisFrame(at) && MenuCarHonk::AnyOnFrontCar(Services().audio(), at)) return;
     StartGame();
 }
 

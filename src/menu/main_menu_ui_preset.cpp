@@ -3,6 +3,7 @@
 #include "audio/button_sound.h"
 #include "menu/main_menu.h"
 #include "platform/ui/button.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -18,7 +19,7 @@ void MainMenuUIPreset::OnEnable() {
         b->onClick.Subscribe([ref] {
             if (MainMenu* m = ref.get()) m->Mute();
         }, this);
-        ButtonSound::Set(b, SoundCue::Toggle);
+        ButtonSound::Set(Services().audio(), b, SoundCue::Toggle);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -19,11 +20,11 @@ void ProfileStatsController::OnEnable() {
     PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
-        ButtonSound::Set(b, SoundCue::PanelOpen);
+        ButtonSound::Set(Services().audio(), b, SoundCue::PanelOpen);
     }
     if (Button* b = closeButton.get()) {
         b->onClick.Subscribe([this] { Close(); }, this);
-        ButtonSound::Set(b, SoundCue::PanelClose);
+        ButtonSound::Set(Services().audio(), b, SoundCue::PanelClose);
     }
     Refresh();
 }

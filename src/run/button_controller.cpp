@@ -10,27 +10,28 @@
 #include "platform/ui/ui_tweens.h"
 #include "run/game_manager.h"
 #include "run/resume_countdown.h"
+#include "services/game_services.h"
 
 namespace rl {
 
 void ButtonController::Start() {
     if (Button* b = pauseButton.get()) {
         b->onClick.Subscribe([this] { Pause(); }, this);
-        ButtonSound::Set(b, SoundCue::Pause);
+        ButtonSound::Set(Services().audio(), b, SoundCue::Pause);
     }
     if (Button* b = resumeButton.get()) {
         b->onClick.Subscribe([this] { Resume(); }, this);
-        ButtonSound::Set(b, SoundCue::Resume);
+        ButtonSound::Set(Services().audio(), b, SoundCue::Resume);
     }
     if (Button* b = BackToMenuButton.get()) {
         b->onClick.Subscribe([this] { BackToMenu(); }, this);
-        ButtonSound::Set(b, SoundCue::Back);
+        ButtonSound::Set(Services().audio(), b, SoundCue::Back);
     }
     if (Button* b = CloseRevivePanelButton.get()) {
         b->onClick.Subscribe([this] {
             if (GameManager* gm = manager.get()) gm->CloseRevivePanel();
         }, this);
-        ButtonSound::Set(b, SoundCue::None);
+        ButtonSound::Set(Services().audio(), b, SoundCue::None);
     }
     if (Button* b = AdReviveButton.get()) {
         b->onClick.Subscribe([this] {

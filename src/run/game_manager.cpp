@@ -30,6 +30,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 #include "world/ai_car.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
@@ -299,7 +300,7 @@ void GameManager::UpdateScore(int points) {
             Euler(0.0f, 0.0f, static_cast<float>(Random::Range(-25, 25)) * goodJobTiltScale));
     if (FeedbackPlayer* f = pointFeedBack.get()) f->PlayFeedbacks();
     if (points != 0)
-        AudioManager::Play(SoundCue::Points, 1.0f + 0.06f * static_cast<float>(Mathf::Clamp(points - 1, 0, 2)), 1.0f);
+        Services().audio().Play(SoundCue::Points, 1.0f + 0.06f * static_cast<float>(Mathf::Clamp(points - 1, 0, 2)), 1.0f);
     StartCoroutine(TextPopUp(goodJobText, 1.0f));
     StartCoroutine(TextPopUp(closeCallPointText, 1.0f));
     StartCoroutine(TextPopUp(closeCallPointTextBig, 0.04f));
@@ -449,7 +450,7 @@ void GameManager::GameOver() {
     g_report.crashFrame = Time::frameCount();
     ShowFinalDistance();
     if (!CanOfferAdRevive()) FinishRun(true);
-    GameplayAudio::NotifyCrash();
+    GameplayAudio::NotifyCrash(Services().audio());
     if (Car* c = car.get()) c->FallApart();
     stoppedMovers.clear();
     Engine::ForEachObject([this](GameObject* go) {
@@ -494,7 +495,7 @@ void GameManager::ShowRevivePanel() {
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
         .SetLink(gameObject())
-        .OnComplete([] { AudioManager::Play(SoundCue::RevivePanel, 1.0f, 1.0f); });
+        .OnComplete([] { Services().audio().Play(SoundCue::RevivePanel, 1.0f, 1.0f); });
 }
 
 void GameManager::HideRevivePanel() {
@@ -532,7 +533,7 @@ void GameManager::ShowGameOverPanel() {
         anim->SetTrigger("Game over");
     }
     RefreshDoubleCoinsButton();
-    AudioManager::Play(SoundCue::GameOverPanel, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::GameOverPanel, 1.0f, 1.0f);
 }
 
 // ---- the game-over panel's buttons ----
@@ -549,7 +550,7 @@ void GameManager::Leave(const std::string& scene, SoundCue cue) {
     if (leaving || !gameOver || !runFinished || !gameOverPanelShown || doubleCoinsShowing) return;
     leaving = true;
     gameOverPanelShown = false;
-    AudioManager::Play(cue, 1.0f, 1.0f);
+    Services().audio().Play(cue, 1.0f, 1.0f);
     if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
     StartCoroutine(LoadScene(scene));
 }
@@ -590,13 +591,13 @@ void GameManager::DoubleRunCoins() {
             // The same coins once more, credited and saved at once.
             CoinWallet::AddCoins(gm->runCoinsEarned);
             AnalyticsEvents::AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
-            AudioManager::Play(SoundCue::Claim, 1.0f, 1.0f);
+            Services().audio().Play(SoundCue::Claim, 1.0f, 1.0f);
             SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
                             GameTexts::Format(TextId::GameOverCoinsDoubled,
                                               {PlayerStatsFormatter::GroupThousands(gm->runCoinsEarned)}));
             return;
         }
-        AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::Denied, 1.0f, 1.0f);
         SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
                         GameTexts::Get(result == RewardedAdResult::Skipped ? TextId::OfferSkipped : TextId::OfferFailed));
         gm->StartCoroutine(gm->RestoreDoubleCoinsButton());
@@ -630,7 +631,7 @@ void GameManager::WatchAdToRevive(Button* button) {
             gm->ReviveFromAd();
             return;
         }
-        AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
+        Services().audio().Play(SoundCue::Denied, 1.0f, 1.0f);
         SetReviveButton(buttonRef.get(), labelRef.get(), true,
                         result == RewardedAdResult::Skipped ? gm->adReviveSkippedText : gm->adReviveNotReadyText);
         gm->StartCoroutine(gm->RestoreReviveButtonText(labelRef));
@@ -674,8 +675,8 @@ void GameManager::ReviveFromAd() {
     }
     stoppedMovers.clear();
     if (CarAbilities* a = Abilities()) a->ResumeAfterRevive();
-    GameplayAudio::NotifyRevive();
-    AudioManager::Play(SoundCue::ShieldUp, 1.0f, 1.0f);
+    GameplayAudio::NotifyRevive(Services().audio());
+    Services().audio().Play(SoundCue::ShieldUp, 1.0f, 1.0f);
 }
 
 void GameManager::ClearHazardsAround(const Vector3& center, float radius) {

@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/rtl_label.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -41,7 +42,7 @@ void ResumeCountdown::Show(int digit) {
     Tweens::Kill(l->transform(), false);
     l->transform()->SetLocalScale(Vector3(1.7f));
     Tweens::Scale(l->transform(), Vector3(1.0f), 0.35f).SetEase(Ease::OutBack).SetUpdate(true);
-    AudioManager::Play(SoundCue::Click, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::Click, 1.0f, 1.0f);
 }
 
 void ResumeCountdown::Update() {

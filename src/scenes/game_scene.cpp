@@ -12,7 +12,7 @@
 #include "car/car_visual_variant.h"
 #include "car/skid_mark.h"
 #include "menu/game_over_back_to_menu.h"
-#include "menu/game_scene_quality.h"
+#include "world/game_scene_quality.h"
 #include "menu/replaceable_icon.h"
 #include "menu/safe_area_layout.h"
 #include "platform/core/assert.h"

@@ -55,6 +55,7 @@
 #include "art/car_models.h"
 #include "art/currency_art.h"
 #include "art/icon_art.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -217,7 +218,12 @@ void BuildShowroom(GarageCarCarousel*& carousel) {
         }
         return nullptr;
     };
-    showroom->AddComponent<MenuCarHonk>()->carousel = carousel;
+    auto* honk = showroom->AddComponent<MenuCarHonk>();
+    honk->frontCar = [shown = Ref<GarageCarCarousel>(carousel)](Bounds& bounds, const CarDefinition*& car) {
+        const GarageCarCarousel* c = shown.get();
+        return c && !c->IsGarageOpen() && c->TryGetFrontCar(bounds, car);
+    };
+    honk->SetAudio(Services().audio());
 }
 
 RtlLabel* Balance(const std::string& name, Transform* parent, const Kit& kit, const Color& iconColor,

@@ -16,6 +16,7 @@
 #include "platform/ui/ui_tweens.h"
 #include "run/game_manager.h"
 #include "run/resume_countdown.h"
+#include "services/game_services.h"
 #include "texts/game_texts.h"
 
 namespace rl {
@@ -83,9 +84,9 @@ void BuildGameOverPanel(GameManager* gm, Transform* canvas, OrientationLayout* l
         if (GameManager* g = gmRef.get()) g->DoubleRunCoins();
     });
     // Their handlers play their own cues (a restart's click, the menu's back, the offer's result).
-    ButtonSound::Set(again, SoundCue::None);
-    ButtonSound::Set(menu, SoundCue::None);
-    ButtonSound::Set(doubleCoins, SoundCue::Click);
+    ButtonSound::Set(Services().audio(), again, SoundCue::None);
+    ButtonSound::Set(Services().audio(), menu, SoundCue::None);
+    ButtonSound::Set(Services().audio(), doubleCoins, SoundCue::Click);
     doubleCoins->gameObject()->SetActive(false);
     gm->doubleCoinsButton = doubleCoins;
     gm->doubleCoinsLabel = doubleLabel;
@@ -175,7 +176,7 @@ void BuildReviveOffer(GameManager* gm, Transform* canvas, OrientationLayout* lay
     }
     // The button controller wires both; closing the offer is silent (the game-over panel
     // that follows has its own cue).
-    ButtonSound::Set(watch, SoundCue::Click);
+    ButtonSound::Set(Services().audio(), watch, SoundCue::Click);
     gm->ReviveBGPanel = reviveBg;
     gm->ReviveMainPanel = reviveCard;
     reviveBg->gameObject()->SetActive(false);

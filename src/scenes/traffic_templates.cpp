@@ -10,6 +10,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "services/game_services.h"
 #include "world/obstacle.h"
 #include "art/model_builder.h"
 #include "art/procedural_textures.h"
@@ -265,7 +266,10 @@ GameObject* MakeCarTemplate(const CarModel& model, const TrafficTuning& tuning) 
     box->center = model.colliderCenter;
     box->size = model.colliderSize;
     root->AddComponent<Obstacle>();
-    root->AddComponent<TrafficCarSound>();  // its engine and its driver are heard near the player
+    // Its engine and its driver are heard near the player, as the model its body shows.
+    auto* sound = root->AddComponent<TrafficCarSound>();
+    sound->CarId = model.carId;
+    sound->audio = Services().audio().Link();  // a template is never enabled: each car placed from it is
     auto* car = root->AddComponent<AICar>();
     car->rb = rb;
     tuning.ApplyTo(*car);

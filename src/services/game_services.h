@@ -8,6 +8,9 @@
 // needs when it builds them. The floors above reach it through Services().
 #include <memory>
 
+#include "audio/audio_manager.h"
+#include "settings/graphics_quality.h"
+
 namespace rl {
 
 class GameServices {
@@ -20,7 +23,16 @@ public:
     // True while an owner lives.
     static bool Live() { return live_ != nullptr; }
 
+    // The graphics tier, applied before the first scene loads.
+    GraphicsQuality& quality() { return quality_; }
+
+    // All the game's sound; its voices live on a persistent object made before the first scene.
+    AudioManager& audio() { return audio_; }
+
 private:
+    GraphicsQuality quality_;
+    AudioManager audio_;
+
     friend GameServices& Services();
     static inline GameServices* live_ = nullptr;
 };

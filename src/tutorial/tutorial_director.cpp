@@ -14,6 +14,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_target.h"
@@ -301,7 +302,7 @@ void TutorialDirector::OpenStep(const TutorialStep& step) {
         // Without an overlay nothing could answer the step.
         stepDone = true;
     }
-    AudioManager::Play(SoundCue::TutorialPopup, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::TutorialPopup, 1.0f, 1.0f);
 }
 
 bool TutorialDirector::SuspendWanted() const {

@@ -10,6 +10,7 @@
 #include "platform/render/mesh_filter.h"
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
+#include "services/game_services.h"
 #include "world/coin_pool.h"
 
 namespace rl {
@@ -93,7 +94,7 @@ void CoinPickup::OnTriggerEnter(Collider& other) {
     if (!root || !root->gameObject()->CompareTag("Player")) return;
     collected = true;
     CoinWallet::Collect(value, risky);
-    GameplayAudio::PlayPickup(risky);
+    GameplayAudio::PlayPickup(Services().audio(), risky);
     if (CoinPool* p = pool.get()) p->Recycle(this);
 }
 

@@ -5,6 +5,7 @@
 #include "audio/audio_manager.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "services/game_services.h"
 #include "world/road_player.h"
 
 namespace rl {
@@ -25,7 +26,7 @@ void Gate::OnTriggerEnter(Collider& other) {
 void Gate::AddScore() {
     if (addedScore) return;
     addedScore = true;
-    AudioManager::Play(SoundCue::Gate, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::Gate, 1.0f, 1.0f);
     // Empty in the template and in a road built without a player: nothing to score for.
     if (RoadPlayer* p = player.get()) p->GatePassed.Invoke(10);
 }

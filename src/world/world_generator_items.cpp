@@ -17,7 +17,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/geometry_utility.h"
-#include "menu/graphics_quality.h"
+#include "services/game_services.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/gate.h"
 #include "world/near_miss_score_target.h"
@@ -197,7 +197,7 @@ int WorldGenerator::CreatePooledInstance(int pool) {
 // whole road's items cost the high tier a third more of its frame on a software rasteriser.
 // On the high tier the items still cast, for a sun set up with a map of its own.
 void WorldGenerator::ApplyShadowStyle(TrackedItem& item) {
-    const bool high = GraphicsQuality::IsHigh();
+    const bool high = Services().quality().IsHigh();
     for (const Ref<MeshRenderer>& ref : item.renderers) {
         MeshRenderer* r = ref.get();
         if (!r) continue;

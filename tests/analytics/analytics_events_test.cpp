@@ -3,7 +3,8 @@
 #include "analytics/analytics_events.h"
 #include "analytics/recording_analytics.h"
 #include "engine_fixture.h"
-#include "menu/graphics_quality.h"
+#include "services/game_services.h"
+#include "settings/graphics_quality.h"
 #include "profile/player_profile.h"
 #include "world/ai_car.h"
 
@@ -46,7 +47,7 @@ TEST_F(AnalyticsEventsTest, HeldBackTagsAreReleasedInOrderOnceAndOtherEarlyEvent
     AnalyticsEvents::CarSelected("default");
     EXPECT_TRUE(sent.empty());
     Initialize();
-    const std::string dimension = std::string("dimension01 ") + (GraphicsQuality::IsHigh() ? "High" : "Low");
+    const std::string dimension = std::string("dimension01 ") + (Services().quality().IsHigh() ? "High" : "Low");
     EXPECT_EQ(sent, (std::vector<std::string>{dimension, "design Integrity:HashMismatch", "design Integrity:BackupRestored"}));
     AnalyticsEvents::AfterInitialize();
     AnalyticsEvents::IntegrityIssue("Late");

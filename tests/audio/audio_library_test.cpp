@@ -6,6 +6,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
 #include "platform/storage/asset_reader.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -38,7 +39,7 @@ TEST(AudioLibraryAsset, BadValuesWarnByFieldAndKeepSafeDefaults) {
     EXPECT_EQ(lib->cues[1].cue, SoundCue::None);  // 30 is no cue: never played
     EXPECT_FLOAT_EQ(lib->GetCue(SoundCue::Coin)->volume, 1.0f);
     EXPECT_FLOAT_EQ(lib->GetCue(SoundCue::Coin)->cooldown, 0.0f);
-    EXPECT_EQ(lib->GetCue(SoundCue::Click)->PickClip(), nullptr);  // its files are missing: silence
+    EXPECT_EQ(lib->GetCue(SoundCue::Click)->PickClip(Services().audio().Random()), nullptr);  // its files are missing: silence
     for (const char* field : {"windVolume", "maxTrafficEngineVoices", "trafficAudibleDistance", "menuMusic.crossfade",
                               "cues[1].cue", "cues[2].volume", "cues[2].cooldown"})
         EXPECT_TRUE(log.Contains(LogLevel::Warning, field)) << field;
@@ -126,16 +127,16 @@ TEST(AudioLibraryAsset, HostileListsCostOneWarningAndKeepTheFirstEntries) {
 TEST(AudioLibraryAsset, HornsFallBackToWhatTheProfileHas) {
     auto clip = [](const char* n) { return std::make_shared<AudioClip>(n, std::vector<int16_t>(100), 1, 8000); };
     CarSoundProfile p;
-    EXPECT_EQ(p.PickHornTap(), nullptr);
-    EXPECT_EQ(p.PickHornAngry(), nullptr);
+    EXPECT_EQ(p.PickHornTap(Services().audio().Random()), nullptr);
+    EXPECT_EQ(p.PickHornAngry(Services().audio().Random()), nullptr);
     p.hornTap2 = clip("tap2");
-    EXPECT_EQ(p.PickHornTap(), p.hornTap2);
-    EXPECT_EQ(p.PickHornAngry(), p.hornTap2);  // no angry horn: a tap
+    EXPECT_EQ(p.PickHornTap(Services().audio().Random()), p.hornTap2);
+    EXPECT_EQ(p.PickHornAngry(Services().audio().Random()), p.hornTap2);  // no angry horn: a tap
     p.hornAngry = clip("angry");
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(p.PickHornAngry(), p.hornAngry);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(p.PickHornAngry(Services().audio().Random()), p.hornAngry);
     p.hornTap = clip("tap");
     int first = 0;
-    for (int i = 0; i < 400; ++i) first += p.PickHornTap() == p.hornTap;
+    for (int i = 0; i < 400; ++i) first += p.PickHornTap(Services().audio().Random()) == p.hornTap;
     EXPECT_GT(first, 120);
     EXPECT_LT(first, 280);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/storage/player_prefs.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -22,8 +23,8 @@ protected:
         AudioTest::SetUp();
         PlayerPrefs::DeleteKey(AudioManager::MusicVolumeKey);
         PlayerPrefs::DeleteKey(AudioManager::EffectsVolumeKey);
-        AudioManager::Bootstrap();
-        manager = AudioManager::Instance();
+        Services().audio().Bootstrap();
+        manager = &Services().audio();
         ASSERT_NE(manager, nullptr);
         auto lib = std::make_unique<AudioLibrary>();
         lib->menuScenes = {"Audio Test Menu"};
@@ -62,13 +63,13 @@ protected:
 
 TEST_F(AudioManagerTest, ACueIsHeardWhereItPlaysAndNotBefore) {
     auto before = Listen(5);
-    AudioManager::Play(SoundCue::Click, 1.0f, 1.0f);
+    Services().audio().Play(SoundCue::Click, 1.0f, 1.0f);
     auto after = Listen(10);
     EXPECT_LT(Max(before), kSilent);
     EXPECT_GT(Mean(after, 1), kHeard);
     // Cues that are not in the library, and None, play nothing.
-    AudioManager::Play(SoundCue::None);
-    AudioManager::Play(SoundCue::Gate);
+    Services().audio().Play(SoundCue::None);
+    Services().audio().Play(SoundCue::Gate);
     EXPECT_LE(Busy(), 1);
 }
 
@@ -77,7 +78,7 @@ TEST_F(AudioManagerTest, ANinthOneShotStealsTheOldestVoice) {
     std::vector<AudioClipRef> clips;
     for (int i = 0; i < 9; ++i) {
         clips.push_back(Tone(3.0f, 200.0f + 50.0f * i));
-        AudioManager::PlayClip(clips.back(), 0.3f, 1.0f, true);
+        Services().audio().PlayClip(clips.back(), 0.3f, 1.0f, true);
         Listen(1);
     }
     EXPECT_EQ(Busy(), 8);
@@ -85,27 +86,27 @@ TEST_F(AudioManagerTest, ANinthOneShotStealsTheOldestVoice) {
     for (int i = 1; i < 8; ++i) EXPECT_EQ(manager->OneShotSource(i)->clip, clips[static_cast<size_t>(i)]) << i;
     // The next one takes the voice that is now the oldest.
     AudioClipRef tenth = Tone(1.0f);
-    AudioManager::PlayClip(tenth, 0.3f, 1.0f, true);
+    Services().audio().PlayClip(tenth, 0.3f, 1.0f, true);
     EXPECT_EQ(manager->OneShotSource(1)->clip, tenth);
 }
 
 TEST_F(AudioManagerTest, ARepeatWithinTheCooldownIsDropped) {
-    AudioManager::Play(SoundCue::Coin);
+    Services().audio().Play(SoundCue::Coin);
     Listen(1);  // 1/60 s later: inside the 0.03 s cooldown
-    AudioManager::Play(SoundCue::Coin);
+    Services().audio().Play(SoundCue::Coin);
     EXPECT_EQ(Busy(), 1);
     Listen(2);
-    AudioManager::Play(SoundCue::Coin);
+    Services().audio().Play(SoundCue::Coin);
     EXPECT_EQ(Busy(), 2);
 }
 
 TEST_F(AudioManagerTest, TheEffectsVolumeScalesTheMixAndIsKept) {
-    AudioManager::Play(SoundCue::Coin);
+    Services().audio().Play(SoundCue::Coin);
     float full = Mean(Listen(10), 2);
     manager->OneShotSource(0)->Stop();
     Listen(2);
     manager->SetEffectsVolume(0.5f);
-    AudioManager::Play(SoundCue::Coin);
+    Services().audio().Play(SoundCue::Coin);
     float half = Mean(Listen(10), 2);
     EXPECT_NEAR(half / full, 0.5f, 0.05f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(AudioManager::EffectsVolumeKey, -1.0f), 0.5f);
@@ -113,7 +114,7 @@ TEST_F(AudioManagerTest, TheEffectsVolumeScalesTheMixAndIsKept) {
     manager->SetEffectsVolume(0.0f);
     Listen(5);
     int busy = Busy();
-    AudioManager::Play(SoundCue::Click);
+    Services().audio().Play(SoundCue::Click);
     EXPECT_EQ(Busy(), busy);
 
     struct Case {
@@ -131,7 +132,7 @@ TEST_F(AudioManagerTest, PitchAndVolumeAreClampedOnTheVoice) {
         float pitch, volume, wantPitch, wantVolume;
     } cases[] = {{5.0f, 1.0f, 3.0f, 1.0f}, {0.0f, 1.0f, 0.1f, 1.0f}, {1.0f, 2.0f, 1.0f, 1.0f}, {1.5f, 0.5f, 1.5f, 0.5f}};
     for (const Case& c : cases) {
-        AudioManager::PlayClip(Tone(0.2f), c.volume, c.pitch, true);
+        Services().audio().PlayClip(Tone(0.2f), c.volume, c.pitch, true);
         AudioSource* s = nullptr;
         for (int i = 0; i < AudioManager::OneShotVoices; ++i)
             if (manager->OneShotSource(i)->isPlaying()) s = manager->OneShotSource(i);
@@ -154,7 +155,7 @@ TEST_F(AudioManagerTest, SoundLeavesTheGamesRandomNumbersAlone) {
     Random::InitState(11);
     const float expected = Rng(11).value();
     for (int i = 0; i < 6; ++i) {
-        AudioManager::Play(SoundCue::Gate);
+        Services().audio().Play(SoundCue::Gate);
         Listen(30);
     }
     EXPECT_EQ(Random::value(), expected);
@@ -162,9 +163,9 @@ TEST_F(AudioManagerTest, SoundLeavesTheGamesRandomNumbersAlone) {
 
 TEST_F(AudioManagerTest, APausedListenerSilencesAllButTheCuesThatIgnoreThePause) {
     AudioListener::pause = true;
-    AudioManager::Play(SoundCue::Pause);  // does not ignore the pause
+    Services().audio().Play(SoundCue::Pause);  // does not ignore the pause
     EXPECT_LT(Max(Listen(6)), kSilent);
-    AudioManager::Play(SoundCue::Coin);  // plays through it
+    Services().audio().Play(SoundCue::Coin);  // plays through it
     EXPECT_GT(Mean(Listen(6), 1), kHeard);
     AudioListener::pause = false;
 }
@@ -227,12 +228,12 @@ TEST_F(AudioManagerTest, PlaylistsFollowTheScenesAndShuffleNeverRepeatsATrackAtO
 }
 
 TEST_F(AudioManagerTest, DuckingMovesTheMusicLevelAtItsRate) {
-    AudioManager::DuckMusic(0.35f);
+    Services().audio().DuckMusic(0.35f);
     Listen(30);  // 0.5 s at 0.8 per second
     EXPECT_NEAR(manager->MusicDuck(), 0.6f, 0.02f);
     Listen(30);
     EXPECT_NEAR(manager->MusicDuck(), 0.35f, 1e-4f);
-    AudioManager::DuckMusic(7.0f);
+    Services().audio().DuckMusic(7.0f);
     Listen(120);
     EXPECT_FLOAT_EQ(manager->MusicDuck(), 1.0f);
 }
@@ -240,19 +241,24 @@ TEST_F(AudioManagerTest, DuckingMovesTheMusicLevelAtItsRate) {
 TEST(AudioManagerSetup, WithoutALibraryItWarnsAndStaysSilent) {
     Engine::ResetForTests();
     LogCapture log;
-    AudioManager::Bootstrap();
-    ASSERT_NE(AudioManager::Instance(), nullptr);
-    AudioManager::Instance()->UseLibrary(nullptr);
-    AudioManager::Play(SoundCue::Click);
-    EXPECT_FALSE(AudioManager::Instance()->OneShotSource(0)->isPlaying());
-    // A second manager gives way to the first.
-    GameObject* second = GameObject::Create("Audio Manager 2");
-    second->AddComponent<AudioManager>();
-    AudioManager* first = AudioManager::Instance();
+    Services().audio().Bootstrap();
+    ASSERT_TRUE(Services().audio().Live());
+    Services().audio().UseLibrary(nullptr);
+    Services().audio().Play(SoundCue::Click);
+    EXPECT_FALSE(Services().audio().OneShotSource(0)->isPlaying());
+    // A second start keeps the first object and its voices.
+    AudioSource* voice = Services().audio().OneShotSource(0);
+    Services().audio().Bootstrap();
     Engine::Tick(1.0f / 60.0f);
-    EXPECT_EQ(AudioManager::Instance(), first);
+    EXPECT_EQ(Services().audio().OneShotSource(0), voice);
+    int managers = 0;
+    Engine::ForEachObject([&](GameObject* go) { managers += go->GetComponent<AudioManagerHost>() != nullptr; });
+    EXPECT_EQ(managers, 1);
+    // Without the object the manager still notes the cues but nothing sounds.
     Engine::ResetForTests();
-    EXPECT_EQ(AudioManager::Instance(), nullptr);
+    EXPECT_FALSE(Services().audio().Live());
+    Services().audio().Play(SoundCue::Click);
+    EXPECT_EQ(Services().audio().RecentPlays().back().cue, SoundCue::Click);
 }
 
 TEST(ButtonSoundNames, GuessCueFromTheButtonsName) {

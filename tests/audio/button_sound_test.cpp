@@ -7,7 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
-#include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -35,9 +35,9 @@ TEST_F(ButtonSoundTest, SceneButtonsGetAGuessedCueAndALockedButtonIsDeniedOnlyWh
     Button* close = MakeButton("Close Garage");
     Button* play = MakeButton("Play");
     Button* buy = MakeButton("Buy");
-    ButtonSound::Set(buy, SoundCue::None, true);
+    ButtonSound::Set(Services().audio(), buy, SoundCue::None, true);
     play->gameObject()->SetActive(false);  // inactive buttons get their sound too
-    ButtonSound::AttachToSceneButtons();
+    ButtonSound::AttachToSceneButtons(Services().audio());
     ASSERT_NE(close->GetComponent<ButtonSound>(), nullptr);
     ASSERT_NE(play->GetComponent<ButtonSound>(), nullptr);
     EXPECT_EQ(close->GetComponent<ButtonSound>()->Cue(), SoundCue::Back);
@@ -53,11 +53,12 @@ TEST_F(ButtonSoundTest, SceneButtonsGetAGuessedCueAndALockedButtonIsDeniedOnlyWh
                  {buy, true, {}},
                  {buy, false, {SoundCue::Denied}}};
     for (const Case& c : cases) {
-        test::FreshInstall();
+        const size_t before = Services().audio().RecentPlays().size();
         c.button->SetInteractable(c.interactable);
         Click(c.button);
         std::vector<SoundCue> heard;
-        for (const CuePlay& p : AudioManager::RecentPlays()) heard.push_back(p.cue);
+        const std::vector<CuePlay>& plays = Services().audio().RecentPlays();
+        for (size_t i = before; i < plays.size(); ++i) heard.push_back(plays[i].cue);
         EXPECT_EQ(heard, c.heard) << c.button->gameObject()->name << " interactable " << c.interactable;
     }
 }

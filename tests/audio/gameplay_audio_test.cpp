@@ -15,6 +15,7 @@
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "scenes/road_templates.h"
+#include "services/game_services.h"
 #include "world/breathing_lane.h"
 #include "world/traffic_tuning.h"
 
@@ -26,8 +27,8 @@ class GameplayAudioTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        AudioManager::Bootstrap();
-        manager = AudioManager::Instance();
+        Services().audio().Bootstrap();
+        manager = &Services().audio();
         auto lib = std::make_unique<AudioLibrary>();
         lib->windLoop = Tone(1.0f, 150.0f, 0.3f);
         lib->fallbackCar.engineLoop = Tone(1.0f, 90.0f, 0.4f);
@@ -65,18 +66,18 @@ TEST_F(GameplayAudioTest, CoinsInQuickSuccessionClimbAMajorScaleAndShareTheStrea
     Listen(1);
     const int want[] = {0, 2, 4, 5, 7, 9, 11, 12, 12};
     for (int i = 0; i < 9; ++i) {
-        GameplayAudio::PlayPickup(i == 4);  // a nut in the middle keeps the streak
+        GameplayAudio::PlayPickup(Services().audio(), i == 4);  // a nut in the middle keeps the streak
         Listen(18);                          // 0.3 s
     }
-    const auto& plays = AudioManager::RecentPlays();
+    const auto& plays = Services().audio().RecentPlays();
     ASSERT_EQ(plays.size(), 9u);
     for (int i = 0; i < 9; ++i) {
         EXPECT_NEAR(plays[static_cast<size_t>(i)].pitch, std::exp2(want[i] / 12.0f), 1e-4f) << i;
         EXPECT_EQ(plays[static_cast<size_t>(i)].cue, i == 4 ? SoundCue::Nut : SoundCue::Coin) << i;
     }
     Listen(30);  // 0.5 s later the streak starts again
-    GameplayAudio::PlayPickup(false);
-    EXPECT_FLOAT_EQ(AudioManager::RecentPlays().back().pitch, 1.0f);
+    GameplayAudio::PlayPickup(Services().audio(), false);
+    EXPECT_FLOAT_EQ(Services().audio().RecentPlays().back().pitch, 1.0f);
 }
 
 // The game scene as the player gets it: the manager adds the layer for the player car.
@@ -84,12 +85,12 @@ class GameSceneAudioTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        AudioManager::Bootstrap();
+        Services().audio().Bootstrap();
         SceneManager::LoadScene("Game");
         Listen(2);  // the scene loads, then its components start
         if (auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>())
             if (auto* car = GameObject::FindFirstObjectByType<Car>()) RideTheBreathingLane(*gen, *car);
-        layer = GameplayAudio::Instance();
+        layer = Services().audio().Gameplay();
         ASSERT_NE(layer, nullptr);
     }
     GameplayAudio* layer = nullptr;
@@ -105,13 +106,13 @@ TEST_F(GameSceneAudioTest, TheEngineAndWindAreHeardFadeOutAfterACrashAndComeBack
     EXPECT_GT(Mean(running, 90), 0.01f);
     EXPECT_NEAR(layer->EngineSource()->pitch / layer->CruisePitch(), 1.0f, 0.08f);  // wobble and steering on top
 
-    GameplayAudio::NotifyCrash();
+    GameplayAudio::NotifyCrash(Services().audio());
     Listen(30);
     EXPECT_FALSE(layer->EngineSource()->isPlaying());
     EXPECT_FALSE(layer->WindSource()->isPlaying());
-    EXPECT_NEAR(AudioManager::Instance()->MusicDuck(), 0.6f, 0.02f);  // on its way to 0.35
+    EXPECT_NEAR(Services().audio().MusicDuck(), 0.6f, 0.02f);  // on its way to 0.35
 
-    GameplayAudio::NotifyRevive();
+    GameplayAudio::NotifyRevive(Services().audio());
     EXPECT_FLOAT_EQ(layer->RunTime(), 0.0f);
     EXPECT_TRUE(layer->EngineSource()->isPlaying());
     Listen(60);
@@ -137,7 +138,9 @@ TEST_F(GameplayAudioTest, TheNearestTrafficCarsGetTheVoicesAndAFarOneFadesOut) {
     auto car = [](const char* name, float z) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition({0, 0, z});
-        return go->AddComponent<TrafficCarSound>();
+        auto* sound = go->AddComponent<TrafficCarSound>();
+        sound->SetAudio(Services().audio());
+        return sound;
     };
     TrafficCarSound* a = car("A", 5);
     TrafficCarSound* b = car("B", 10);
@@ -164,12 +167,12 @@ TEST_F(GameplayAudioTest, TheNearestTrafficCarsGetTheVoicesAndAFarOneFadesOut) {
     EXPECT_NE(std::find(t.begin(), t.end(), c), t.end());
 }
 
-// Each traffic model names itself to the audio library through its body's visual variant, so
+// The scene names each traffic model to the audio library as it builds the car, so
 // every kind of car on the road is heard with its own engine (and would honk with its own
 // horn), never the fallback sedan's; the nearest cars' voices play their own model's loop.
 TEST_F(AudioTest, EveryTrafficModelSoundsLikeItself) {
-    AudioManager::Bootstrap();
-    AudioLibrary* lib = AudioManager::Instance()->Library();
+    Services().audio().Bootstrap();
+    AudioLibrary* lib = Services().audio().Library();
     ASSERT_NE(lib, nullptr);
     GameplayAudio* layer = GameObject::Create("Gameplay Audio")->AddComponent<GameplayAudio>();
     std::map<std::string, const AudioClip*> engineOf;  // kind of car ("Van") -> its engine loop
@@ -182,7 +185,7 @@ TEST_F(AudioTest, EveryTrafficModelSoundsLikeItself) {
         const CarSoundProfile& profile = lib->GetCar(sound->CarId);
         EXPECT_NE(&profile, &lib->fallbackCar) << sound->CarId;
         EXPECT_NE(profile.engineLoop, nullptr);
-        EXPECT_NE(profile.PickHornAngry(), nullptr);
+        EXPECT_NE(profile.PickHornAngry(Services().audio().Random()), nullptr);
         engineOf[tpl->name.substr(0, tpl->name.find(' '))] = profile.engineLoop.get();  // "Van white" -> "Van"
         cars.push_back(sound);
     }

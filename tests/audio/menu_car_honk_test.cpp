@@ -19,6 +19,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "profile/car_definition.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -30,7 +31,7 @@ protected:
         Screen::SetSize(540, 960);
         PlayerPrefs::SetInt("UserConsent", 1);
         input.Clear();
-        AudioManager::Bootstrap();
+        Services().audio().Bootstrap();
         SceneManager::LoadScene("MainMenu");
         Step(3);
         menu = GameObject::FindFirstObjectByType<MainMenu>();
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(carousel->TryGetFrontCar(b, car));
         const Vector3 s = Camera::main()->WorldToScreenPoint(b.center);
         onCar = Vector2(s.x, s.y);
-        const CarSoundProfile* profile = AudioManager::GetCarProfile(car->id);
+        const CarSoundProfile* profile = Services().audio().GetCarProfile(car->id);
         ASSERT_NE(profile, nullptr);
         horn = profile->hornTap;
         ASSERT_NE(horn, nullptr);
@@ -53,10 +54,10 @@ protected:
         input.Touch(f, f, at);
         Step(frames);
     }
-    int Honks() const { return AudioManager::Instance()->ClipStarts(); }
+    int Honks() const { return Services().audio().ClipStarts(); }
     bool HornSounding() const {
         for (int i = 0; i < AudioManager::OneShotVoices; ++i)
-            if (AudioSource* s = AudioManager::Instance()->OneShotSource(i); s->isPlaying() && s->clip == horn) return true;
+            if (AudioSource* s = Services().audio().OneShotSource(i); s->isPlaying() && s->clip == horn) return true;
         return false;
     }
 

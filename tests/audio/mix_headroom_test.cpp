@@ -21,7 +21,6 @@
 #include "audio/gameplay_audio.h"
 #include "audio/menu_car_honk.h"
 #include "audio/traffic_car_sound.h"
-#include "car/car_visual_variant.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_fixture.h"
 #include "platform/audio/mix_capture.h"
@@ -31,6 +30,7 @@
 #include "platform/storage/player_prefs.h"
 #include "run/game_manager.h"
 #include "run/game_process.h"
+#include "services/game_services.h"
 #include "world/world_generator.h"
 
 namespace rl::test {
@@ -39,14 +39,15 @@ namespace {
 
 float Db(float v) { return 20.0f * std::log10(std::max(v, 1e-9f)); }
 
-// A stand-in for a traffic car beside the player: the sound marker and a body naming its model.
+// A stand-in for a traffic car beside the player: the sound marker naming its model, as the
+// scene's traffic cars are built.
 TrafficCarSound* StandIn(const std::string& carId) {
     GameObject* car = GameObject::Create("Traffic " + carId);
-    GameObject* body = GameObject::Create("Body");
-    body->transform()->SetParent(car->transform(), false);
-    body->AddComponent<CarVisualVariant>()->carId = carId;
     car->transform()->SetPosition({0.0f, 0.0f, 5000.0f});  // out of hearing until it is placed
-    return car->AddComponent<TrafficCarSound>();
+    auto* sound = car->AddComponent<TrafficCarSound>();
+    sound->CarId = carId;
+    sound->SetAudio(Services().audio());
+    return sound;
 }
 
 }  // namespace
@@ -67,8 +68,8 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     PlayerPrefs::DeleteKey(AudioManager::EffectsVolumeKey);
     AudioClip::ClearCache();
     LogCapture log;
-    AudioManager::Bootstrap();
-    AudioManager* manager = AudioManager::Instance();
+    Services().audio().Bootstrap();
+    AudioManager* manager = &Services().audio();
     AudioLibrary* lib = manager->Library();
     ASSERT_NE(lib, nullptr);
     ASSERT_FLOAT_EQ(manager->MusicVolume(), 1.0f);
@@ -90,8 +91,8 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     for (const std::string& id : carIds) {
         const CarSoundProfile& p = lib->GetCar(id);
         EXPECT_NE(p.engineLoop, nullptr) << id;
-        EXPECT_NE(p.PickHornTap(), nullptr) << id;
-        EXPECT_NE(p.PickHornAngry(), nullptr) << id;
+        EXPECT_NE(p.PickHornTap(Services().audio().Random()), nullptr) << id;
+        EXPECT_NE(p.PickHornAngry(Services().audio().Random()), nullptr) << id;
     }
     EXPECT_TRUE(lib->GetPlaylistForScene("Game")->HasTracks());
     EXPECT_TRUE(lib->GetPlaylistForScene("MainMenu")->HasTracks());
@@ -110,7 +111,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
             if (GameObject* p = piece.get()) gen->ReleaseItemsForPiece(p->transform());
     }
     Listen(58);  // the engine revs up, the music fades in
-    GameplayAudio* layer = GameplayAudio::Instance();
+    GameplayAudio* layer = Services().audio().Gameplay();
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(layer->EngineSource()->isPlaying());
     Camera* cam = Camera::main();
@@ -127,7 +128,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     std::vector<std::pair<TrafficCarSound*, bool>> reactions;
     for (const std::string& id : carIds) reactions.push_back({StandIn(id), false});
     for (const std::string& id : carIds) reactions.push_back({StandIn(id), true});
-    const GameplayAudio::Counts before = GameplayAudio::Played();
+    const AudioManager::GameplayCounts before = Services().audio().GameplayPlayed();
 
     const char* outDir = std::getenv("TEST_UNDECLARED_OUTPUTS_DIR");
     MixCapture capture;
@@ -146,7 +147,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     const int moment = 36;  // frames: 0.6 s
     const int runFrames = moment * static_cast<int>(reactions.size());
     for (int f = 0; f < runFrames; ++f) {
-        GameplayAudio::NitroAmount = 1.0f;
+        Services().audio().NitroAmount = 1.0f;
         const Transform* ears = cam->transform();
         const Vector3 side = ears->right();
         beside[0]->transform()->SetPosition(ears->position() + side * 1.2f);
@@ -156,11 +157,11 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
             auto [car, voice] = reactions[static_cast<size_t>(m)];
             car->transform()->SetPosition(ears->position() + side * 1.0f);
             lib->voiceLineChance = voice ? 1.0f : 0.0f;
-            GameplayAudio::NotifyNearMiss(car->gameObject(), 1.0f);
-            AudioManager::Play(SoundCue::Points, 1.0f, 1.0f);
+            GameplayAudio::NotifyNearMiss(Services().audio(), car->gameObject(), 1.0f);
+            Services().audio().Play(SoundCue::Points, 1.0f, 1.0f);
         }
-        if (at < 20 && at % 4 == 0) GameplayAudio::PlayPickup(at == 16);
-        if (at == 6) AudioManager::Play(runCues[static_cast<size_t>(m) % runCues.size()], 1.0f, 1.0f);
+        if (at < 20 && at % 4 == 0) GameplayAudio::PlayPickup(Services().audio(), at == 16);
+        if (at == 6) Services().audio().Play(runCues[static_cast<size_t>(m) % runCues.size()], 1.0f, 1.0f);
         frame();
     }
     const GameManager* run = GameObject::FindFirstObjectByType<GameManager>();
@@ -170,11 +171,11 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
         TrafficCarSound* last = StandIn("traffic_bus");
         last->transform()->SetPosition(ears->position() + ears->right() * 1.0f);
         lib->voiceLineChance = 0.0f;
-        GameplayAudio::NotifyNearMiss(last->gameObject(), 1.0f);
-        GameplayAudio::NotifyCrash();
+        GameplayAudio::NotifyNearMiss(Services().audio(), last->gameObject(), 1.0f);
+        GameplayAudio::NotifyCrash(Services().audio());
     }
     for (int f = 0; f < 60 + 12 * static_cast<int>(interfaceCues.size()); ++f) {
-        if (f >= 60 && f % 12 == 0) AudioManager::Play(interfaceCues[static_cast<size_t>(f / 12 - 5)], 1.0f, 1.0f);
+        if (f >= 60 && f % 12 == 0) Services().audio().Play(interfaceCues[static_cast<size_t>(f / 12 - 5)], 1.0f, 1.0f);
         frame();
     }
 
@@ -185,9 +186,9 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
     const size_t honks = carIds.size();
     const float honkVolume = MenuCarHonk().volume;
     for (size_t k = 0; k < std::max(honks, interfaceCues.size()); ++k) {
-        if (k < honks) AudioManager::PlayClip(lib->GetCar(carIds[k]).PickHornTap(), honkVolume, 1.02f, true);
+        if (k < honks) Services().audio().PlayClip(lib->GetCar(carIds[k]).PickHornTap(Services().audio().Random()), honkVolume, 1.02f, true);
         for (int f = 0; f < 12; ++f) frame();
-        if (k < interfaceCues.size()) AudioManager::Play(interfaceCues[k], 1.0f, 1.0f);
+        if (k < interfaceCues.size()) Services().audio().Play(interfaceCues[k], 1.0f, 1.0f);
         for (int f = 0; f < 12; ++f) frame();
     }
     capture.Close(error);
@@ -197,7 +198,7 @@ TEST_F(AudioTest, EverySoundAtItsLoudestStaysUnderFullScale) {
             EXPECT_GE(manager->CueStarts(static_cast<SoundCue>(v)), 1) << SoundCueName(static_cast<SoundCue>(v));
         }
     }
-    const GameplayAudio::Counts& after = GameplayAudio::Played();
+    const AudioManager::GameplayCounts& after = Services().audio().GameplayPlayed();
     // (The run's own near misses may add reactions of their own.)
     EXPECT_GE(after.hornReactions - before.hornReactions, static_cast<int>(carIds.size()) + 1);
     EXPECT_GE(after.voiceReactions - before.voiceReactions, static_cast<int>(carIds.size()));

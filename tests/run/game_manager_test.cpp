@@ -11,6 +11,7 @@
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -80,11 +81,11 @@ TEST_F(GameManagerTest, PointsPlayTheCueAtTheirPitch) {
     Step(1);
     struct Case { int points; float pitch; };
     for (Case c : {Case{1, 1.0f}, {2, 1.06f}, {3, 1.12f}, {10, 1.12f}}) {
-        const size_t before = AudioManager::RecentPlays().size();
+        const size_t before = Services().audio().RecentPlays().size();
         if (c.points == 10) gm->AwardGateScore(c.points);
         else gm->AwardNearMissScore(c.points);
-        ASSERT_EQ(AudioManager::RecentPlays().size(), before + 1) << c.points;
-        EXPECT_NEAR(AudioManager::RecentPlays().back().pitch, c.pitch, 1e-5f) << c.points;
+        ASSERT_EQ(Services().audio().RecentPlays().size(), before + 1) << c.points;
+        EXPECT_NEAR(Services().audio().RecentPlays().back().pitch, c.pitch, 1e-5f) << c.points;
     }
     EXPECT_EQ(gm->score, 16);
     EXPECT_EQ(gm->scoreLabel->text(), "16");

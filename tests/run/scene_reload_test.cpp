@@ -27,6 +27,7 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
+#include "services/game_services.h"
 #include "world/breathing_lane.h"
 
 namespace rl::test {
@@ -81,7 +82,7 @@ protected:
         AudioModule::Instance().UseNullDevice();
         // The sound and advertisement managers survive scene loads, as in the game; every
         // run asks for an advertisement, and none comes.
-        AudioManager::Bootstrap();
+        Services().audio().Bootstrap();
         HouseAdOptions ads;
         ads.fillRate = 0.0f;
         SetRewardedVideoSdk(std::make_unique<HouseAdSdk>(ads));

@@ -1,6 +1,7 @@
 // The tier rules on a table of phones, the saved setting overriding them, and the
 // --device facts they can be tried with.
-#include "menu/graphics_quality.h"
+#include "services/game_services.h"
+#include "settings/graphics_quality.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +106,8 @@ TEST_F(GraphicsQualityApply, TheSavedSettingOverridesTheDeviceAndPicksTheLevelAn
         if (c.saved < -10) PlayerPrefs::DeleteKey("graphics_quality");
         else PlayerPrefs::SetInt("graphics_quality", c.saved);
         EXPECT_EQ(GraphicsQuality::SavedSetting(), c.setting) << c.saved;
-        GraphicsQuality::ApplyAtStartup();
-        EXPECT_EQ(GraphicsQuality::Current(), c.tier) << c.saved;
+        Services().quality().ApplyAtStartup();
+        EXPECT_EQ(Services().quality().Current(), c.tier) << c.saved;
         const char* level = c.tier == GraphicsQuality::Tier::High ? "High" : "Low";
         EXPECT_EQ(QualitySettings::current().name, level) << c.saved;
         EXPECT_EQ(FramePacer::targetFrameRate, c.tier == GraphicsQuality::Tier::High ? 60 : 30) << c.saved;
@@ -114,11 +115,11 @@ TEST_F(GraphicsQualityApply, TheSavedSettingOverridesTheDeviceAndPicksTheLevelAn
     // A saved Low holds on a capable phone too.
     SystemInfo::SetOverride(Phone("Adreno (TM) 740", 12288));
     PlayerPrefs::SetInt("graphics_quality", 1);
-    GraphicsQuality::ApplyAtStartup();
-    EXPECT_FALSE(GraphicsQuality::IsHigh());
+    Services().quality().ApplyAtStartup();
+    EXPECT_FALSE(Services().quality().IsHigh());
     PlayerPrefs::DeleteKey("graphics_quality");
-    GraphicsQuality::ApplyAtStartup();
-    EXPECT_TRUE(GraphicsQuality::IsHigh());
+    Services().quality().ApplyAtStartup();
+    EXPECT_TRUE(Services().quality().IsHigh());
     EXPECT_EQ(GraphicsQuality::FindLevel("High"), 1);
     EXPECT_EQ(GraphicsQuality::FindLevel("high"), -1);  // exact names only
 }

@@ -1,12 +1,10 @@
-#include "menu/graphics_quality.h"
+#include "settings/graphics_quality.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 
-#include "platform/core/app.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/frame_pacer.h"
 #include "platform/render/quality_settings.h"
@@ -24,16 +22,6 @@ const char* SettingName(GraphicsQuality::Setting s) {
         case GraphicsQuality::Setting::High: return "High";
         default: return "Auto";
     }
-}
-
-struct Choice {
-    GraphicsQuality::Setting setting = GraphicsQuality::Setting::Auto;
-    DeviceFacts device;
-    bool applied = false;
-};
-Choice& LastChoice() {
-    static Choice c;
-    return c;
 }
 
 std::string Lower(std::string s) {
@@ -59,22 +47,17 @@ void GraphicsQuality::Apply(Setting setting) {
     if (level >= 0 && level != QualitySettings::GetQualityLevel()) QualitySettings::SetQualityLevel(level, true);
     FramePacer::targetFrameRate = current_ == Tier::High ? 60 : 30;
 
-    Choice& c = LastChoice();
-    bool first = !c.applied;
-    c.setting = setting;
-    c.device = SystemInfo::Get();
-    c.applied = true;
-    if (first) {
-        Application::AddStatsReporter([] {
-            const Choice& last = LastChoice();
-            char line[320];
-            std::snprintf(line, sizeof line, "graphics quality: tier %s from setting %s, %d fps target (device %s%s, %d MB, %d processors)",
-                          TierName(current_), SettingName(last.setting), FramePacer::targetFrameRate,
-                          last.device.graphicsDeviceName.empty() ? "unknown" : last.device.graphicsDeviceName.c_str(),
-                          last.device.overridden ? " from --device" : "", last.device.systemMemoryMB, last.device.processorCount);
-            return std::string(line);
-        });
-    }
+    lastSetting_ = setting;
+    lastDevice_ = SystemInfo::Get();
+}
+
+std::string GraphicsQuality::StatsLine() const {
+    char line[320];
+    std::snprintf(line, sizeof line, "graphics quality: tier %s from setting %s, %d fps target (device %s%s, %d MB, %d processors)",
+                  TierName(current_), SettingName(lastSetting_), FramePacer::targetFrameRate,
+                  lastDevice_.graphicsDeviceName.empty() ? "unknown" : lastDevice_.graphicsDeviceName.c_str(),
+                  lastDevice_.overridden ? " from --device" : "", lastDevice_.systemMemoryMB, lastDevice_.processorCount);
+    return line;
 }
 
 bool GraphicsQuality::IsCapableDevice() { return IsCapableDevice(SystemInfo::Get()); }
@@ -112,5 +95,3 @@ int GraphicsQuality::NumberAfter(const std::string& text, const std::string& mar
 }
 
 }  // namespace rl
-
-RL_STARTUP_HOOK(BeforeSceneLoad, &rl::GraphicsQuality::ApplyAtStartup);

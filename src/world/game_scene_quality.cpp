@@ -1,9 +1,9 @@
-#include "menu/game_scene_quality.h"
+#include "world/game_scene_quality.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "menu/graphics_quality.h"
+#include "services/game_services.h"
 #include "world/basic_movement.h"
 #include "world/ground_color_progress.h"
 
@@ -45,7 +45,7 @@ float GameSceneQuality::ToneProgress(const GroundColorProgress& ground) {
 }
 
 void GameSceneQuality::Awake() {
-    const bool high = GraphicsQuality::IsHigh();
+    const bool high = Services().quality().IsHigh();
     if (Light* p = pointLight.get()) p->SetEnabled(high);
     const SunSetup& setup = high ? highSun : lowSun;
     if (Light* s = sun.get()) {

@@ -1,5 +1,5 @@
 // The game scene's lights follow the tier when the scene is created.
-#include "menu/game_scene_quality.h"
+#include "world/game_scene_quality.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 
 #include "car/car.h"
 #include "engine_fixture.h"
-#include "menu/graphics_quality.h"
+#include "services/game_services.h"
+#include "settings/graphics_quality.h"
 #include "platform/core/app.h"
 #include "platform/render/quality_settings.h"
 #include "platform/render/render_settings.h"
@@ -25,7 +26,7 @@ class GameSceneQualityTest : public EngineTest {
 protected:
     void TearDown() override {
         EngineTest::TearDown();
-        GraphicsQuality::Apply(GraphicsQuality::Setting::High);
+        Services().quality().Apply(GraphicsQuality::Setting::High);
         QualitySettings::Reset();
     }
 };
@@ -33,7 +34,7 @@ protected:
 TEST_F(GameSceneQualityTest, EachTierSetsTheSunThePointLightAndTheSunsMover) {
     for (auto tier : {GraphicsQuality::Setting::Low, GraphicsQuality::Setting::High}) {
         Engine::ResetForTests();
-        GraphicsQuality::Apply(tier);
+        Services().quality().Apply(tier);
         const bool high = tier == GraphicsQuality::Setting::High;
         Light* sun = nullptr;
         Light* lamp = nullptr;
@@ -83,7 +84,7 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
         Engine::ResetForTests();
         test::FreshInstall();
         Screen::SetSize(540, 960);
-        GraphicsQuality::Apply(c.setting);
+        Services().quality().Apply(c.setting);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
         Step(2);
         auto* q = GameObject::FindFirstObjectByType<GameSceneQuality>();
@@ -121,7 +122,7 @@ TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
         Engine::ResetForTests();
         test::FreshInstall();
         Screen::SetSize(540, 960);
-        GraphicsQuality::Apply(setting);
+        Services().quality().Apply(setting);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
         Step(30);  // both pieces populated, over several frames
         auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
@@ -204,7 +205,7 @@ TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
 }
 
 TEST_F(GameSceneQualityTest, MissingLightsAreSkipped) {
-    GraphicsQuality::Apply(GraphicsQuality::Setting::Low);
+    Services().quality().Apply(GraphicsQuality::Setting::Low);
     GameObject::Create("Quality")->AddComponent<GameSceneQuality>();  // nothing wired: no crash
     Step(1);
     SUCCEED();
