@@ -6,7 +6,7 @@ namespace rl {
 namespace {
 
 int g_evaluated = 0;
-bool Holds(bool v) {
+[[maybe_unused]] bool Holds(bool v) {  // unused where the checks compile away
     ++g_evaluated;
     return v;
 }
