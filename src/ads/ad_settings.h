@@ -3,7 +3,7 @@
 // read once from the data asset "AdSettings".
 #include <string>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 
 namespace rl {
 

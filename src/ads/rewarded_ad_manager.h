@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 #include "platform/core/object.h"
 
 namespace rl {

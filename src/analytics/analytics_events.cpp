@@ -16,7 +16,6 @@
 #include "platform/storage/files.h"
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
-#include "world/ai_car.h"
 
 namespace rl {
 
@@ -137,11 +136,9 @@ void AnalyticsEvents::RaceStarted(const std::string& carId) {
     Design("Race:Car:" + carId);
 }
 
-void AnalyticsEvents::RaceCrashed(const GameObject* hazard) {
+void AnalyticsEvents::RaceCrashed(CrashKind kind) {
     std::string& cause = S().crashCause;
-    if (!hazard) cause = "Flip";
-    else if (hazard->GetComponentInParent<AICar>(true)) cause = "Traffic";
-    else cause = "Obstacle";
+    cause = kind == CrashKind::Flip ? "Flip" : kind == CrashKind::Traffic ? "Traffic" : "Obstacle";
     Record("RaceCrashed", cause);
 }
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 #include "profile/run_summary_data.h"
 
 namespace rl {
 
-class GameObject;
+// What a run ended against, as the caller that saw the crash tells it.
+enum class CrashKind { Flip = 0, Traffic = 1, Obstacle = 2 };
 
 // The facade's calls in the order they were made (the last ones), for tests and --stats.
 struct AnalyticsRecord {
@@ -25,7 +26,7 @@ public:
 
     // Run.
     static void RaceStarted(const std::string& carId);
-    static void RaceCrashed(const GameObject* hazard);
+    static void RaceCrashed(CrashKind kind);
     // A car found off the road (through it, far above it, off its spot): "Race:CrashBy:LeftRoad".
     static void RaceLeftRoad();
     static void RaceEnded(const RunSummaryData& run, const std::string& carId, bool hasNitro, bool hasFly, int totalRaces);

@@ -404,11 +404,11 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
     if (!abilities)
         if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
     if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
-    AnalyticsEvents::RaceCrashed(removableHazard);
+    const bool byTraffic = removableHazard && removableHazard->GetComponentInParent<AICar>(true);
+    AnalyticsEvents::RaceCrashed(!removableHazard ? CrashKind::Flip : byTraffic ? CrashKind::Traffic : CrashKind::Obstacle);
     if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "into the road");
     else
-        std::snprintf(g_report.cause, sizeof g_report.cause, "into %s \"%s\"",
-                      removableHazard->GetComponentInParent<AICar>(true) ? "traffic car" : "obstacle",
+        std::snprintf(g_report.cause, sizeof g_report.cause, "into %s \"%s\"", byTraffic ? "traffic car" : "obstacle",
                       removableHazard->name.c_str());
     GameOver();
     return false;

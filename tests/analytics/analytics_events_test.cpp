@@ -5,7 +5,6 @@
 #include "engine_fixture.h"
 #include "menu/graphics_quality.h"
 #include "profile/player_profile.h"
-#include "world/ai_car.h"
 
 namespace rl::test {
 namespace {
@@ -59,11 +58,6 @@ TEST_F(AnalyticsEventsTest, HeldBackTagsAreReleasedInOrderOnceAndOtherEarlyEvent
 TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
     Initialize();
     sent.clear();
-    GameObject* traffic = GameObject::Create("Traffic car");
-    traffic->AddComponent<AICar>();
-    GameObject* trafficBody = GameObject::Create("Body");
-    trafficBody->transform()->SetParent(traffic->transform());
-    GameObject* obstacle = GameObject::Create("Barrier");
 
     AnalyticsEvents::RaceStarted("default");
     for (int i = 0; i < 3; ++i) AnalyticsEvents::NitroUsed();
@@ -73,11 +67,11 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
     AnalyticsEvents::FlyAirTime(1.0f);
     AnalyticsEvents::FlyAirTime(1.25f);
     AnalyticsEvents::FlyAirTime(-4.0f);
-    AnalyticsEvents::RaceCrashed(trafficBody);
+    AnalyticsEvents::RaceCrashed(CrashKind::Traffic);
     EXPECT_EQ(AnalyticsEvents::crashCause(), "Traffic");
     AnalyticsEvents::RaceRevivedByAd();
     AnalyticsEvents::ShieldSaved();
-    AnalyticsEvents::RaceCrashed(obstacle);
+    AnalyticsEvents::RaceCrashed(CrashKind::Obstacle);
     RunSummaryData run;
     run.score = 120;
     run.distance = 950.0f;
@@ -115,9 +109,9 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
     AnalyticsEvents::RaceStarted("sport");
     EXPECT_EQ(AnalyticsEvents::nitroUses(), 0);
     EXPECT_EQ(AnalyticsEvents::flyTakeOffs(), 0);
-    AnalyticsEvents::RaceCrashed(traffic);
+    AnalyticsEvents::RaceCrashed(CrashKind::Traffic);
     AnalyticsEvents::RaceRevivedByAd();
-    AnalyticsEvents::RaceCrashed(nullptr);
+    AnalyticsEvents::RaceCrashed(CrashKind::Flip);
     RunSummaryData second;
     second.distance = 5000.0f;
     second.nutsCollected = 3;

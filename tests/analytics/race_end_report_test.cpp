@@ -47,7 +47,7 @@ protected:
         PlayerProfile::BeginRun();
         AnalyticsEvents::FlyTakeOff();
         AnalyticsEvents::FlyAirTime(2.25f);
-        AnalyticsEvents::RaceCrashed(nullptr);
+        AnalyticsEvents::RaceCrashed(CrashKind::Flip);
         PlayerProfile::AdvanceRun(10.0f, 95.0f);
         PlayerProfile::CollectCoins(7);
         return PlayerProfile::CompleteRun(42);
