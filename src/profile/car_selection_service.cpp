@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "analytics/analytics_events.h"
 #include "platform/core/engine.h"
 #include "platform/storage/player_prefs.h"
 #include "profile/coin_wallet.h"
@@ -37,6 +36,25 @@ float TopSpeed(const CarDefinition& car) { return car.speedMultiplier < 1.0f ? 1
 }  // namespace
 
 std::function<void(const CarDefinition&)> CarSelectionService::SelectionChanged;
+
+// Heard by the services' owner, which unsubscribes as it goes, possibly at the process's
+// exit: these outlive every static.
+Event<const std::string&, int>& CarSelectionService::CarPurchased() {
+    static auto* e = new Event<const std::string&, int>;
+    return *e;
+}
+Event<const std::string&>& CarSelectionService::CarSelected() {
+    static auto* e = new Event<const std::string&>;
+    return *e;
+}
+Event<const std::string&, int>& CarSelectionService::CarRepaired() {
+    static auto* e = new Event<const std::string&, int>;
+    return *e;
+}
+Event<const std::string&>& CarSelectionService::CarBroken() {
+    static auto* e = new Event<const std::string&>;
+    return *e;
+}
 
 RL_STARTUP_HOOK(SubsystemRegistration, [] { CarSelectionService::ResetRuntimeState(); });
 
@@ -105,7 +123,7 @@ CarPurchaseResult CarSelectionService::PurchaseAndSelect(const CarDefinition* ca
     if (CoinWallet::TotalCoins() < car->priceCoins) return CarPurchaseResult::NotEnoughCoins;
     if (PlayerProfile::TryPurchaseCar(car->id, car->priceCoins)) {
         CoinWallet::RefreshBalance();
-        AnalyticsEvents::CarPurchased(car->id, car->priceCoins);
+        CarPurchased().Invoke(car->id, car->priceCoins);
         RaiseSelectionChanged(*car);
         return CarPurchaseResult::PurchasedAndSelected;
     }
@@ -118,7 +136,7 @@ CarPurchaseResult CarSelectionService::Select(const CarDefinition* car) {
     if (IsSelected(car)) return CarPurchaseResult::Selected;
     if (car->alwaysOwned && !PlayerProfile::OwnsCar(car->id)) PlayerProfile::UnlockCar(car->id);
     if (!PlayerProfile::SelectCar(car->id)) return CarPurchaseResult::InvalidCar;
-    AnalyticsEvents::CarSelected(car->id);
+    CarSelected().Invoke(car->id);
     RaiseSelectionChanged(*car);
     return CarPurchaseResult::Selected;
 }
@@ -134,7 +152,7 @@ CarRepairResult CarSelectionService::Repair(const CarDefinition* car) {
     if (!PlayerProfile::TryRepairCar(car->id, car->MaxHealth(), car->RepairCostPerHealth(), charged))
         return NutWallet::TotalNuts() < price ? CarRepairResult::NotEnoughNuts : CarRepairResult::InvalidCar;
     NutWallet::RefreshBalance();
-    AnalyticsEvents::CarRepaired(car->id, price);
+    CarRepaired().Invoke(car->id, price);
     return CarRepairResult::Repaired;
 }
 
@@ -149,7 +167,7 @@ bool CarSelectionService::ApplyCrashDamageToSelectedCar() {
     if (!PlayerProfile::ApplyCarCrashDamage(id, car->MaxHealth(), fallback ? fallback->id : "default", remaining))
         return false;
     if (remaining > 0) return true;
-    AnalyticsEvents::CarBroken(id);
+    CarBroken().Invoke(id);
     if (fallback) RaiseSelectionChanged(*fallback);
     return true;
 }

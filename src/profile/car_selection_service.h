@@ -6,6 +6,7 @@
 
 #include "profile/car_catalog.h"
 #include "profile/car_definition.h"
+#include "platform/core/event.h"
 
 namespace rl {
 
@@ -43,6 +44,12 @@ public:
 
     // Raised when the selection changes through this service.
     static std::function<void(const CarDefinition&)> SelectionChanged;
+    // Raised as the garage's deals go through, for the reports kept above the profile; the
+    // one who subscribes unsubscribes (a new process does not clear them).
+    static Event<const std::string&, int>& CarPurchased();  // (car, price in coins)
+    static Event<const std::string&>& CarSelected();
+    static Event<const std::string&, int>& CarRepaired();  // (car, price in nuts)
+    static Event<const std::string&>& CarBroken();
     static void ResetRuntimeState();
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "analytics/analytics_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/utc_clock.h"
@@ -97,6 +96,13 @@ const std::vector<DailyMissionDefinition>& DailyMissionService::Definitions() {
 Event<>& DailyMissionService::MissionsChanged() {
     static Event<> changed;
     return changed;
+}
+
+// Heard by the services' owner, which unsubscribes as it goes, possibly at the process's
+// exit: it outlives every static.
+Event<const std::string&, int>& DailyMissionService::MissionClaimed() {
+    static auto* claimed = new Event<const std::string&, int>;
+    return *claimed;
 }
 
 void DailyMissionService::ResetRuntimeState() {
@@ -246,7 +252,7 @@ DailyMissionClaimResult DailyMissionService::Claim(const std::string& missionId)
     entry->claimed = true;
     const int reward = entry->rewardCoins;
     CoinWallet::AddCoins(reward);
-    AnalyticsEvents::DailyMissionClaimed(missionId, reward);
+    MissionClaimed().Invoke(missionId, reward);
     MissionsChanged().Invoke();
     return DailyMissionClaimResult::Success;
 }

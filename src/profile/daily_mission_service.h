@@ -45,6 +45,8 @@ public:
     static std::string CurrentDateUtc();
     static std::chrono::system_clock::duration TimeUntilReset();
     static Event<>& MissionsChanged();
+    // Raised as a mission's reward is paid (mission, coins); its subscriber unsubscribes.
+    static Event<const std::string&, int>& MissionClaimed();
     static void ResetRuntimeState();
     static void RuntimeInitialize();
     static bool initialized() { return initialized_; }

@@ -10,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "analytics/analytics_events.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/utc_clock.h"
@@ -49,6 +48,17 @@ struct ProfileState {
 ProfileState& S() {
     static ProfileState s;
     return s;
+}
+
+// Heard by the services' owner, which unsubscribes as it goes, possibly at the process's
+// exit: these outlive every static.
+struct ProfileReports {
+    Event<const std::string&> integrityIssueFound;
+    Event<const RunSummaryData&, int> runRecorded;
+};
+ProfileReports& Reports() {
+    static ProfileReports* r = new ProfileReports;
+    return *r;
 }
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
@@ -324,7 +334,7 @@ void PlayerProfile::RegisterLogin() {
 }
 
 void PlayerProfile::ReportIntegrityIssue(const std::string& issue) {
-    if (S().reportedIntegrityIssues.insert(issue).second) AnalyticsEvents::IntegrityIssue(issue);
+    if (S().reportedIntegrityIssues.insert(issue).second) Reports().integrityIssueFound.Invoke(issue);
 }
 
 // ---------------------------------------------------------------- saving
@@ -382,6 +392,8 @@ void PlayerProfile::MarkTutorialCompleted(const std::string& tutorialId) {
 
 Event<>& PlayerProfile::ProfileChanged() { return S().profileChanged; }
 Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return S().runCompleted; }
+Event<const std::string&>& PlayerProfile::IntegrityIssueFound() { return Reports().integrityIssueFound; }
+Event<const RunSummaryData&, int>& PlayerProfile::RunRecorded() { return Reports().runRecorded; }
 
 // ---------------------------------------------------------------- currencies
 
@@ -600,7 +612,7 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     runActive_ = false;
     // What the run's analytics report needs is written down before the run is saved, so
     // a game killed between the save and the report still reports it at the next start.
-    AnalyticsEvents::KeepRaceEnd(d.lastRun, d.totalRuns);
+    Reports().runRecorded.Invoke(d.lastRun, d.totalRuns);
     Save();
 
     RunSummaryData announced = CopyRun(&run);
@@ -622,25 +634,6 @@ void PlayerProfile::RestartForTests() {
     s.runCompleted.Clear();
     runActive_ = false;
     saveCount_ = 0;
-}
-
-void PlayerProfile::ResetForTests() {
-    RestartForTests();
-    // Files go only in a folder named by ROADLOOM_DATA_DIR, as tests and benchmarks set
-    // it: never a player's own saves.
-    const char* scratch = std::getenv("ROADLOOM_DATA_DIR");
-    std::error_code ec;
-    if (!scratch || !*scratch || !std::filesystem::equivalent(scratch, Files::PersistentDataPath(), ec)) {
-        Log::Warning("PlayerProfile::ResetForTests left the save files alone: the data folder is not ROADLOOM_DATA_DIR.");
-        return;
-    }
-    const std::string path = SavePath();
-    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp",
-                                 AnalyticsEvents::PendingRaceEndPath(), AnalyticsEvents::PendingRaceEndPath() + ".tmp"})
-        std::filesystem::remove_all(p, ec);
-    for (const std::string& p : {path, path + ".backup"})
-        for (const std::string& kept : Files::CorruptCopies(p)) std::filesystem::remove_all(kept, ec);
-    for (const char* key : {"Profile.Protected", "best", "Coins.Total", "Coins.Lifetime"}) PlayerPrefs::DeleteKey(key);
 }
 
 }  // namespace rl

@@ -27,6 +27,11 @@ public:
     static void MarkTutorialCompleted(const std::string& tutorialId);
     static Event<>& ProfileChanged();
     static Event<const RunSummaryData&>& RunCompleted();
+    // Raised once per distinct integrity problem this process finds (the tag names it).
+    static Event<const std::string&>& IntegrityIssueFound();
+    // Raised as a run is completed, before it is saved, with the run and the runs in all:
+    // what must be written down ahead of the save is written then.
+    static Event<const RunSummaryData&, int>& RunRecorded();
 
     // Internal steps, public so their rules can be checked directly.
     static std::optional<PlayerProfileData> TryLoad(const std::string& path);
@@ -75,9 +80,6 @@ public:
 
     // A new process: everything in memory is forgotten; the files stay (tests).
     static void RestartForTests();
-    // A fresh install: a new process, and the save files and the profile's preference
-    // keys in the data folder are removed (tests; they run in their own data folder).
-    static void ResetForTests();
     // Successful saves in this process.
     static int saveCount() { return saveCount_; }
 

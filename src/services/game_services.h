@@ -22,6 +22,10 @@ public:
 
 private:
     friend GameServices& Services();
+    // The profile's family raises what analytics reports (see the .cpp).
+    void WireAnalytics();
+    void UnwireAnalytics();
+
     static inline GameServices* live_ = nullptr;
 };
 
