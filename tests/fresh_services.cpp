@@ -12,7 +12,6 @@
 #include "audio/audio_manager.h"
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
-#include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 #include "profile/save_protector.h"
 #include "platform/core/log.h"
@@ -33,7 +32,6 @@ void ForgetProcessState() {
     CoinWallet::ResetForTests();
     SaveProtector::ResetForTests();
     CarSelectionService::ResetRuntimeState();
-    DailyMissionService::ResetRuntimeState();
     AnalyticsEvents::ResetForTests();
     AudioManager::ResetForTests();
     ADManager::ResetForTests();

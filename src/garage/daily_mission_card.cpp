@@ -11,6 +11,7 @@
 #include "profile/daily_mission_service.h"
 #include "run/player_stats_formatter.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -61,7 +62,7 @@ void DailyMissionCard::Bind(const DailyMissionSnapshot& mission) {
 }
 
 void DailyMissionCard::Claim() {
-    const DailyMissionClaimResult result = DailyMissionService::Claim(missionId);
+    const DailyMissionClaimResult result = Services().dailyMissions().Claim(missionId);
     AudioManager::Play(result == DailyMissionClaimResult::Success ? SoundCue::Claim : SoundCue::Denied, 1.0f, 1.0f);
     TextId feedback = TextId::MissionsChanged;
     switch (result) {

@@ -12,6 +12,7 @@
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -22,8 +23,8 @@ void SetText(RtlLabel* label, const std::string& text) {
 }  // namespace
 
 void DailyMissionsController::OnEnable() {
-    DailyMissionService::Initialize();
-    DailyMissionService::MissionsChanged().Subscribe([this] { Refresh(); }, this);
+    Services().dailyMissions().Initialize();
+    Services().dailyMissions().MissionsChanged().Subscribe([this] { Refresh(); }, this);
     PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
@@ -38,7 +39,7 @@ void DailyMissionsController::OnEnable() {
 }
 
 void DailyMissionsController::OnDisable() {
-    DailyMissionService::MissionsChanged().Unsubscribe(this);
+    Services().dailyMissions().MissionsChanged().Unsubscribe(this);
     PlayerProfile::ProfileChanged().Unsubscribe(this);
     if (Button* b = openButton.get()) b->onClick.Unsubscribe(this);
     if (Button* b = closeButton.get()) b->onClick.Unsubscribe(this);
@@ -61,7 +62,7 @@ void DailyMissionsController::Close() {
 }
 
 void DailyMissionsController::Refresh() {
-    const std::vector<DailyMissionSnapshot>& missions = DailyMissionService::GetMissions();
+    const std::vector<DailyMissionSnapshot>& missions = Services().dailyMissions().GetMissions();
     int complete = 0, claimable = 0;
     for (size_t i = 0; i < missions.size(); ++i) {
         const DailyMissionSnapshot& m = missions[i];
@@ -92,7 +93,7 @@ void DailyMissionsController::RefreshTimer() {
     if (day != checkedDay_) {
         checkedDay_ = day;
         if (PlayerProfile::Data().daily.missionDateUtc != DailyMissionService::CurrentDateUtc()) {
-            DailyMissionService::EnsureToday();  // its MissionsChanged refreshes the cards
+            Services().dailyMissions().EnsureToday();  // its MissionsChanged refreshes the cards
             checkedDay_ = day;
         }
     }

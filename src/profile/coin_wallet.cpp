@@ -6,13 +6,15 @@
 namespace rl {
 
 namespace {
+// The services' owner subscribes its own services and unsubscribes them as it goes, possibly
+// at the process's exit: these outlive every static.
 Event<int, int>& Changed() {
-    static Event<int, int> e;
-    return e;
+    static auto* e = new Event<int, int>;
+    return *e;
 }
 Event<int, bool>& Collected() {
-    static Event<int, bool> e;
-    return e;
+    static auto* e = new Event<int, bool>;
+    return *e;
 }
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/utc_clock.h"
 #include "profile/coin_wallet.h"
@@ -19,15 +18,6 @@ namespace {
 DailyMissionDefinition Define(const char* id, const std::string& name, const std::string& description,
                               DailyMissionMetric metric, int target, int reward, bool skill) {
     return DailyMissionDefinition{id, name, description, metric, target, reward, skill};
-}
-
-// Subscriptions are keyed to this tag so a second Initialize never adds a second handler.
-const int kOwnerTag = 0;
-const void* Owner() { return &kOwnerTag; }
-
-std::vector<DailyMissionSnapshot>& Snapshots() {
-    static std::vector<DailyMissionSnapshot> list;
-    return list;
 }
 
 // UTF-16 code units of UTF-8 text; a malformed byte counts as itself.
@@ -93,37 +83,9 @@ const std::vector<DailyMissionDefinition>& DailyMissionService::Definitions() {
     return table;
 }
 
-Event<>& DailyMissionService::MissionsChanged() {
-    static Event<> changed;
-    return changed;
-}
-
-// Heard by the services' owner, which unsubscribes as it goes, possibly at the process's
-// exit: it outlives every static.
-Event<const std::string&, int>& DailyMissionService::MissionClaimed() {
-    static auto* claimed = new Event<const std::string&, int>;
-    return *claimed;
-}
-
-void DailyMissionService::ResetRuntimeState() {
-    initialized_ = false;
-    MissionsChanged().Clear();
-    CoinWallet::CoinCollected().Unsubscribe(Owner());
-    NutWallet::NutCollected().Unsubscribe(Owner());
-    PlayerProfile::RunCompleted().Unsubscribe(Owner());
-}
-
-void DailyMissionService::RuntimeInitialize() { Initialize(); }
-
 void DailyMissionService::Initialize() {
     if (initialized_) return;
     initialized_ = true;
-    CoinWallet::CoinCollected().Unsubscribe(Owner());
-    CoinWallet::CoinCollected().Subscribe([](int amount, bool risky) { OnCoinCollected(amount, risky); }, Owner());
-    NutWallet::NutCollected().Unsubscribe(Owner());
-    NutWallet::NutCollected().Subscribe([](int amount) { OnNutCollected(amount); }, Owner());
-    PlayerProfile::RunCompleted().Unsubscribe(Owner());
-    PlayerProfile::RunCompleted().Subscribe([](const RunSummaryData& run) { OnRunCompleted(run); }, Owner());
     EnsureToday();
 }
 
@@ -202,7 +164,7 @@ void DailyMissionService::EnsureToday() {
     AddMission(p.daily, *general[1]);
     AddMission(p.daily, *skill[0]);
     PlayerProfile::Save();
-    MissionsChanged().Invoke();
+    missionsChanged_.Invoke();
 }
 
 bool DailyMissionService::AddProgress(DailyMissionMetric metric, int amount) {
@@ -219,16 +181,19 @@ bool DailyMissionService::AddProgress(DailyMissionMetric metric, int amount) {
 }
 
 void DailyMissionService::OnCoinCollected(int amount, bool) {
+    if (!initialized_) return;
     EnsureToday();
-    if (AddProgress(DailyMissionMetric::Coins, amount)) MissionsChanged().Invoke();
+    if (AddProgress(DailyMissionMetric::Coins, amount)) missionsChanged_.Invoke();
 }
 
 void DailyMissionService::OnNutCollected(int amount) {
+    if (!initialized_) return;
     EnsureToday();
-    if (AddProgress(DailyMissionMetric::Nuts, amount)) MissionsChanged().Invoke();
+    if (AddProgress(DailyMissionMetric::Nuts, amount)) missionsChanged_.Invoke();
 }
 
 void DailyMissionService::OnRunCompleted(const RunSummaryData& run) {
+    if (!initialized_) return;
     EnsureToday();
     bool changed = false;
     changed |= AddProgress(DailyMissionMetric::Score, run.score);
@@ -238,7 +203,7 @@ void DailyMissionService::OnRunCompleted(const RunSummaryData& run) {
     changed |= AddProgress(DailyMissionMetric::Runs, 1);
     if (changed) {
         PlayerProfile::Save();
-        MissionsChanged().Invoke();
+        missionsChanged_.Invoke();
     }
 }
 
@@ -252,15 +217,15 @@ DailyMissionClaimResult DailyMissionService::Claim(const std::string& missionId)
     entry->claimed = true;
     const int reward = entry->rewardCoins;
     CoinWallet::AddCoins(reward);
-    MissionClaimed().Invoke(missionId, reward);
-    MissionsChanged().Invoke();
+    missionClaimed_.Invoke(missionId, reward);
+    missionsChanged_.Invoke();
     return DailyMissionClaimResult::Success;
 }
 
 const std::vector<DailyMissionSnapshot>& DailyMissionService::GetMissions() {
     Initialize();
     EnsureToday();
-    auto& list = Snapshots();
+    auto& list = snapshots_;
     list.clear();
     for (const auto& m : PlayerProfile::Data().daily.missions) {
         const DailyMissionDefinition* def = FindDefinition(m.missionId);
@@ -272,6 +237,3 @@ const std::vector<DailyMissionSnapshot>& DailyMissionService::GetMissions() {
 }
 
 }  // namespace rl
-
-RL_STARTUP_HOOK(SubsystemRegistration, [] { rl::DailyMissionService::ResetRuntimeState(); });
-RL_STARTUP_HOOK(BeforeSceneLoad, &rl::DailyMissionService::RuntimeInitialize);

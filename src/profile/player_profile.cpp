@@ -10,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/utc_clock.h"
 #include "platform/crypto/crypto.h"
@@ -43,16 +42,16 @@ struct ProfileState {
     RunSummaryData currentRun;
     RunClock clock;
     Event<> profileChanged;
-    Event<const RunSummaryData&> runCompleted;
 };
 ProfileState& S() {
     static ProfileState s;
     return s;
 }
 
-// Heard by the services' owner, which unsubscribes as it goes, possibly at the process's
-// exit: these outlive every static.
+// Heard by the services' owner and its services, which unsubscribe as they go, possibly at
+// the process's exit: these outlive every static.
 struct ProfileReports {
+    Event<const RunSummaryData&> runCompleted;
     Event<const std::string&> integrityIssueFound;
     Event<const RunSummaryData&, int> runRecorded;
 };
@@ -391,7 +390,7 @@ void PlayerProfile::MarkTutorialCompleted(const std::string& tutorialId) {
 }
 
 Event<>& PlayerProfile::ProfileChanged() { return S().profileChanged; }
-Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return S().runCompleted; }
+Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return Reports().runCompleted; }
 Event<const std::string&>& PlayerProfile::IntegrityIssueFound() { return Reports().integrityIssueFound; }
 Event<const RunSummaryData&, int>& PlayerProfile::RunRecorded() { return Reports().runRecorded; }
 
@@ -616,7 +615,7 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     Save();
 
     RunSummaryData announced = CopyRun(&run);
-    S().runCompleted.Invoke(announced);
+    Reports().runCompleted.Invoke(announced);
     S().profileChanged.Invoke();
     return announced;
 }
@@ -631,15 +630,9 @@ void PlayerProfile::RestartForTests() {
     s.currentRun = RunSummaryData{};
     s.clock = RunClock{};
     s.profileChanged.Clear();
-    s.runCompleted.Clear();
+    Reports().runCompleted.Clear();
     runActive_ = false;
     saveCount_ = 0;
 }
 
-}  // namespace rl
-
-namespace rl {
-// The profile is loaded (and the login registered) before the first scene, as the daily
-// missions would; loading later is harmless.
-RL_STARTUP_HOOK(BeforeSceneLoad, [] { PlayerProfile::EnsureLoaded(); });
 }  // namespace rl

@@ -10,6 +10,8 @@
 
 namespace rl {
 
+class DailyMissionService;
+
 class GameServices {
 public:
     GameServices();
@@ -20,11 +22,20 @@ public:
     // True while an owner lives.
     static bool Live() { return live_ != nullptr; }
 
+    // ---- the profile's family
+    DailyMissionService& dailyMissions() { return *dailyMissions_; }
+    // Before the first scene of the game is built: the profile is loaded (and the login
+    // registered), and the daily missions drawn and counting.
+    void BeforeFirstScene();
+
 private:
     friend GameServices& Services();
     // The profile's family raises what analytics reports (see the .cpp).
     void WireAnalytics();
     void UnwireAnalytics();
+
+    // ---- the profile's family
+    std::unique_ptr<DailyMissionService> dailyMissions_;
 
     static inline GameServices* live_ = nullptr;
 };

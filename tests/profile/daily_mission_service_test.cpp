@@ -11,6 +11,7 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         UtcClock::SetOverride(At(2026, 3, 14));
-        DailyMissionService::MissionsChanged().Subscribe([this] { ++changes; });
+        Services().dailyMissions().MissionsChanged().Subscribe([this] { ++changes; });
     }
     void TearDown() override {
         UtcClock::SetOverride(std::nullopt);
@@ -34,7 +35,7 @@ protected:
     }
     // Today's set, replaced by the given missions (a valid set is kept as it is).
     static void Use(std::initializer_list<const char*> ids) {
-        DailyMissionService::Initialize();
+        Services().dailyMissions().Initialize();
         auto& daily = PlayerProfile::Data().daily;
         daily.missions.clear();
         for (const char* id : ids) {
@@ -42,10 +43,10 @@ protected:
             daily.missions.push_back({id, 0, def ? def->target : 1, def ? def->rewardCoins : 0, false});
         }
     }
-    static const DailyMissionProgressData& Progress(const char* id) { return *DailyMissionService::FindProgress(id); }
+    static const DailyMissionProgressData& Progress(const char* id) { return *Services().dailyMissions().FindProgress(id); }
     static std::vector<std::string> Ids() {
         std::vector<std::string> ids;
-        for (const auto& m : DailyMissionService::GetMissions()) ids.push_back(m.Id);
+        for (const auto& m : Services().dailyMissions().GetMissions()) ids.push_back(m.Id);
         return ids;
     }
     int changes = 0;
@@ -92,10 +93,10 @@ TEST_F(DailyMissionTest, NewDayAtUtcMidnightDrawsAgainAndDropsYesterday) {
     UtcClock::SetOverride(At(2026, 3, 15, 0, 0, 0));
     const std::vector<std::string> next = Ids();
     EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
-    for (const auto& m : DailyMissionService::GetMissions()) EXPECT_EQ(m.Progress, 0) << m.Id;
+    for (const auto& m : Services().dailyMissions().GetMissions()) EXPECT_EQ(m.Progress, 0) << m.Id;
     // Yesterday's mission is gone even if today's set happens to hold the same id.
     if (std::find(next.begin(), next.end(), "coins_25") == next.end()) {
-        EXPECT_EQ(DailyMissionService::Claim("coins_25"), DailyMissionClaimResult::NotFound);
+        EXPECT_EQ(Services().dailyMissions().Claim("coins_25"), DailyMissionClaimResult::NotFound);
     }
     // Over a few days the set changes with the date.
     for (unsigned d = 16; d < 24; ++d) {
@@ -109,7 +110,7 @@ TEST_F(DailyMissionTest, InvalidStoredSetsAreRedrawnAtOnce) {
     const std::vector<std::vector<const char*>> bad = {
         {"coins_25", "runs_3"}, {"coins_25", "runs_3", "no_such_mission"}, {"coins_25", "coins_25", "nuts_12"}};
     for (const auto& ids : bad) {
-        DailyMissionService::Initialize();
+        Services().dailyMissions().Initialize();
         auto& daily = PlayerProfile::Data().daily;
         daily.missions.clear();
         for (const char* id : ids) daily.missions.push_back({id, 0, 1, 1, false});
@@ -129,8 +130,8 @@ TEST_F(DailyMissionTest, PickupsStopAtTheTargetAndRaiseNothingAfter) {
     CoinWallet::Collect(3, false);
     EXPECT_EQ(Progress("coins_25").progress, 25);
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(DailyMissionService::AddProgress(DailyMissionMetric::Nuts, 0));
-    EXPECT_FALSE(DailyMissionService::AddProgress(DailyMissionMetric::Nuts, -4));
+    EXPECT_FALSE(Services().dailyMissions().AddProgress(DailyMissionMetric::Nuts, 0));
+    EXPECT_FALSE(Services().dailyMissions().AddProgress(DailyMissionMetric::Nuts, -4));
     NutWallet::Collect(2);
     EXPECT_EQ(Progress("nuts_12").progress, 2);
 }
@@ -157,15 +158,15 @@ TEST_F(DailyMissionTest, RunsCountEveryMetricAndRoundDistanceHalvesToEven) {
 
 TEST_F(DailyMissionTest, ClaimPaysOnceAndOnlyWhenDone) {
     Use({"runs_3", "coins_25", "nuts_12"});
-    EXPECT_EQ(DailyMissionService::Claim("runs_3"), DailyMissionClaimResult::NotComplete);
-    EXPECT_EQ(DailyMissionService::Claim("score_30"), DailyMissionClaimResult::NotFound);
+    EXPECT_EQ(Services().dailyMissions().Claim("runs_3"), DailyMissionClaimResult::NotComplete);
+    EXPECT_EQ(Services().dailyMissions().Claim("score_30"), DailyMissionClaimResult::NotFound);
     // The third run ends a few seconds before midnight: it still counts for this day.
     UtcClock::SetOverride(At(2026, 3, 14, 23, 59, 50));
     for (int i = 0; i < 3; ++i) PlayerProfile::RunCompleted().Invoke(RunSummaryData{});
     EXPECT_EQ(Progress("runs_3").progress, 3);
     const int coins = CoinWallet::TotalCoins();
-    EXPECT_EQ(DailyMissionService::Claim("runs_3"), DailyMissionClaimResult::Success);
-    EXPECT_EQ(DailyMissionService::Claim("runs_3"), DailyMissionClaimResult::AlreadyClaimed);
+    EXPECT_EQ(Services().dailyMissions().Claim("runs_3"), DailyMissionClaimResult::Success);
+    EXPECT_EQ(Services().dailyMissions().Claim("runs_3"), DailyMissionClaimResult::AlreadyClaimed);
     EXPECT_EQ(CoinWallet::TotalCoins(), coins + 30);
     EXPECT_TRUE(Progress("runs_3").claimed);
     int claimedEvents = 0;
@@ -173,7 +174,7 @@ TEST_F(DailyMissionTest, ClaimPaysOnceAndOnlyWhenDone) {
     EXPECT_EQ(claimedEvents, 1);
     // After midnight yesterday's finished mission is gone.
     UtcClock::SetOverride(At(2026, 3, 15, 0, 0, 1));
-    DailyMissionService::EnsureToday();
+    Services().dailyMissions().EnsureToday();
     EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
 }
 
