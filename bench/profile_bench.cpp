@@ -15,6 +15,7 @@
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -87,12 +88,12 @@ void BM_RunEndSaveAndReport(benchmark::State& state) {
         SetAnalyticsSdk(std::move(sdk));
     }
     for (auto _ : state) {
-        AnalyticsEvents::RaceStarted("default");
+        Services().analytics().RaceStarted("default");
         PlayerProfile::BeginRun();
         PlayerProfile::AdvanceRun(30.0f, 20.0f);
         PlayerProfile::CollectCoins(12);
         const RunSummaryData run = PlayerProfile::CompleteRun(250);
-        AnalyticsEvents::RaceEnded(run, "default", false, false, PlayerProfile::Data().totalRuns);
+        Services().analytics().RaceEnded(run, "default", false, false, PlayerProfile::Data().totalRuns);
     }
     SetAnalyticsSdk(nullptr);
     std::filesystem::remove(queue);

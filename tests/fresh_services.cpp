@@ -32,7 +32,6 @@ void ForgetProcessState() {
     CoinWallet::ResetForTests();
     SaveProtector::ResetForTests();
     CarSelectionService::ResetRuntimeState();
-    AnalyticsEvents::ResetForTests();
     AudioManager::ResetForTests();
     ADManager::ResetForTests();
     AdSettings::ResetForTests();

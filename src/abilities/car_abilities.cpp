@@ -25,6 +25,7 @@
 #include "profile/car_selection_service.h"
 #include "run/game_manager.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -176,7 +177,7 @@ void CarAbilities::UpdateNitro(float dt) {
     if (!hasNitro) return;
     const bool held = ButtonHeld(false);
     if (held && !nitroWasHeld) {
-        AnalyticsEvents::NitroUsed();
+        Services().analytics().NitroUsed();
         AudioManager::Play(SoundCue::NitroStart, 1.0f, 1.0f);
         if (CarAbilityEffects* e = effects.get()) e->NitroIgnite();
         if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.6f, 0.2f);
@@ -261,7 +262,7 @@ void CarAbilities::BreakShield(GameObject* hazard, const Vector3& hitPoint) {
     NeutralizedHazard::Neutralize(hazard, 0.22f);
     lastAbsorbedHazard = hazard;
     graceTimer = std::max(graceTimer, 0.35f);
-    AnalyticsEvents::ShieldSaved();
+    Services().analytics().ShieldSaved();
     shieldUp = false;
     shieldTimer = shieldOffDuration;
     if (BoxCollider* b = shieldTrigger.get()) b->SetEnabled(false);
@@ -311,7 +312,7 @@ Vector3 CarAbilities::HitPoint(GameObject* hazard) const {
 
 void CarAbilities::UseRevive(GameObject* hazard, const Vector3& hitPoint) {
     reviveUsed = true;
-    AnalyticsEvents::ReviveAbilityUsed();
+    Services().analytics().ReviveAbilityUsed();
     if (hazard) NeutralizedHazard::Neutralize(hazard, 0.3f);
     lastAbsorbedHazard = hazard;
     reviveSlowTimer = 0.0f;
@@ -406,7 +407,7 @@ void CarAbilities::UpdateFly(float dt) {
             flyThrust = false;
             flyRefillWait = flyEmptyWait;
             flyEmpty = true;
-            AnalyticsEvents::FlyGasEmpty();
+            Services().analytics().FlyGasEmpty();
             AudioManager::Play(SoundCue::FlyEmpty, 1.0f, 1.0f);
         }
     } else if (flyEmpty) {
@@ -439,7 +440,7 @@ bool CarAbilities::TryTakeOff() {
     if (!flyEmpty && flyGas >= flyMinGasToTakeOff) {
         flyThrust = true;
         flyGas = std::max(0.0f, flyGas - flyTakeoffCost);
-        AnalyticsEvents::FlyTakeOff();
+        Services().analytics().FlyTakeOff();
         AudioManager::Play(SoundCue::FlyTakeOff, 1.0f, 1.0f);
         if (flyLift <= 0.0f) {
             const Rigidbody* rb = body.get();
@@ -449,7 +450,7 @@ bool CarAbilities::TryTakeOff() {
         }
         return true;
     }
-    AnalyticsEvents::FlyDenied();
+    Services().analytics().FlyDenied();
     AudioManager::Play(SoundCue::Denied, 1.0f, 1.0f);
     if (AbilityHud* h = hud.get()) h->ShowFlyDenied();
     return false;
@@ -463,7 +464,7 @@ void CarAbilities::Land() {
         v.y = std::min(flyVerticalSpeed, 0.0f) * 0.3f;
         rb->SetVelocity(v);
     }
-    AnalyticsEvents::FlyAirTime(flyAirTime);
+    Services().analytics().FlyAirTime(flyAirTime);
     flyAirTime = 0.0f;
     AudioManager::Play(SoundCue::FlyLand, 1.0f, 1.0f);
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.5f, 0.15f);
@@ -502,7 +503,7 @@ void CarAbilities::StopFlying() {
     if (!hasFly) return;
     flyThrust = false;
     flyWasHeld = false;
-    if (flyLift > 0.0f) AnalyticsEvents::FlyAirTime(flyAirTime);
+    if (flyLift > 0.0f) Services().analytics().FlyAirTime(flyAirTime);
     flyAirTime = 0.0f;
     flyLift = 0.0f;
     if (Car* c = car.get()) c->SteeringLocked = false;

@@ -8,11 +8,11 @@
 
 namespace rl {
 
-void ADManager::CreateOnStartup() {
+void ADManager::CreateOnStartup(AnalyticsEvents& analytics) {
     if (instance || GameObject::FindFirstObjectByType<ADManager>(true)) return;
     GameObject* go = GameObject::Create("AD Manager");
     go->AddComponent<ADManager>();
-    go->AddComponent<RewardedAdManager>();
+    go->AddComponent<RewardedAdManager>(analytics);
 }
 
 void ADManager::EnsureConfigured() {
@@ -51,10 +51,6 @@ void ADManager::OnDestroy() {
 void ADManager::ResetForTests() {
     instance = nullptr;
     configured = false;
-}
-
-namespace {
-const StartupHookRegistrar startup(StartupWave::BeforeSceneLoad, [] { ADManager::CreateOnStartup(); });
 }
 
 }  // namespace rl

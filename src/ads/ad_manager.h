@@ -6,13 +6,16 @@
 
 namespace rl {
 
+class AnalyticsEvents;
+
 class ADManager final : public Component {
 public:
     static constexpr const char* ConsentKey = "UserConsent";
 
     static ADManager* Instance() { return instance; }
-    // Creates "AD Manager" with an ADManager and a RewardedAdManager, unless one exists.
-    static void CreateOnStartup();
+    // Creates "AD Manager" with an ADManager and a RewardedAdManager, unless one exists; the
+    // services' owner does it before the first scene.
+    static void CreateOnStartup(AnalyticsEvents& analytics);
     // Only the first call in the process configures the SDK.
     static void EnsureConfigured();
     static bool Configured() { return configured; }

@@ -16,7 +16,7 @@ namespace {
 RewardedAdManager* instance = nullptr;
 }
 
-RewardedAdManager::RewardedAdManager() = default;
+RewardedAdManager::RewardedAdManager(AnalyticsEvents& analytics) : analytics_(&analytics) {}
 
 RewardedAdManager::~RewardedAdManager() {
     // Torn down without OnDestroy (the whole engine reset): the SDK must not call into us.
@@ -54,7 +54,7 @@ void RewardedAdManager::ShowAd(RewardedAdType type, Callback onFinished) {
         RewardedVideo().Show(placement);
         return;
     }
-    AnalyticsEvents::AdNotAvailable(type);
+    analytics_->AdNotAvailable(type);
     Prepare(placement);
     if (onFinished) onFinished(RewardedAdResult::NotReady);
 }
@@ -63,7 +63,7 @@ int RewardedAdManager::GrantCurrencyReward(RewardedAdType type) {
     const int amount = GetReward(type);
     if (type == RewardedAdType::Nuts) PlayerProfile::AddNuts(amount);
     else if (type == RewardedAdType::Coins) PlayerProfile::AddCoins(amount);
-    AnalyticsEvents::AdRewardGranted(type, amount);
+    analytics_->AdRewardGranted(type, amount);
     return amount;
 }
 
@@ -77,8 +77,8 @@ void RewardedAdManager::Complete(RewardedAdResult result) {
     // IsReady before it would ever ask (the revive, the coin and nut cards) stays closed
     // for the rest of the session.
     Prepare(placement);
-    if (result == RewardedAdResult::Failed) AnalyticsEvents::AdFailed(pendingType_);
-    else if (result == RewardedAdResult::Rewarded) AnalyticsEvents::AdRewarded(pendingType_);
+    if (result == RewardedAdResult::Failed) analytics_->AdFailed(pendingType_);
+    else if (result == RewardedAdResult::Rewarded) analytics_->AdRewarded(pendingType_);
     if (callback) callback(result);
 }
 
@@ -131,12 +131,12 @@ void RewardedAdManager::HandleLoaded(const std::string& placementId) {
 
 void RewardedAdManager::HandleShown(const std::string& placementId) {
     Log::Info("Rewarded ad shown: " + placementId);
-    if (IsShowing() && placementId == pendingPlacement) AnalyticsEvents::AdShown(pendingType_);
+    if (IsShowing() && placementId == pendingPlacement) analytics_->AdShown(pendingType_);
 }
 
 void RewardedAdManager::HandleClicked(const std::string& placementId) {
     Log::Info("Rewarded ad clicked: " + placementId);
-    if (IsShowing() && placementId == pendingPlacement) AnalyticsEvents::AdClicked(pendingType_);
+    if (IsShowing() && placementId == pendingPlacement) analytics_->AdClicked(pendingType_);
 }
 
 void RewardedAdManager::HandleClosed(const std::string& placementId, bool rewarded) {

@@ -17,6 +17,7 @@
 
 namespace rl {
 
+class AnalyticsEvents;
 struct AdSettings;
 struct RewardedVideoListener;
 
@@ -27,7 +28,7 @@ public:
     static constexpr float ShowTimeoutWithoutPause = 8.0f;
     static constexpr float CloseTimeoutAfterResume = 3.0f;
 
-    RewardedAdManager();
+    explicit RewardedAdManager(AnalyticsEvents& analytics);
     ~RewardedAdManager() override;
 
     // The service, or null before start-up created it (or after it was destroyed).
@@ -65,6 +66,7 @@ private:
     void HandleClosed(const std::string& placementId, bool rewarded);
     Routine RetryLoad(std::string placementId);
 
+    AnalyticsEvents* analytics_;
     const AdSettings* settings = nullptr;
     Callback pendingCallback;
     std::string pendingPlacement;

@@ -23,7 +23,9 @@ namespace {
 
 constexpr size_t kRecordCap = 1000;
 
-struct State {
+}  // namespace
+
+struct AnalyticsEvents::State {
     std::vector<std::string> pendingIntegrityIssues;
     int nitroUses = 0;
     int flyTakeOffs = 0;
@@ -38,6 +40,8 @@ struct State {
     std::string keptCompletedUtc;
 };
 
+namespace {
+
 // What a race-end report needs besides the run record itself.
 struct RaceEndExtras {
     std::string carId;
@@ -51,17 +55,6 @@ struct RaceEndExtras {
     float flyAirTime = 0.0f;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
-
-void Record(const char* name, std::string detail = {}) {
-    auto& r = S().recorded;
-    // A long session must not grow this without end: the older half goes.
-    if (r.size() >= kRecordCap) r.erase(r.begin(), r.begin() + long(kRecordCap / 2));
-    r.push_back({name, std::move(detail)});
-}
 
 std::string TwoDigits(int v) {
     char buf[16];
@@ -88,9 +81,18 @@ void AdEvent(AdAction action, RewardedAdType type, AdError error = AdError::None
 }
 
 void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::string& key, bool resume);
-void SendKeptRaceEnd();
 
 }  // namespace
+
+AnalyticsEvents::AnalyticsEvents() : state_(std::make_unique<State>()) {}
+AnalyticsEvents::~AnalyticsEvents() = default;
+
+void AnalyticsEvents::Record(const char* name, std::string detail) {
+    auto& r = S().recorded;
+    // A long session must not grow this without end: the older half goes.
+    if (r.size() >= kRecordCap) r.erase(r.begin(), r.begin() + long(kRecordCap / 2));
+    r.push_back({name, std::move(detail)});
+}
 
 constexpr int AnalyticsEvents::RaceMilestones[];
 
@@ -103,11 +105,6 @@ void AnalyticsEvents::AfterInitialize() {
     tags.swap(S().pendingIntegrityIssues);
     for (const std::string& tag : tags) Design("Integrity:" + tag);
     SendKeptRaceEnd();
-}
-
-void AnalyticsEvents::ResetRuntimeState() {
-    S().nitroUses = 0;
-    S().crashCause = "Other";
 }
 
 int AnalyticsEvents::Zone(float distance) {
@@ -386,10 +383,12 @@ void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::s
     if (!key.empty()) sdk.EndEventGroup();
 }
 
+}  // namespace
+
 // The report of the last session's last run, when that session saved the run and was
 // stopped before it had written all of the report. The run itself comes from the
 // profile; a report of a run that never reached the profile is dropped with it.
-void SendKeptRaceEnd() {
+void AnalyticsEvents::SendKeptRaceEnd() {
     const std::string path = AnalyticsEvents::PendingRaceEndPath();
     if (!Files::Exists(path)) return;
     std::string text;
@@ -441,8 +440,6 @@ void SendKeptRaceEnd() {
     Files::Delete(path);
 }
 
-}  // namespace
-
 // --- state ---
 
 int AnalyticsEvents::nitroUses() { return S().nitroUses; }
@@ -452,12 +449,5 @@ float AnalyticsEvents::flyAirTime() { return S().flyAirTime; }
 const std::string& AnalyticsEvents::crashCause() { return S().crashCause; }
 const std::vector<std::string>& AnalyticsEvents::pendingIntegrityIssues() { return S().pendingIntegrityIssues; }
 const std::vector<AnalyticsRecord>& AnalyticsEvents::Recorded() { return S().recorded; }
-
-void AnalyticsEvents::ResetForTests() { S() = State(); }
-
-namespace {
-// Process start: the counters and the crash cause start fresh.
-const StartupHookRegistrar reset(StartupWave::SubsystemRegistration, [] { AnalyticsEvents::ResetRuntimeState(); });
-}  // namespace
 
 }  // namespace rl

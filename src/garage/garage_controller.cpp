@@ -29,6 +29,7 @@
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -281,7 +282,7 @@ void GarageController::RepairViewedCar() {
 bool GarageController::OfferAd(RewardedAdType type) {
     AdRewardOfferPanel* panel = adOfferPanel.get();
     if (!panel) return false;
-    AnalyticsEvents::AdOffered(type);
+    Services().analytics().AdOffered(type);
     Ref<GarageController> self = this;
     panel->Show(type, [self, type](int amount) {
         GarageController* g = self.get();

@@ -33,6 +33,7 @@
 #include "world/ai_car.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -145,7 +146,7 @@ void GameManager::Start() {
     if (!worldGenerator) worldGenerator = GameObject::FindFirstObjectByType<WorldGenerator>();
     CarSelectionService::EnsureUsableSelection();
     CoinWallet::BeginRun();
-    AnalyticsEvents::RaceStarted(PlayerProfile::Data().selectedCarId);
+    Services().analytics().RaceStarted(PlayerProfile::Data().selectedCarId);
     CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
     // Empty on purpose in tests of the run alone: no car, no near misses, hits or gates.
     if (Car* c = car.get()) {
@@ -242,7 +243,7 @@ void GameManager::OnDestroy() {
         c->inPlay = false;
     }
     if (gameOver) FinishRun(false);
-    else if (!runFinished && PlayerProfile::IsRunActive()) AnalyticsEvents::RaceQuit(PlayerProfile::CurrentRun().distance);
+    else if (!runFinished && PlayerProfile::IsRunActive()) Services().analytics().RaceQuit(PlayerProfile::CurrentRun().distance);
     CoinWallet::Save();
 }
 
@@ -384,7 +385,7 @@ void GameManager::FinishRun(bool updateLabels) {
     std::string carId = hadCar ? selectedCopy.id : PlayerProfile::Data().selectedCarId;
     bool hasNitro = hadCar && selectedCopy.nitro;
     bool hasFly = hadCar && selectedCopy.fly;
-    AnalyticsEvents::RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
+    Services().analytics().RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
     runCoinsEarned = run.coinsCollected;
     g_report.finished = true;
     g_report.summary = run;
@@ -405,7 +406,7 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
         if (Car* c = car.get()) abilities = c->GetComponent<CarAbilities>();
     if (CarAbilities* a = abilities.get(); a && a->TryAbsorbCrash(removableHazard)) return true;
     const bool byTraffic = removableHazard && removableHazard->GetComponentInParent<AICar>(true);
-    AnalyticsEvents::RaceCrashed(!removableHazard ? CrashKind::Flip : byTraffic ? CrashKind::Traffic : CrashKind::Obstacle);
+    Services().analytics().RaceCrashed(!removableHazard ? CrashKind::Flip : byTraffic ? CrashKind::Traffic : CrashKind::Obstacle);
     if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "into the road");
     else
         std::snprintf(g_report.cause, sizeof g_report.cause, "into %s \"%s\"", byTraffic ? "traffic car" : "obstacle",
@@ -422,7 +423,7 @@ void GameManager::CheckCarOnRoad() {
     // A flight leaves the road on purpose and lands by itself.
     if (CarAbilities* a = abilities.get(); a && a->Flying()) return;
     if (!c->HasLeftRoad(lostBelowRoad, lostAboveRoad, lostOffSpot)) return;
-    AnalyticsEvents::RaceLeftRoad();
+    Services().analytics().RaceLeftRoad();
     std::snprintf(g_report.cause, sizeof g_report.cause, "out: the car left the road");
     GameOver();
 }
@@ -482,7 +483,7 @@ void GameManager::ShowRevivePanel() {
     reviveTimeLeft = reviveOfferSeconds;
     shownCountdownSecond = -1;
     UpdateReviveCountdown();
-    AnalyticsEvents::AdOffered(RewardedAdType::Revive);
+    Services().analytics().AdOffered(RewardedAdType::Revive);
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
         .SetLink(gameObject())
@@ -560,7 +561,7 @@ void GameManager::RefreshDoubleCoinsButton() {
     const bool wasShown = b->gameObject()->activeSelf();
     if (wasShown != show) b->gameObject()->SetActive(show);
     if (show && !coinsDoubled) {
-        if (!wasShown) AnalyticsEvents::AdOffered(RewardedAdType::Coins);  // once per showing, not per refresh
+        if (!wasShown) Services().analytics().AdOffered(RewardedAdType::Coins);  // once per showing, not per refresh
         if (RtlLabel* l = doubleCoinsLabel.get(); l && doubleCoinsButtonText.empty()) doubleCoinsButtonText = l->text();
     }
 }
@@ -581,7 +582,7 @@ void GameManager::DoubleRunCoins() {
             gm->coinsDoubled = true;
             // The same coins once more, credited and saved at once.
             CoinWallet::AddCoins(gm->runCoinsEarned);
-            AnalyticsEvents::AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
+            Services().analytics().AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
             AudioManager::Play(SoundCue::Claim, 1.0f, 1.0f);
             SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
                             GameTexts::Format(TextId::GameOverCoinsDoubled,
@@ -645,7 +646,7 @@ void GameManager::ReviveFromAd() {
     adReviveUsed = true;
     gameOver = false;
     if (Car* c = car.get()) c->inPlay = true;
-    AnalyticsEvents::RaceRevivedByAd();
+    Services().analytics().RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();
     g_report.endScreen = RunReport::EndScreen::None;

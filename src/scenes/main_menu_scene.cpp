@@ -56,6 +56,7 @@
 #include "art/currency_art.h"
 #include "art/icon_art.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -599,7 +600,7 @@ void BuildMainMenu() {
     GarageCarCarousel* carousel = nullptr;
     BuildShowroom(carousel);
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-    GameObject::Create("Analytics Initializer")->AddComponent<AnalyticsInitializer>();
+    GameObject::Create("Analytics Initializer")->AddComponent<AnalyticsInitializer>(Services().analytics());
 
     GameObject* canvasGo = CreateUiObject("Menu Canvas");
     canvasGo->AddComponent<Canvas>();

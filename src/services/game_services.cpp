@@ -1,7 +1,9 @@
 // The owner's lifetime: one at a time, reachable while it lives.
 #include "services/game_services.h"
 
+#include "ads/ad_manager.h"
 #include "analytics/analytics_events.h"
+#include "analytics/analytics_initializer.h"
 #include "platform/core/assert.h"
 #include "platform/core/engine.h"
 #include "profile/coin_wallet.h"
@@ -15,6 +17,8 @@ namespace rl {
 GameServices::GameServices() {
     RL_ASSERT(live_ == nullptr, "one owner of the game's services at a time");
     live_ = this;
+    // ---- analytics
+    analytics_ = std::make_unique<AnalyticsEvents>();
     // ---- the profile's family
     // The daily missions hear the pickups and the completed runs from the start; they count
     // them once initialized.
@@ -35,16 +39,41 @@ GameServices::~GameServices() {
     NutWallet::NutCollected().Unsubscribe(dailyMissions_.get());
     PlayerProfile::RunCompleted().Unsubscribe(dailyMissions_.get());
     dailyMissions_.reset();
+    // ---- analytics
+    SceneManager::sceneLoaded().Unsubscribe(&firstSceneLoaded_);
+    analytics_.reset();
     if (live_ == this) live_ = nullptr;
 }
 
+void GameServices::StartAnalyticsWithFirstScene() {
+    // The first scene carries the initializer. Until the menu scene is built with one, it is
+    // added to whichever scene loads first, so every start of the game starts the SDK.
+    firstSceneLoaded_ = false;
+    SceneManager::sceneLoaded().Unsubscribe(&firstSceneLoaded_);
+    SceneManager::sceneLoaded().Subscribe(
+        [this](Scene&) {
+            if (firstSceneLoaded_) return;
+            firstSceneLoaded_ = true;
+            if (GameObject::FindFirstObjectByType<AnalyticsInitializer>(true)) return;
+            GameObject::Create("Analytics Initializer")->AddComponent<AnalyticsInitializer>(*analytics_);
+        },
+        &firstSceneLoaded_);
+}
+
 void GameServices::BeforeFirstScene() {
+    // ---- advertising
+    ADManager::CreateOnStartup(*analytics_);
+    // ---- the profile's family
     PlayerProfile::EnsureLoaded();
     dailyMissions_->Initialize();
 }
 
 namespace {
-// The game's start-up, in the place the profile's own loading had among the start-up hooks.
+// The game's start-up: analytics waits for the first scene from the first wave on, as its
+// initializer did; the rest in the place the profile's own loading had.
+RL_STARTUP_HOOK(SubsystemRegistration, [] {
+    if (GameServices::Live()) Services().StartAnalyticsWithFirstScene();
+});
 RL_STARTUP_HOOK(BeforeSceneLoad, [] {
     if (GameServices::Live()) Services().BeforeFirstScene();
 });
@@ -55,18 +84,18 @@ RL_STARTUP_HOOK(BeforeSceneLoad, [] {
 // know analytics and raise events instead, heard here at the moment they happen.
 
 void GameServices::WireAnalytics() {
-    PlayerProfile::IntegrityIssueFound().Subscribe([](const std::string& tag) { AnalyticsEvents::IntegrityIssue(tag); },
+    PlayerProfile::IntegrityIssueFound().Subscribe([this](const std::string& tag) { analytics_->IntegrityIssue(tag); },
                                                    this);
     PlayerProfile::RunRecorded().Subscribe(
-        [](const RunSummaryData& run, int totalRuns) { AnalyticsEvents::KeepRaceEnd(run, totalRuns); }, this);
+        [this](const RunSummaryData& run, int totalRuns) { analytics_->KeepRaceEnd(run, totalRuns); }, this);
     CarSelectionService::CarPurchased().Subscribe(
-        [](const std::string& car, int price) { AnalyticsEvents::CarPurchased(car, price); }, this);
-    CarSelectionService::CarSelected().Subscribe([](const std::string& car) { AnalyticsEvents::CarSelected(car); }, this);
+        [this](const std::string& car, int price) { analytics_->CarPurchased(car, price); }, this);
+    CarSelectionService::CarSelected().Subscribe([this](const std::string& car) { analytics_->CarSelected(car); }, this);
     CarSelectionService::CarRepaired().Subscribe(
-        [](const std::string& car, int price) { AnalyticsEvents::CarRepaired(car, price); }, this);
-    CarSelectionService::CarBroken().Subscribe([](const std::string& car) { AnalyticsEvents::CarBroken(car); }, this);
+        [this](const std::string& car, int price) { analytics_->CarRepaired(car, price); }, this);
+    CarSelectionService::CarBroken().Subscribe([this](const std::string& car) { analytics_->CarBroken(car); }, this);
     dailyMissions_->MissionClaimed().Subscribe(
-        [](const std::string& mission, int coins) { AnalyticsEvents::DailyMissionClaimed(mission, coins); }, this);
+        [this](const std::string& mission, int coins) { analytics_->DailyMissionClaimed(mission, coins); }, this);
 }
 
 void GameServices::UnwireAnalytics() {

@@ -10,6 +10,7 @@
 
 namespace rl {
 
+class AnalyticsEvents;
 class DailyMissionService;
 
 class GameServices {
@@ -22,6 +23,12 @@ public:
     // True while an owner lives.
     static bool Live() { return live_ != nullptr; }
 
+    // ---- analytics
+    AnalyticsEvents& analytics() { return *analytics_; }
+    // From the game's first start-up wave: the first scene loaded gets the initializer that
+    // starts the SDK, unless it was built with one.
+    void StartAnalyticsWithFirstScene();
+
     // ---- the profile's family
     DailyMissionService& dailyMissions() { return *dailyMissions_; }
     // Before the first scene of the game is built: the profile is loaded (and the login
@@ -33,6 +40,10 @@ private:
     // The profile's family raises what analytics reports (see the .cpp).
     void WireAnalytics();
     void UnwireAnalytics();
+
+    // ---- analytics
+    std::unique_ptr<AnalyticsEvents> analytics_;
+    bool firstSceneLoaded_ = false;
 
     // ---- the profile's family
     std::unique_ptr<DailyMissionService> dailyMissions_;

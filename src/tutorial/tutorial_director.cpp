@@ -17,6 +17,7 @@
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_target.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -198,7 +199,7 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
                 }
         }
     }
-    AnalyticsEvents::TutorialStarted(sequence->id);
+    Services().analytics().TutorialStarted(sequence->id);
     pausedGame = sequence->pauseGame;
     if (pausedGame) {
         previousTimeScale = Time::timeScale();
@@ -214,7 +215,7 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
     suspended = false;
     PlayerProfile::MarkTutorialCompleted(sequence->id);
     g_report.completed += (g_report.completed.empty() ? "" : ", ") + sequence->id;
-    AnalyticsEvents::TutorialCompleted(sequence->id);
+    Services().analytics().TutorialCompleted(sequence->id);
     if (TutorialOverlay* o = overlay.get()) o->Hide();
     if (pausedGame) RestoreTimeScale();
     pausedGame = false;

@@ -16,6 +16,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -28,7 +29,7 @@ protected:
         auto sdk = std::make_unique<ScriptedVideoSdk>();
         video = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
-        ADManager::CreateOnStartup();
+        ADManager::CreateOnStartup(Services().analytics());
 
         ConstructionScope scope;
         GameObject* canvas = CreateUiObject("Canvas");

@@ -20,6 +20,7 @@
 #include "platform/storage/resources.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -32,7 +33,7 @@ protected:
         video = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
         SetAnalyticsSdk(std::make_unique<RecordingAnalytics>(&sent));
-        ADManager::CreateOnStartup();
+        ADManager::CreateOnStartup(Services().analytics());
         Step(1);
         ads = RewardedAdManager::Instance();
         ASSERT_NE(ads, nullptr);
@@ -221,7 +222,7 @@ TEST_F(RewardedAdManagerTest, ConsentIsStoredAndReadBackByTheNextProcess) {
     // A fresh process: the choice comes back from the preferences.
     Engine::ResetForTests();
     test::FreshInstall();
-    ADManager::CreateOnStartup();
+    ADManager::CreateOnStartup(Services().analytics());
     Step(1);
     ASSERT_NE(ADManager::Instance(), nullptr);
     EXPECT_TRUE(ADManager::Instance()->Consent());

@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -30,13 +31,13 @@ long EnvOr(const char* name, long fallback) {
 // One run as the run controller ends it; every run goes further than the last, so each
 // report has the same lines: 13, and a 14th in a milestone run.
 void PlayOneRun() {
-    AnalyticsEvents::RaceStarted("sc02_jet");
+    Services().analytics().RaceStarted("sc02_jet");
     PlayerProfile::BeginRun();
-    AnalyticsEvents::FlyTakeOff();
+    Services().analytics().FlyTakeOff();
     PlayerProfile::AdvanceRun(1.0f, 10.0f * float(PlayerProfile::Data().totalRuns + 1));
     PlayerProfile::CollectCoins(1);
     const RunSummaryData run = PlayerProfile::CompleteRun(PlayerProfile::Data().totalRuns + 1);
-    AnalyticsEvents::RaceEnded(run, "sc02_jet", false, true, PlayerProfile::Data().totalRuns);
+    Services().analytics().RaceEnded(run, "sc02_jet", false, true, PlayerProfile::Data().totalRuns);
 }
 
 [[noreturn]] void PlayForever(const std::string& queue, int reportFd) {

@@ -10,6 +10,7 @@
 #include "platform/storage/files.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -43,18 +44,18 @@ protected:
     }
     // A run as the run controller plays it, up to and including its save.
     static RunSummaryData PlayRunUntilSaved() {
-        AnalyticsEvents::RaceStarted("sc02_jet");
+        Services().analytics().RaceStarted("sc02_jet");
         PlayerProfile::BeginRun();
-        AnalyticsEvents::FlyTakeOff();
-        AnalyticsEvents::FlyAirTime(2.25f);
-        AnalyticsEvents::RaceCrashed(CrashKind::Flip);
+        Services().analytics().FlyTakeOff();
+        Services().analytics().FlyAirTime(2.25f);
+        Services().analytics().RaceCrashed(CrashKind::Flip);
         PlayerProfile::AdvanceRun(10.0f, 95.0f);
         PlayerProfile::CollectCoins(7);
         return PlayerProfile::CompleteRun(42);
     }
     // The run controller's next step: the report.
     static void Report(const RunSummaryData& run) {
-        AnalyticsEvents::RaceEnded(run, "sc02_jet", false, true, PlayerProfile::Data().totalRuns);
+        Services().analytics().RaceEnded(run, "sc02_jet", false, true, PlayerProfile::Data().totalRuns);
     }
     std::string queue;
 };

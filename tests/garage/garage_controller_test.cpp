@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "profile/nut_wallet.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(GarageTest, ShortOfCoinsWithAnOfferPanelOpensTheOfferInstead) {
     EXPECT_EQ(offer->currentType(), RewardedAdType::Coins);
     EXPECT_EQ(Status(), before);
     bool offered = false;
-    for (const auto& e : AnalyticsEvents::Recorded()) offered |= e.name == "AdOffered";
+    for (const auto& e : Services().analytics().Recorded()) offered |= e.name == "AdOffered";
     EXPECT_TRUE(offered);
 }
 

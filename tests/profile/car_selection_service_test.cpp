@@ -10,6 +10,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -58,7 +59,7 @@ protected:
     const CarDefinition* Car(const char* id) const { return catalog->Find(id); }
     static int Events(const char* name) {
         int n = 0;
-        for (const auto& r : AnalyticsEvents::Recorded()) n += r.name == name;
+        for (const auto& r : Services().analytics().Recorded()) n += r.name == name;
         return n;
     }
     static void SetCoins(int coins) {

@@ -170,7 +170,7 @@ TEST_F(DailyMissionTest, ClaimPaysOnceAndOnlyWhenDone) {
     EXPECT_EQ(CoinWallet::TotalCoins(), coins + 30);
     EXPECT_TRUE(Progress("runs_3").claimed);
     int claimedEvents = 0;
-    for (const auto& e : AnalyticsEvents::Recorded()) claimedEvents += e.name == "DailyMissionClaimed";
+    for (const auto& e : Services().analytics().Recorded()) claimedEvents += e.name == "DailyMissionClaimed";
     EXPECT_EQ(claimedEvents, 1);
     // After midnight yesterday's finished mission is gone.
     UtcClock::SetOverride(At(2026, 3, 15, 0, 0, 1));

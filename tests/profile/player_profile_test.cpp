@@ -8,6 +8,7 @@
 #include "profile/coin_wallet.h"
 #include "profile_test_util.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -30,7 +31,7 @@ protected:
     }
     static int Reports(const std::string& tag) {
         int n = 0;
-        for (const auto& r : AnalyticsEvents::Recorded()) n += r.name == "IntegrityIssue" && r.detail == tag;
+        for (const auto& r : Services().analytics().Recorded()) n += r.name == "IntegrityIssue" && r.detail == tag;
         return n;
     }
     static bool CopyKept(const std::string& file, const std::string& content) {
@@ -122,7 +123,7 @@ TEST_F(PlayerProfileTest, PreferencesSeedANewProfileOnlyWhereNoProtectedSaveWasW
         EXPECT_EQ(d.bestScore, c.best) << c.why;
         EXPECT_EQ(PlayerPrefs::GetInt("Coins.Total"), c.coins) << c.why << ": the save mirrors the new profile";
         int reported = 0;
-        for (const auto& r : AnalyticsEvents::Recorded()) reported += r.name == "IntegrityIssue";
+        for (const auto& r : Services().analytics().Recorded()) reported += r.name == "IntegrityIssue";
         EXPECT_EQ(reported, static_cast<int>(c.tags.size())) << c.why;
         for (const char* tag : c.tags) EXPECT_EQ(Reports(tag), 1) << c.why << ": " << tag;
         EXPECT_EQ(log.Contains(LogLevel::Warning, "although this device has saved one before"), c.protectedBefore == 1)

@@ -30,6 +30,7 @@
 #include "run/game_manager.h"
 #include "world/obstacle.h"
 #include "world/basic_movement.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -122,7 +123,7 @@ void BuildScene() {
     leave->AddTransition("Start", "Leaving");
     gm->UIAnimator = leave;
 
-    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>();
+    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>(Services().analytics());
 }
 [[maybe_unused]] const bool registered = (SceneManager::Register(kScene, BuildScene), true);
 
@@ -160,7 +161,7 @@ protected:
     bool GameOverPanelActive() const { return gm->gameOverAnimator->gameObject()->activeSelf(); }
     int Events(const std::string& name) const {
         int n = 0;
-        for (const auto& e : AnalyticsEvents::Recorded()) n += e.name == name;
+        for (const auto& e : Services().analytics().Recorded()) n += e.name == name;
         return n;
     }
     int Wrecks() const {

@@ -23,6 +23,7 @@
 #include "world/road_layers.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(FairRunTest, ACarThatLeftTheRoadEndsTheRun) {
         Step(1);
         EXPECT_TRUE(gm->IsGameOver());
         bool leftRoad = false;
-        for (const AnalyticsRecord& e : AnalyticsEvents::Recorded()) leftRoad |= e.name == "RaceCrashed" && e.detail == "LeftRoad";
+        for (const AnalyticsRecord& e : Services().analytics().Recorded()) leftRoad |= e.name == "RaceCrashed" && e.detail == "LeftRoad";
         EXPECT_TRUE(leftRoad);
         std::string report;
         for (const auto& line : Application::Reporters()) report += line() + "\n";

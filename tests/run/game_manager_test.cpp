@@ -11,6 +11,7 @@
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
 #include "run/player_stats_formatter.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -49,8 +50,8 @@ TEST_F(GameManagerTest, RunStartsWithLabelsAndRaceEvent) {
     EXPECT_TRUE(PlayerProfile::IsRunActive());
     EXPECT_EQ(gm->scoreLabel->text(), "0");
     EXPECT_EQ(gm->coinLabel->text(), "0  (+0)");
-    ASSERT_FALSE(AnalyticsEvents::Recorded().empty());
-    EXPECT_EQ(AnalyticsEvents::Recorded().front().name, "RaceStarted");
+    ASSERT_FALSE(Services().analytics().Recorded().empty());
+    EXPECT_EQ(Services().analytics().Recorded().front().name, "RaceStarted");
     EXPECT_EQ(GameManager::Instance(), gm);
 }
 
@@ -118,7 +119,7 @@ TEST_F(GameManagerTest, FinishRunCompletesOnceAndFillsTheGameOverLabels) {
     gm->FinishRun(true);
     gm->FinishRun(true);
     int ended = 0;
-    for (auto& r : AnalyticsEvents::Recorded()) ended += r.name == "RaceEnded";
+    for (auto& r : Services().analytics().Recorded()) ended += r.name == "RaceEnded";
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
     EXPECT_NE(gm->gameOverScoreLabel->text().find("امتیاز: 10"), std::string::npos);
@@ -127,7 +128,7 @@ TEST_F(GameManagerTest, FinishRunCompletesOnceAndFillsTheGameOverLabels) {
     Object::Destroy(gm->gameObject());
     Step(1);
     ended = 0;
-    for (auto& r : AnalyticsEvents::Recorded()) ended += r.name == "RaceEnded";
+    for (auto& r : Services().analytics().Recorded()) ended += r.name == "RaceEnded";
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
 }
@@ -154,7 +155,7 @@ TEST_F(GameManagerTest, LeavingWhileRunningSendsQuitAndCompletesNothing) {
     Step(1);
     Object::Destroy(gm->gameObject());
     Step(1);
-    EXPECT_EQ(AnalyticsEvents::Recorded().back().name, "RaceQuit");
+    EXPECT_EQ(Services().analytics().Recorded().back().name, "RaceQuit");
     EXPECT_TRUE(PlayerProfile::IsRunActive());
     EXPECT_EQ(PlayerProfile::Data().totalRuns, 0);
 }

@@ -28,6 +28,7 @@
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
 #include "world/breathing_lane.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -85,7 +86,7 @@ protected:
         HouseAdOptions ads;
         ads.fillRate = 0.0f;
         SetRewardedVideoSdk(std::make_unique<HouseAdSdk>(ads));
-        ADManager::CreateOnStartup();
+        ADManager::CreateOnStartup(Services().analytics());
     }
     void TearDown() override {
         Engine::RemoveModule(TweenModule::Instance());
