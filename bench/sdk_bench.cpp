@@ -20,6 +20,7 @@
 #include "world/world_generator.h"
 #include "fresh_services.h"
 #include "services/game_services.h"
+#include "ads/advertising.h"
 
 using namespace rl;
 
@@ -63,7 +64,7 @@ void BM_GameFrameWithAdsAndAnalytics(benchmark::State& state) {
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
-    ADManager::CreateOnStartup(Services().analytics());
+    Services().advertising().CreateOnStartup();
     Analytics().Initialize();
     SceneManager::LoadScene("Game");
     for (int i = 0; i < 240; ++i) Engine::Tick(1.0f / 60.0f);  // start-up, placements loaded, race started
@@ -94,7 +95,7 @@ void BM_EmptyFrameWithAdsAndAnalytics(benchmark::State& state) {
     AnalyticsOptions::Defaults().queuePath = QueueFile("roadloom-bench-empty.jsonl");
     Engine::ResetForTests();
     test::FreshInstall();
-    ADManager::CreateOnStartup(Services().analytics());
+    Services().advertising().CreateOnStartup();
     Analytics().Initialize();
     for (int i = 0; i < 240; ++i) Engine::Tick(1.0f / 60.0f);
     uint64_t allocs = 0;

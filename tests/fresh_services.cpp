@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "ads/ad_manager.h"
-#include "ads/ad_settings.h"
 #include "analytics/analytics_events.h"
 #include "audio/audio_manager.h"
 #include "profile/car_selection_service.h"
@@ -33,8 +31,6 @@ void ForgetProcessState() {
     SaveProtector::ResetForTests();
     CarSelectionService::ResetRuntimeState();
     AudioManager::ResetForTests();
-    ADManager::ResetForTests();
-    AdSettings::ResetForTests();
 }
 
 // A fresh install's disk: the save files, the pending race-end report and the profile's

@@ -21,8 +21,13 @@ class RtlLabel;
 class Button;
 struct Sprite;
 
+class Advertising;
+
 class AdRewardOfferPanel final : public Component {
 public:
+    // The advertising it offers, handed over by whoever builds the screen.
+    explicit AdRewardOfferPanel(Advertising& advertising) : advertising_(&advertising) {}
+
     Ref<Image> dimBackground;
     Ref<RectTransform> card;
     Ref<Image> currencyIcon;
@@ -68,6 +73,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    Advertising* advertising_;
     RewardedAdType currentType_ = RewardedAdType::Coins;
     std::function<void(int)> onRewarded;
     bool waitingForAd_ = false;

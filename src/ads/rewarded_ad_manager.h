@@ -4,7 +4,7 @@
 // into exactly one result per request, with timeouts for callbacks that never come.
 //
 // Callers (the revive offer, the coin and nut offers) use it like this:
-//   RewardedAdManager* ads = RewardedAdManager::Instance();   // may be null
+//   RewardedAdManager* ads = Services().advertising().rewardedAds();   // may be null
 //   if (ads && ads->IsReady(RewardedAdType::Revive))
 //       ads->ShowAd(RewardedAdType::Revive, [](RewardedAdResult r) { ... });
 // The callback runs exactly once, on the main thread, possibly inside ShowAd.
@@ -17,7 +17,7 @@
 
 namespace rl {
 
-class AnalyticsEvents;
+class Advertising;
 struct AdSettings;
 struct RewardedVideoListener;
 
@@ -28,11 +28,8 @@ public:
     static constexpr float ShowTimeoutWithoutPause = 8.0f;
     static constexpr float CloseTimeoutAfterResume = 3.0f;
 
-    explicit RewardedAdManager(AnalyticsEvents& analytics);
+    explicit RewardedAdManager(Advertising& advertising);
     ~RewardedAdManager() override;
-
-    // The service, or null before start-up created it (or after it was destroyed).
-    static RewardedAdManager* Instance();
 
     const AdSettings& Settings() const;
     bool IsShowing() const { return static_cast<bool>(pendingCallback); }
@@ -66,7 +63,7 @@ private:
     void HandleClosed(const std::string& placementId, bool rewarded);
     Routine RetryLoad(std::string placementId);
 
-    AnalyticsEvents* analytics_;
+    Advertising* advertising_;
     const AdSettings* settings = nullptr;
     Callback pendingCallback;
     std::string pendingPlacement;

@@ -22,6 +22,8 @@
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 #include "tutorial/tutorial_director.h"
+#include "ads/advertising.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -255,7 +257,7 @@ void MainMenu::PersonalizedADPanelClose() {
 }
 
 void MainMenu::Answer(bool agreed) {
-    if (ADManager* ads = ADManager::Instance()) {
+    if (ADManager* ads = Services().advertising().adManager()) {
         ads->SetUserConsent(agreed);
     } else {
         PlayerPrefs::SetInt(ConsentKey, agreed ? 1 : 0);

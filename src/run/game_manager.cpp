@@ -34,6 +34,7 @@
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 #include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl {
 
@@ -430,7 +431,7 @@ void GameManager::CheckCarOnRoad() {
 
 bool GameManager::CanOfferAdRevive() const {
     if (adReviveUsed || !ReviveMainPanel || !ReviveBGPanel) return false;
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     return ads && ads->IsReady(RewardedAdType::Revive);
 }
 
@@ -549,7 +550,7 @@ void GameManager::Leave(const std::string& scene, SoundCue cue) {
 
 bool GameManager::CanOfferDoubleCoins() const {
     if (!runFinished || coinsDoubled || runCoinsEarned <= 0) return false;
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     return ads && ads->IsReady(RewardedAdType::Coins);
 }
 
@@ -567,7 +568,7 @@ void GameManager::RefreshDoubleCoinsButton() {
 }
 
 void GameManager::DoubleRunCoins() {
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     if (!runFinished || coinsDoubled || doubleCoinsShowing || leaving || runCoinsEarned <= 0 || !ads) return;
     RtlLabel* label = doubleCoinsLabel.get();
     if (label && doubleCoinsButtonText.empty()) doubleCoinsButtonText = label->text();
@@ -605,7 +606,7 @@ Routine GameManager::RestoreDoubleCoinsButton() {
 }
 
 void GameManager::WatchAdToRevive(Button* button) {
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     if (!gameOver || runFinished || adReviveUsed || adReviveShowing || !ads) return;
     RtlLabel* label = button ? button->gameObject()->GetComponentInChildren<RtlLabel>(true) : nullptr;
     if (label && adReviveButtonText.empty()) adReviveButtonText = label->text();

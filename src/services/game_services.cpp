@@ -1,7 +1,7 @@
 // The owner's lifetime: one at a time, reachable while it lives.
 #include "services/game_services.h"
 
-#include "ads/ad_manager.h"
+#include "ads/advertising.h"
 #include "analytics/analytics_events.h"
 #include "analytics/analytics_initializer.h"
 #include "platform/core/assert.h"
@@ -19,6 +19,8 @@ GameServices::GameServices() {
     live_ = this;
     // ---- analytics
     analytics_ = std::make_unique<AnalyticsEvents>();
+    // ---- advertising
+    advertising_ = std::make_unique<Advertising>(*analytics_);
     // ---- the profile's family
     // The daily missions hear the pickups and the completed runs from the start; they count
     // them once initialized.
@@ -39,6 +41,8 @@ GameServices::~GameServices() {
     NutWallet::NutCollected().Unsubscribe(dailyMissions_.get());
     PlayerProfile::RunCompleted().Unsubscribe(dailyMissions_.get());
     dailyMissions_.reset();
+    // ---- advertising
+    advertising_.reset();
     // ---- analytics
     SceneManager::sceneLoaded().Unsubscribe(&firstSceneLoaded_);
     analytics_.reset();
@@ -62,7 +66,7 @@ void GameServices::StartAnalyticsWithFirstScene() {
 
 void GameServices::BeforeFirstScene() {
     // ---- advertising
-    ADManager::CreateOnStartup(*analytics_);
+    advertising_->CreateOnStartup();
     // ---- the profile's family
     PlayerProfile::EnsureLoaded();
     dailyMissions_->Initialize();

@@ -10,6 +10,7 @@
 
 namespace rl {
 
+class Advertising;
 class AnalyticsEvents;
 class DailyMissionService;
 
@@ -29,6 +30,9 @@ public:
     // starts the SDK, unless it was built with one.
     void StartAnalyticsWithFirstScene();
 
+    // ---- advertising
+    Advertising& advertising() { return *advertising_; }
+
     // ---- the profile's family
     DailyMissionService& dailyMissions() { return *dailyMissions_; }
     // Before the first scene of the game is built: the profile is loaded (and the login
@@ -44,6 +48,9 @@ private:
     // ---- analytics
     std::unique_ptr<AnalyticsEvents> analytics_;
     bool firstSceneLoaded_ = false;
+
+    // ---- advertising
+    std::unique_ptr<Advertising> advertising_;
 
     // ---- the profile's family
     std::unique_ptr<DailyMissionService> dailyMissions_;

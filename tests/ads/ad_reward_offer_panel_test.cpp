@@ -17,6 +17,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
 #include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -29,7 +30,7 @@ protected:
         auto sdk = std::make_unique<ScriptedVideoSdk>();
         video = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
-        ADManager::CreateOnStartup(Services().analytics());
+        Services().advertising().CreateOnStartup();
 
         ConstructionScope scope;
         GameObject* canvas = CreateUiObject("Canvas");
@@ -40,7 +41,7 @@ protected:
         dim = image("Dim");
         dim->SetColor(Color(0, 0, 0, 0.6f));
         Image* cardImage = image("Card");
-        panel = root->AddComponent<AdRewardOfferPanel>();
+        panel = root->AddComponent<AdRewardOfferPanel>(Services().advertising());
         panel->dimBackground = dim;
         panel->card = cardImage->rectTransform();
         panel->currencyIcon = image("Icon");
@@ -61,7 +62,7 @@ protected:
     }
     void Wait(float seconds) { Step(int(seconds * 10.0f + 0.5f), 0.1f); }
     const std::string& Watch() const { return panel->watchLabel->text(); }
-    const std::string& Placement(RewardedAdType t) const { return AdSettings::Load().GetPlacementId(t); }
+    const std::string& Placement(RewardedAdType t) const { return Services().advertising().settings().GetPlacementId(t); }
 
     ScriptedVideoSdk* video = nullptr;
     AdRewardOfferPanel* panel = nullptr;
@@ -140,7 +141,7 @@ TEST_F(AdRewardOfferPanelTest, AResultAfterThePanelIsGoneIsDropped) {
     const int coinsBefore = PlayerProfile::Data().totalCoins;
     video->Closed(Placement(RewardedAdType::Coins), true);
     EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore);
-    EXPECT_FALSE(RewardedAdManager::Instance()->IsShowing());
+    EXPECT_FALSE(Services().advertising().rewardedAds()->IsShowing());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "profile/nut_wallet.h"
 #include "fresh_services.h"
 #include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(GarageTest, ShortOfCoinsWithAnOfferPanelOpensTheOfferInstead) {
     Build();
     GameObject* offerGo = GameObject::Create("Offer");
     offerGo->SetActive(false);
-    auto* offer = offerGo->AddComponent<AdRewardOfferPanel>();
+    auto* offer = offerGo->AddComponent<AdRewardOfferPanel>(Services().advertising());
     garage->adOfferPanel = offer;
     Step();
     garage->OpenGarage();
@@ -183,7 +184,7 @@ TEST_F(GarageTest, UnaffordableCarsShowTheirButtonDimmedAndPriceInRed) {
     garage->priceLabel->SetColor(gold);
     GameObject* offerGo = GameObject::Create("Offer");
     offerGo->SetActive(false);
-    garage->adOfferPanel = offerGo->AddComponent<AdRewardOfferPanel>();
+    garage->adOfferPanel = offerGo->AddComponent<AdRewardOfferPanel>(Services().advertising());
     Step();
     CoinWallet::AddCoins(350);
     garage->OpenGarage();

@@ -31,6 +31,7 @@
 #include "world/obstacle.h"
 #include "world/basic_movement.h"
 #include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -123,7 +124,7 @@ void BuildScene() {
     leave->AddTransition("Start", "Leaving");
     gm->UIAnimator = leave;
 
-    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>(Services().analytics());
+    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>(Services().advertising());
 }
 [[maybe_unused]] const bool registered = (SceneManager::Register(kScene, BuildScene), true);
 

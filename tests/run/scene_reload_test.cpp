@@ -29,6 +29,7 @@
 #include "run/game_manager.h"
 #include "world/breathing_lane.h"
 #include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -86,7 +87,7 @@ protected:
         HouseAdOptions ads;
         ads.fillRate = 0.0f;
         SetRewardedVideoSdk(std::make_unique<HouseAdSdk>(ads));
-        ADManager::CreateOnStartup(Services().analytics());
+        Services().advertising().CreateOnStartup();
     }
     void TearDown() override {
         Engine::RemoveModule(TweenModule::Instance());
