@@ -1,0 +1,88 @@
+// The owner's wiring of its services: each owner subscribes once and takes its handlers with it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analytics/analytics_events.h"
+#include "fresh_services.h"
+#include "profile/car_selection_service.h"
+#include "profile/coin_wallet.h"
+#include "profile/daily_mission_service.h"
+#include "profile/nut_wallet.h"
+#include "profile/player_profile.h"
+#include "services/game_services.h"
+
+namespace rl::test {
+namespace {
+
+int Records(const std::string& name) {
+    int n = 0;
+    for (const AnalyticsRecord& r : Services().analytics().Recorded()) n += r.name == name;
+    return n;
+}
+
+// The events the owner listens to, as subscriber counts: a new process has as many as the
+// last, so no handler of a dropped owner is left behind.
+std::vector<int> Listeners() {
+    return {PlayerProfile::IntegrityIssueFound().Count(),
+            PlayerProfile::RunRecorded().Count(),
+            PlayerProfile::RunCompleted().Count(),
+            CarSelectionService::CarPurchased().Count(),
+            CarSelectionService::CarSelected().Count(),
+            CarSelectionService::CarRepaired().Count(),
+            CarSelectionService::CarBroken().Count(),
+            CoinWallet::CoinCollected().Count(),
+            NutWallet::NutCollected().Count()};
+}
+
+TEST(GameServicesTest, EachOwnerHearsTheProfilesFamilyOnceAndTakesItsHandlersWithIt) {
+    const std::vector<int> first = Listeners();
+    for (int n : first) EXPECT_GT(n, 0);
+    RestartProcess();
+    EXPECT_EQ(Listeners(), first);
+    FreshInstall();
+    EXPECT_EQ(Listeners(), first);
+
+    // Each report reaches the live owner's analytics, once.
+    const struct {
+        const char* record;
+        std::function<void()> raise;
+    } cases[] = {
+        {"IntegrityIssue", [] { PlayerProfile::IntegrityIssueFound().Invoke("SaveTampered"); }},
+        {"CarPurchased", [] { CarSelectionService::CarPurchased().Invoke("taxi", 100); }},
+        {"CarSelected", [] { CarSelectionService::CarSelected().Invoke("taxi"); }},
+        {"CarRepaired", [] { CarSelectionService::CarRepaired().Invoke("taxi", 3); }},
+        {"CarBroken", [] { CarSelectionService::CarBroken().Invoke("taxi"); }},
+        {"DailyMissionClaimed", [] { Services().dailyMissions().MissionClaimed().Invoke("runs_3", 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        c.raise();
+        EXPECT_EQ(Records(c.record), 1);
+    }
+}
+
+TEST(GameServicesTest, DailyMissionsCountPickupsOnlyOnceInitialized) {
+    PlayerProfile::Data().daily.missions.clear();
+    CoinWallet::Collect(5, false);
+    NutWallet::Collect(5);
+    EXPECT_TRUE(PlayerProfile::Data().daily.missions.empty());  // nothing drew a set
+
+    DailyMissionService& missions = Services().dailyMissions();
+    missions.Initialize();
+    ASSERT_EQ(PlayerProfile::Data().daily.missions.size(), 3u);
+    // Today's set made one with a coin and a nut mission (a valid set is kept as it is).
+    auto& set = PlayerProfile::Data().daily.missions;
+    set.clear();
+    for (const char* id : {"coins_25", "runs_3", "nuts_12"})
+        set.push_back({id, 0, DailyMissionService::FindDefinition(id)->target, 0, false});
+    CoinWallet::Collect(5, false);
+    NutWallet::Collect(2);
+    EXPECT_EQ(missions.FindProgress("coins_25")->progress, 5);
+    EXPECT_EQ(missions.FindProgress("nuts_12")->progress, 2);
+}
+
+}  // namespace
+}  // namespace rl::test
