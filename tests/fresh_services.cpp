@@ -8,10 +8,7 @@
 
 #include "analytics/analytics_events.h"
 #include "audio/audio_manager.h"
-#include "profile/car_selection_service.h"
-#include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
-#include "profile/save_protector.h"
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
 #include "platform/storage/player_prefs.h"
@@ -27,9 +24,6 @@ std::unique_ptr<GameServices>& Owner() {
 
 // What still lives outside the owner is forgotten here, as a new process would forget it.
 void ForgetProcessState() {
-    CoinWallet::ResetForTests();
-    SaveProtector::ResetForTests();
-    CarSelectionService::ResetRuntimeState();
     AudioManager::ResetForTests();
 }
 
@@ -56,7 +50,6 @@ void RemoveSaveFiles() {
 
 void FreshInstall() {
     Owner().reset();
-    PlayerProfile::RestartForTests();
     RemoveSaveFiles();
     ForgetProcessState();
     Owner() = std::make_unique<GameServices>();
@@ -64,7 +57,6 @@ void FreshInstall() {
 
 void RestartProcess() {
     Owner().reset();
-    PlayerProfile::RestartForTests();
     ForgetProcessState();
     Owner() = std::make_unique<GameServices>();
 }

@@ -48,7 +48,7 @@ void CarAbilities::Start() {
     if (!hud) hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
     if (!cameraFollow) cameraFollow = GameObject::FindFirstObjectByType<CameraFollow>();
 
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    const CarDefinition* selected = Services().carSelection().SelectedCar();
     hasNitro = selected && selected->nitro;
     hasShield = selected && selected->shield;
     hasRevive = selected && selected->revive;

@@ -10,15 +10,18 @@ namespace rl {
 
 class ADManager;
 class AnalyticsEvents;
+class PlayerProfile;
 class RewardedAdManager;
 
 class Advertising {
 public:
-    explicit Advertising(AnalyticsEvents& analytics) : analytics_(analytics) {}
+    Advertising(AnalyticsEvents& analytics, PlayerProfile& profile) : analytics_(analytics), profile_(profile) {}
     Advertising(const Advertising&) = delete;
     Advertising& operator=(const Advertising&) = delete;
 
     AnalyticsEvents& analytics() { return analytics_; }
+    // Where the rewards are paid.
+    PlayerProfile& profile() { return profile_; }
     // The settings of the process, read from the asset on first use.
     const AdSettings& settings();
 
@@ -36,6 +39,7 @@ private:
     friend class ADManager;
     friend class RewardedAdManager;
     AnalyticsEvents& analytics_;
+    PlayerProfile& profile_;
     std::optional<AdSettings> settings_;
     bool configured_ = false;
     ADManager* adManager_ = nullptr;

@@ -55,8 +55,8 @@ void RewardedAdManager::ShowAd(RewardedAdType type, Callback onFinished) {
 
 int RewardedAdManager::GrantCurrencyReward(RewardedAdType type) {
     const int amount = GetReward(type);
-    if (type == RewardedAdType::Nuts) PlayerProfile::AddNuts(amount);
-    else if (type == RewardedAdType::Coins) PlayerProfile::AddCoins(amount);
+    if (type == RewardedAdType::Nuts) advertising_->profile().AddNuts(amount);
+    else if (type == RewardedAdType::Coins) advertising_->profile().AddCoins(amount);
     advertising_->analytics().AdRewardGranted(type, amount);
     return amount;
 }

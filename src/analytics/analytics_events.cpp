@@ -84,7 +84,8 @@ void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::s
 
 }  // namespace
 
-AnalyticsEvents::AnalyticsEvents() : state_(std::make_unique<State>()) {}
+AnalyticsEvents::AnalyticsEvents(PlayerProfile& profile, CarSelectionService& carSelection)
+    : profile_(profile), carSelection_(carSelection), state_(std::make_unique<State>()) {}
 AnalyticsEvents::~AnalyticsEvents() = default;
 
 void AnalyticsEvents::Record(const char* name, std::string detail) {
@@ -158,7 +159,7 @@ void AnalyticsEvents::RaceEnded(const RunSummaryData& run, const std::string& ca
         // A completed run's report has ids of its own, so that sending it again after a
         // kill cannot count it twice.
         const std::string key =
-            run.completedUtc.empty() ? std::string() : RaceEndKey(PlayerProfile::Data().profileId, run.completedUtc);
+            run.completedUtc.empty() ? std::string() : RaceEndKey(profile_.Data().profileId, run.completedUtc);
         SendRaceEnd(run, x, key, false);
     }
     if (!s.keptCompletedUtc.empty() && s.keptCompletedUtc == run.completedUtc) {
@@ -182,7 +183,7 @@ void AnalyticsEvents::KeepRaceEnd(const RunSummaryData& run, int totalRaces) {
     if (!s.raceOpen || !Ready() || run.completedUtc.empty()) return;
     // The car as the run controller names it: the selection's catalogue entry, or the
     // default car when the catalogue lacks it.
-    const CarCatalog* catalog = CarSelectionService::Catalog();
+    const CarCatalog* catalog = carSelection_.Catalog();
     const CarDefinition* car = catalog ? catalog->Find(s.raceCarId) : nullptr;
     if (catalog && !car) car = catalog->DefaultCar();
     const nlohmann::json kept = {
@@ -251,7 +252,7 @@ void AnalyticsEvents::CarPurchased(const std::string& carId, int priceCoins) {
     if (!Ready()) return;
     Sink("Coins", priceCoins, "Car", carId);
     Design("Garage:Buy:" + carId);
-    const PlayerProfileData& p = PlayerProfile::Data();
+    const PlayerProfileData& p = profile_.Data();
     if (p.ownedCarIds.size() == 2) Design("Garage:FirstBuy", p.totalRuns);
 }
 
@@ -427,7 +428,7 @@ void AnalyticsEvents::SendKeptRaceEnd() {
     read("flyAirTime", x.flyAirTime);
     if (!ok) {
         Log::Warning("analytics: " + path + " is not a race-end report; it was deleted");
-    } else if (const PlayerProfileData& profile = PlayerProfile::Data();
+    } else if (const PlayerProfileData& profile = profile_.Data();
                completedUtc.empty() || profile.lastRun.completedUtc != completedUtc) {
         Log::Info("analytics: the run completed at " + completedUtc +
                   " never reached the saved profile; its race-end events are not sent");

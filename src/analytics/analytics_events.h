@@ -22,6 +22,9 @@ struct AnalyticsRecord {
     std::string detail;
 };
 
+class CarSelectionService;
+class PlayerProfile;
+
 class AnalyticsEvents {
 public:
     static constexpr int RaceMilestones[] = {1, 3, 5, 10, 25, 50, 100, 250, 500};
@@ -101,7 +104,7 @@ public:
 
     const std::vector<AnalyticsRecord>& Recorded();
 
-    AnalyticsEvents();
+    AnalyticsEvents(PlayerProfile& profile, CarSelectionService& carSelection);
     ~AnalyticsEvents();
     AnalyticsEvents(const AnalyticsEvents&) = delete;
     AnalyticsEvents& operator=(const AnalyticsEvents&) = delete;
@@ -111,6 +114,8 @@ private:
     State& S() { return *state_; }
     void Record(const char* name, std::string detail = {});
     void SendKeptRaceEnd();
+    PlayerProfile& profile_;
+    CarSelectionService& carSelection_;
     std::unique_ptr<State> state_;
 };
 

@@ -77,6 +77,7 @@ private:
 
     AudioLibrary* library = nullptr;
     Ref<Car> car;
+    float selectedSpeed = 1.0f;  // the selected car's speed multiplier, as last read
     Ref<Transform> carTransform;
     Ref<Transform> listener;
     Ref<AudioSource> engine, wind, reaction;

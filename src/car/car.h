@@ -15,6 +15,7 @@ namespace rl {
 
 class CarVisualVariant;
 class Collider;
+struct CarDefinition;
 class PhysicMaterial;
 class MeshRenderer;
 class Rigidbody;
@@ -25,6 +26,11 @@ struct Touch;
 
 class Car final : public RoadPlayer {
 public:
+    // The garage's selection this car drives with, read as it stands (the engine's sound
+    // follows it).
+    const CarDefinition* SelectedDefinition() const;
+    float SelectedSpeedMultiplier() const;
+
     Ref<Rigidbody> rb;
     std::vector<Ref<WheelCollider>> wheelColliders;  // front right, front left, rear right, rear left
     int rotateSpeed = 90;                            // degrees per second

@@ -25,7 +25,7 @@ void SetText(RtlLabel* label, const std::string& text) {
 void DailyMissionsController::OnEnable() {
     Services().dailyMissions().Initialize();
     Services().dailyMissions().MissionsChanged().Subscribe([this] { Refresh(); }, this);
-    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    Services().profile().ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
         ButtonSound::Set(b, SoundCue::PanelOpen);
@@ -40,7 +40,7 @@ void DailyMissionsController::OnEnable() {
 
 void DailyMissionsController::OnDisable() {
     Services().dailyMissions().MissionsChanged().Unsubscribe(this);
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
     if (Button* b = openButton.get()) b->onClick.Unsubscribe(this);
     if (Button* b = closeButton.get()) b->onClick.Unsubscribe(this);
     StopCoroutine(timerRoutine);
@@ -76,7 +76,7 @@ void DailyMissionsController::Refresh() {
     const auto n = [](long long v) { return PlayerStatsFormatter::GroupThousands(v); };
     SetText(completionLabel.get(), GameTexts::Format(TextId::MissionsCompletion,
                                                      {n(complete), n(static_cast<long long>(missions.size()))}));
-    SetText(streakLabel.get(), GameTexts::Format(TextId::MissionsStreak, {n(PlayerProfile::Data().daily.loginStreak)}));
+    SetText(streakLabel.get(), GameTexts::Format(TextId::MissionsStreak, {n(Services().profile().Data().daily.loginStreak)}));
     if (GameObject* badge = claimBadge.get(); badge && badge->activeSelf() != (claimable > 0))
         badge->SetActive(claimable > 0);
     SetText(claimBadgeLabel.get(), std::to_string(claimable));
@@ -92,7 +92,7 @@ void DailyMissionsController::RefreshTimer() {
         std::chrono::floor<std::chrono::days>(UtcClock::Now()).time_since_epoch().count();
     if (day != checkedDay_) {
         checkedDay_ = day;
-        if (PlayerProfile::Data().daily.missionDateUtc != DailyMissionService::CurrentDateUtc()) {
+        if (Services().profile().Data().daily.missionDateUtc != DailyMissionService::CurrentDateUtc()) {
             Services().dailyMissions().EnsureToday();  // its MissionsChanged refreshes the cards
             checkedDay_ = day;
         }

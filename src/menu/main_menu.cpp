@@ -38,7 +38,7 @@ void AddMenuStats() {
     added = true;
     Application::AddStatsReporter([] {
         const Scene* scene = SceneManager::GetActiveScene();
-        const PlayerProfileData& p = PlayerProfile::Data();
+        const PlayerProfileData& p = Services().profile().Data();
         int done = 0, claimed = 0;
         for (const auto& m : p.daily.missions) {
             done += m.progress >= m.target;
@@ -57,8 +57,8 @@ void AddMenuStats() {
 void MainMenu::Start() {
     AddMenuStats();
     ++g_menuStarts;
-    (void)PlayerProfile::Data();
-    CarSelectionService::EnsureUsableSelection();
+    (void)Services().profile().Data();
+    Services().carSelection().EnsureUsableSelection();
 
     const bool muted = PlayerPrefs::GetInt(AudioKey, 0) != 0;
     AudioListener::volume = muted ? 0.0f : 1.0f;
@@ -205,7 +205,7 @@ void MainMenu::Update() {
 
 void MainMenu::StartGame() {
     if (isLoadingGame) return;
-    CarSelectionService::EnsureUsableSelection();
+    Services().carSelection().EnsureUsableSelection();
     isLoadingGame = true;
     ++g_gamesStarted;
     if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");

@@ -6,6 +6,7 @@
 #include "profile/player_profile.h"
 #include "run/player_stats_formatter.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -16,7 +17,7 @@ std::string Dist(float d) { return PlayerStatsFormatter::FormatDistance(d); }
 }  // namespace
 
 void ProfileStatsController::OnEnable() {
-    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    Services().profile().ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
         ButtonSound::Set(b, SoundCue::PanelOpen);
@@ -29,7 +30,7 @@ void ProfileStatsController::OnEnable() {
 }
 
 void ProfileStatsController::OnDisable() {
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
     if (Button* b = openButton.get()) b->onClick.Unsubscribe(this);
     if (Button* b = closeButton.get()) b->onClick.Unsubscribe(this);
 }
@@ -58,7 +59,7 @@ void ProfileStatsController::SetValues(const std::vector<Ref<RtlLabel>>& labels,
 }
 
 void ProfileStatsController::Refresh() {
-    const PlayerProfileData& p = PlayerProfile::Data();
+    const PlayerProfileData& p = Services().profile().Data();
     const RunSummaryData& r = p.lastRun;  // a profile without runs holds an all-zero record
 
     SetText(bestScoreLabel.get(), N(p.bestScore));

@@ -104,7 +104,7 @@ const DailyMissionDefinition* DailyMissionService::FindDefinition(const std::str
 }
 
 DailyMissionProgressData* DailyMissionService::FindProgress(const std::string& missionId) {
-    for (auto& m : PlayerProfile::Data().daily.missions)
+    for (auto& m : profile_.Data().daily.missions)
         if (m.missionId == missionId) return &m;
     return nullptr;
 }
@@ -144,7 +144,7 @@ void DailyMissionService::AddMission(DailyProgressData& daily, const DailyMissio
 }
 
 void DailyMissionService::EnsureToday() {
-    PlayerProfileData& p = PlayerProfile::Data();
+    PlayerProfileData& p = profile_.Data();
     const std::string date = CurrentDateUtc();
     if (p.daily.missionDateUtc == date && HasValidMissionSet(p.daily.missions)) return;
     p.daily.missionDateUtc = date;
@@ -163,14 +163,14 @@ void DailyMissionService::EnsureToday() {
     AddMission(p.daily, *general[0]);
     AddMission(p.daily, *general[1]);
     AddMission(p.daily, *skill[0]);
-    PlayerProfile::Save();
+    profile_.Save();
     missionsChanged_.Invoke();
 }
 
 bool DailyMissionService::AddProgress(DailyMissionMetric metric, int amount) {
     if (amount <= 0) return false;
     bool changed = false;
-    for (auto& m : PlayerProfile::Data().daily.missions) {
+    for (auto& m : profile_.Data().daily.missions) {
         const DailyMissionDefinition* def = FindDefinition(m.missionId);
         if (!def || def->metric != metric || m.progress >= m.target) continue;
         const int64_t sum = static_cast<int64_t>(m.progress) + amount;
@@ -202,7 +202,7 @@ void DailyMissionService::OnRunCompleted(const RunSummaryData& run) {
     changed |= AddProgress(DailyMissionMetric::NearMisses, run.nearMisses);
     changed |= AddProgress(DailyMissionMetric::Runs, 1);
     if (changed) {
-        PlayerProfile::Save();
+        profile_.Save();
         missionsChanged_.Invoke();
     }
 }
@@ -216,7 +216,7 @@ DailyMissionClaimResult DailyMissionService::Claim(const std::string& missionId)
     if (entry->progress < entry->target) return DailyMissionClaimResult::NotComplete;
     entry->claimed = true;
     const int reward = entry->rewardCoins;
-    CoinWallet::AddCoins(reward);
+    coins_.AddCoins(reward);
     missionClaimed_.Invoke(missionId, reward);
     missionsChanged_.Invoke();
     return DailyMissionClaimResult::Success;
@@ -227,7 +227,7 @@ const std::vector<DailyMissionSnapshot>& DailyMissionService::GetMissions() {
     EnsureToday();
     auto& list = snapshots_;
     list.clear();
-    for (const auto& m : PlayerProfile::Data().daily.missions) {
+    for (const auto& m : profile_.Data().daily.missions) {
         const DailyMissionDefinition* def = FindDefinition(m.missionId);
         if (!def) continue;
         list.push_back(DailyMissionSnapshot{def->id, def->displayName, def->description, m.progress, m.target,

@@ -13,6 +13,9 @@
 
 namespace rl {
 
+class CoinWallet;
+class PlayerProfile;
+
 enum class DailyMissionMetric { Coins = 0, Nuts = 1, Gates = 2, NearMisses = 3, Score = 4, Distance = 5, Runs = 6 };
 
 enum class DailyMissionClaimResult { Success = 0, NotComplete = 1, AlreadyClaimed = 2, NotFound = 3 };
@@ -38,6 +41,10 @@ class DailyMissionService {
 public:
     // The seven missions; their order decides the draw.
     static const std::vector<DailyMissionDefinition>& Definitions();
+
+    DailyMissionService(PlayerProfile& profile, CoinWallet& coins) : profile_(profile), coins_(coins) {}
+    DailyMissionService(const DailyMissionService&) = delete;
+    DailyMissionService& operator=(const DailyMissionService&) = delete;
 
     // Draws today's set if needed and starts counting.
     void Initialize();
@@ -67,6 +74,8 @@ public:
 
 private:
     static void AddMission(DailyProgressData& daily, const DailyMissionDefinition& def);
+    PlayerProfile& profile_;
+    CoinWallet& coins_;
     bool initialized_ = false;
     std::vector<DailyMissionSnapshot> snapshots_;
     Event<> missionsChanged_;

@@ -35,31 +35,6 @@ struct RunClock {
     float shownDistance = 0.0f;
 };
 
-struct ProfileState {
-    std::unique_ptr<PlayerProfileData> data;
-    bool initialized = false;
-    std::set<std::string> reportedIntegrityIssues;
-    RunSummaryData currentRun;
-    RunClock clock;
-    Event<> profileChanged;
-};
-ProfileState& S() {
-    static ProfileState s;
-    return s;
-}
-
-// Heard by the services' owner and its services, which unsubscribe as they go, possibly at
-// the process's exit: these outlive every static.
-struct ProfileReports {
-    Event<const RunSummaryData&> runCompleted;
-    Event<const std::string&> integrityIssueFound;
-    Event<const RunSummaryData&, int> runRecorded;
-};
-ProfileReports& Reports() {
-    static ProfileReports* r = new ProfileReports;
-    return *r;
-}
-
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
 bool Contains(const std::vector<std::string>& list, const std::string& id) {
@@ -126,6 +101,22 @@ bool ParseDate(const std::string& s, std::chrono::sys_days& out) {
 
 }  // namespace
 
+struct PlayerProfile::State {
+    std::unique_ptr<PlayerProfileData> data;
+    bool initialized = false;
+    std::set<std::string> reportedIntegrityIssues;
+    RunSummaryData currentRun;
+    RunClock clock;
+    Event<> profileChanged;
+    Event<const RunSummaryData&> runCompleted;
+    Event<const std::string&> integrityIssueFound;
+    Event<const RunSummaryData&, int> runRecorded;
+};
+
+PlayerProfile::PlayerProfile(SaveProtector& saveProtector)
+    : saveProtector_(saveProtector), state_(std::make_unique<State>()) {}
+PlayerProfile::~PlayerProfile() = default;
+
 // ---------------------------------------------------------------- loading
 
 std::string PlayerProfile::SavePath() { return Files::InData(kFileName); }
@@ -137,7 +128,7 @@ PlayerProfileData& PlayerProfile::Data() {
 }
 
 void PlayerProfile::EnsureLoaded() {
-    ProfileState& s = S();
+    State& s = S();
     if (s.initialized) return;
     s.initialized = true;
     const std::string path = SavePath();
@@ -163,7 +154,7 @@ std::optional<PlayerProfileData> PlayerProfile::TryLoad(const std::string& path)
         std::string text;
         if (!Files::ReadAllText(path, text)) throw std::runtime_error("the file could not be read");
         std::optional<std::string> json;
-        ReadResult result = SaveProtector::TryRead(&text, json);
+        ReadResult result = saveProtector_.TryRead(&text, json);
         if (result == ReadResult::PlainJson) {
             if (PlayerPrefs::GetInt("Profile.Protected", 0) == 0) {
                 ReportIntegrityIssue("SaveUpgraded");
@@ -333,7 +324,7 @@ void PlayerProfile::RegisterLogin() {
 }
 
 void PlayerProfile::ReportIntegrityIssue(const std::string& issue) {
-    if (S().reportedIntegrityIssues.insert(issue).second) Reports().integrityIssueFound.Invoke(issue);
+    if (S().reportedIntegrityIssues.insert(issue).second) S().integrityIssueFound.Invoke(issue);
 }
 
 // ---------------------------------------------------------------- saving
@@ -350,7 +341,7 @@ bool PlayerProfile::WriteSave(PlayerProfileData& d) {
         std::error_code ec;
         std::filesystem::create_directories(Files::PersistentDataPath(), ec);
         if (ec) throw std::runtime_error("the data folder could not be created: " + ec.message());
-        const std::string text = SaveProtector::Protect(ProfileJson::Serialize(d));
+        const std::string text = saveProtector_.Protect(ProfileJson::Serialize(d));
         const std::string path = SavePath();
         const std::string backup = path + ".backup";
         for (const std::string& p : {path, backup})
@@ -390,9 +381,9 @@ void PlayerProfile::MarkTutorialCompleted(const std::string& tutorialId) {
 }
 
 Event<>& PlayerProfile::ProfileChanged() { return S().profileChanged; }
-Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return Reports().runCompleted; }
-Event<const std::string&>& PlayerProfile::IntegrityIssueFound() { return Reports().integrityIssueFound; }
-Event<const RunSummaryData&, int>& PlayerProfile::RunRecorded() { return Reports().runRecorded; }
+Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return S().runCompleted; }
+Event<const std::string&>& PlayerProfile::IntegrityIssueFound() { return S().integrityIssueFound; }
+Event<const RunSummaryData&, int>& PlayerProfile::RunRecorded() { return S().runRecorded; }
 
 // ---------------------------------------------------------------- currencies
 
@@ -611,28 +602,13 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     runActive_ = false;
     // What the run's analytics report needs is written down before the run is saved, so
     // a game killed between the save and the report still reports it at the next start.
-    Reports().runRecorded.Invoke(d.lastRun, d.totalRuns);
+    S().runRecorded.Invoke(d.lastRun, d.totalRuns);
     Save();
 
     RunSummaryData announced = CopyRun(&run);
-    Reports().runCompleted.Invoke(announced);
+    S().runCompleted.Invoke(announced);
     S().profileChanged.Invoke();
     return announced;
-}
-
-// ---------------------------------------------------------------- tests
-
-void PlayerProfile::RestartForTests() {
-    ProfileState& s = S();
-    s.data.reset();
-    s.initialized = false;
-    s.reportedIntegrityIssues.clear();
-    s.currentRun = RunSummaryData{};
-    s.clock = RunClock{};
-    s.profileChanged.Clear();
-    Reports().runCompleted.Clear();
-    runActive_ = false;
-    saveCount_ = 0;
 }
 
 }  // namespace rl

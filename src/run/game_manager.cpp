@@ -102,7 +102,7 @@ std::string ReportLine() {
         line += buf;
         line += "\nrun summary:\n" + PlayerStatsFormatter::BuildRunSummary(&s);
     } else {
-        const RunSummaryData& s = PlayerProfile::CurrentRun();
+        const RunSummaryData& s = Services().profile().CurrentRun();
         std::snprintf(buf, sizeof buf,
                       "\nrun record: not completed; so far score %d, %.1f m, gates %d, near misses %d (%d points)",
                       s.score, s.distance, s.gatesPassed, s.nearMisses, s.nearMissScore);
@@ -145,10 +145,10 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (!worldGenerator) worldGenerator = GameObject::FindFirstObjectByType<WorldGenerator>();
-    CarSelectionService::EnsureUsableSelection();
-    CoinWallet::BeginRun();
-    Services().analytics().RaceStarted(PlayerProfile::Data().selectedCarId);
-    CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
+    Services().carSelection().EnsureUsableSelection();
+    Services().coins().BeginRun();
+    Services().analytics().RaceStarted(Services().profile().Data().selectedCarId);
+    Services().coins().BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
     // Empty on purpose in tests of the run alone: no car, no near misses, hits or gates.
     if (Car* c = car.get()) {
         c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
@@ -156,7 +156,7 @@ void GameManager::Start() {
         c->GatePassed.Subscribe([this](int points) { AwardGateScore(points); }, this);
         c->inPlay = !gameOver;
     }
-    UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
+    UpdateCoinLabel(Services().coins().TotalCoins(), Services().coins().RunCoins());
     ResetScore();
 }
 
@@ -165,7 +165,7 @@ void GameManager::Update() {
     if (adReviveGraceTimer > 0.0f) adReviveGraceTimer -= Time::deltaTime();
     if (!gameOver) {
         float speed = worldGenerator ? worldGenerator->globalSpeed : 0.0f;
-        PlayerProfile::AdvanceRun(Time::deltaTime(), speed);
+        Services().profile().AdvanceRun(Time::deltaTime(), speed);
         CheckCarOnRoad();
         UpdateDistanceLabel();
     }
@@ -236,7 +236,7 @@ void GameManager::TrackFrameAllocations() {
 
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
-    CoinWallet::BalanceChanged().Unsubscribe(this);
+    Services().coins().BalanceChanged().Unsubscribe(this);
     if (Car* c = car.get()) {
         c->NearMissScored.Unsubscribe(this);
         c->HazardHit.Unsubscribe(this);
@@ -244,22 +244,22 @@ void GameManager::OnDestroy() {
         c->inPlay = false;
     }
     if (gameOver) FinishRun(false);
-    else if (!runFinished && PlayerProfile::IsRunActive()) Services().analytics().RaceQuit(PlayerProfile::CurrentRun().distance);
-    CoinWallet::Save();
+    else if (!runFinished && Services().profile().IsRunActive()) Services().analytics().RaceQuit(Services().profile().CurrentRun().distance);
+    Services().coins().Save();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused) CoinWallet::Save();
+    if (paused) Services().coins().Save();
 }
 
 void GameManager::AwardGateScore(int points) {
-    PlayerProfile::RecordGate();
+    Services().profile().RecordGate();
     UpdateScore(points);
     if (PointPickupFeedback* f = pickupFeedback.get()) f->PlayGate();
 }
 
 void GameManager::AwardNearMissScore(int points) {
-    PlayerProfile::RecordNearMiss(points);
+    Services().profile().RecordNearMiss(points);
     UpdateScore(points);
 }
 
@@ -276,7 +276,7 @@ void GameManager::ResetScore() {
 void GameManager::UpdateDistanceLabel() {
     if (Time::time() < nextDistanceRefresh) return;
     nextDistanceRefresh = Time::time() + 0.1f;
-    int d = static_cast<int>(std::floor(PlayerProfile::CurrentRun().distance));
+    int d = static_cast<int>(std::floor(Services().profile().CurrentRun().distance));
     if (d == displayedDistance) return;
     displayedDistance = d;
     if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(static_cast<float>(d)));
@@ -286,7 +286,7 @@ void GameManager::UpdateDistanceLabel() {
 // the summary writes it, instead of the last throttled refresh (up to a tenth of a second,
 // three metres, behind).
 void GameManager::ShowFinalDistance() {
-    const float distance = PlayerProfile::CurrentRun().distance;
+    const float distance = Services().profile().CurrentRun().distance;
     const double whole = std::isfinite(distance) ? Mathf::RoundHalfEven(distance) : 0.0;
     displayedDistance = static_cast<int>(std::clamp(whole, 0.0, 2147483647.0));
     if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(distance));
@@ -294,7 +294,7 @@ void GameManager::ShowFinalDistance() {
 
 void GameManager::UpdateScore(int points) {
     score += points;
-    PlayerProfile::RecordScore(points);
+    Services().profile().RecordScore(points);
     if (RtlLabel* l = scoreLabel.get()) l->SetText(std::to_string(score));
     if (RtlLabel* l = goodJobText.get(); l && !goodJobMessageText.empty())
         l->SetText(goodJobMessageText[static_cast<size_t>(Random::Range(0, static_cast<int>(goodJobMessageText.size())))]);
@@ -378,15 +378,15 @@ Routine GameManager::TextPopUp(Ref<RtlLabel> text, float maxAlpha) {
 void GameManager::FinishRun(bool updateLabels) {
     if (runFinished) return;
     runFinished = true;
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    const CarDefinition* selected = Services().carSelection().SelectedCar();
     CarDefinition selectedCopy = selected ? *selected : CarDefinition{};
     bool hadCar = selected != nullptr;
-    CarSelectionService::ApplyCrashDamageToSelectedCar();
-    RunSummaryData run = PlayerProfile::CompleteRun(score);
-    std::string carId = hadCar ? selectedCopy.id : PlayerProfile::Data().selectedCarId;
+    Services().carSelection().ApplyCrashDamageToSelectedCar();
+    RunSummaryData run = Services().profile().CompleteRun(score);
+    std::string carId = hadCar ? selectedCopy.id : Services().profile().Data().selectedCarId;
     bool hasNitro = hadCar && selectedCopy.nitro;
     bool hasFly = hadCar && selectedCopy.fly;
-    Services().analytics().RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
+    Services().analytics().RaceEnded(run, carId, hasNitro, hasFly, Services().profile().Data().totalRuns);
     runCoinsEarned = run.coinsCollected;
     g_report.finished = true;
     g_report.summary = run;
@@ -582,7 +582,7 @@ void GameManager::DoubleRunCoins() {
         if (result == RewardedAdResult::Rewarded) {
             gm->coinsDoubled = true;
             // The same coins once more, credited and saved at once.
-            CoinWallet::AddCoins(gm->runCoinsEarned);
+            Services().coins().AddCoins(gm->runCoinsEarned);
             Services().analytics().AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
             AudioManager::Play(SoundCue::Claim, 1.0f, 1.0f);
             SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
@@ -728,9 +728,9 @@ void GameManager::SetScore(const RunSummaryData& summary) {
         s->SetText(text);
     }
     if (RtlLabel* b = gameOverBestLabel.get())
-        b->SetText(GameTexts::Format(TextId::BestScoreLine, {std::to_string(PlayerProfile::Data().bestScore)}) + "\n" +
+        b->SetText(GameTexts::Format(TextId::BestScoreLine, {std::to_string(Services().profile().Data().bestScore)}) + "\n" +
                    GameTexts::Format(TextId::BestDistanceLine,
-                                     {PlayerStatsFormatter::FormatDistance(PlayerProfile::Data().bestDistance)}));
+                                     {PlayerStatsFormatter::FormatDistance(Services().profile().Data().bestDistance)}));
 }
 
 }  // namespace rl

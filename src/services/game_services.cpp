@@ -11,41 +11,54 @@
 #include "profile/car_selection_service.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "profile/save_protector.h"
 
 namespace rl {
 
 GameServices::GameServices() {
     RL_ASSERT(live_ == nullptr, "one owner of the game's services at a time");
     live_ = this;
+    // ---- the profile's family: the profile loads on first use (or before the first scene)
+    saveProtector_ = std::make_unique<SaveProtector>();
+    profile_ = std::make_unique<PlayerProfile>(*saveProtector_);
+    nuts_ = std::make_unique<NutWallet>(*profile_);
+    coins_ = std::make_unique<CoinWallet>(*profile_, *nuts_);
+    carSelection_ = std::make_unique<CarSelectionService>(*profile_, *coins_, *nuts_);
     // ---- analytics
-    analytics_ = std::make_unique<AnalyticsEvents>();
+    analytics_ = std::make_unique<AnalyticsEvents>(*profile_, *carSelection_);
     // ---- advertising
-    advertising_ = std::make_unique<Advertising>(*analytics_);
-    // ---- the profile's family
-    // The daily missions hear the pickups and the completed runs from the start; they count
-    // them once initialized.
-    dailyMissions_ = std::make_unique<DailyMissionService>();
+    advertising_ = std::make_unique<Advertising>(*analytics_, *profile_);
+    // ---- the profile's family: the daily missions
+    // They hear the pickups and the completed runs from the start; they count them once
+    // initialized.
+    dailyMissions_ = std::make_unique<DailyMissionService>(*profile_, *coins_);
     DailyMissionService* missions = dailyMissions_.get();
-    CoinWallet::CoinCollected().Subscribe([missions](int amount, bool risky) { missions->OnCoinCollected(amount, risky); },
-                                          missions);
-    NutWallet::NutCollected().Subscribe([missions](int amount) { missions->OnNutCollected(amount); }, missions);
-    PlayerProfile::RunCompleted().Subscribe([missions](const RunSummaryData& run) { missions->OnRunCompleted(run); },
-                                            missions);
+    coins_->CoinCollected().Subscribe([missions](int amount, bool risky) { missions->OnCoinCollected(amount, risky); },
+                                      missions);
+    nuts_->NutCollected().Subscribe([missions](int amount) { missions->OnNutCollected(amount); }, missions);
+    profile_->RunCompleted().Subscribe([missions](const RunSummaryData& run) { missions->OnRunCompleted(run); },
+                                       missions);
     WireAnalytics();
 }
 
 GameServices::~GameServices() {
     UnwireAnalytics();
-    // ---- the profile's family
-    CoinWallet::CoinCollected().Unsubscribe(dailyMissions_.get());
-    NutWallet::NutCollected().Unsubscribe(dailyMissions_.get());
-    PlayerProfile::RunCompleted().Unsubscribe(dailyMissions_.get());
+    // ---- the profile's family: the daily missions
+    coins_->CoinCollected().Unsubscribe(dailyMissions_.get());
+    nuts_->NutCollected().Unsubscribe(dailyMissions_.get());
+    profile_->RunCompleted().Unsubscribe(dailyMissions_.get());
     dailyMissions_.reset();
     // ---- advertising
     advertising_.reset();
     // ---- analytics
     SceneManager::sceneLoaded().Unsubscribe(&firstSceneLoaded_);
     analytics_.reset();
+    // ---- the profile's family (the save protector wipes its keys as it goes)
+    carSelection_.reset();
+    coins_.reset();
+    nuts_.reset();
+    profile_.reset();
+    saveProtector_.reset();
     if (live_ == this) live_ = nullptr;
 }
 
@@ -68,7 +81,7 @@ void GameServices::BeforeFirstScene() {
     // ---- advertising
     advertising_->CreateOnStartup();
     // ---- the profile's family
-    PlayerProfile::EnsureLoaded();
+    profile_->EnsureLoaded();
     dailyMissions_->Initialize();
 }
 
@@ -88,27 +101,27 @@ RL_STARTUP_HOOK(BeforeSceneLoad, [] {
 // know analytics and raise events instead, heard here at the moment they happen.
 
 void GameServices::WireAnalytics() {
-    PlayerProfile::IntegrityIssueFound().Subscribe([this](const std::string& tag) { analytics_->IntegrityIssue(tag); },
+    profile_->IntegrityIssueFound().Subscribe([this](const std::string& tag) { analytics_->IntegrityIssue(tag); },
                                                    this);
-    PlayerProfile::RunRecorded().Subscribe(
+    profile_->RunRecorded().Subscribe(
         [this](const RunSummaryData& run, int totalRuns) { analytics_->KeepRaceEnd(run, totalRuns); }, this);
-    CarSelectionService::CarPurchased().Subscribe(
+    carSelection_->CarPurchased().Subscribe(
         [this](const std::string& car, int price) { analytics_->CarPurchased(car, price); }, this);
-    CarSelectionService::CarSelected().Subscribe([this](const std::string& car) { analytics_->CarSelected(car); }, this);
-    CarSelectionService::CarRepaired().Subscribe(
+    carSelection_->CarSelected().Subscribe([this](const std::string& car) { analytics_->CarSelected(car); }, this);
+    carSelection_->CarRepaired().Subscribe(
         [this](const std::string& car, int price) { analytics_->CarRepaired(car, price); }, this);
-    CarSelectionService::CarBroken().Subscribe([this](const std::string& car) { analytics_->CarBroken(car); }, this);
+    carSelection_->CarBroken().Subscribe([this](const std::string& car) { analytics_->CarBroken(car); }, this);
     dailyMissions_->MissionClaimed().Subscribe(
         [this](const std::string& mission, int coins) { analytics_->DailyMissionClaimed(mission, coins); }, this);
 }
 
 void GameServices::UnwireAnalytics() {
-    PlayerProfile::IntegrityIssueFound().Unsubscribe(this);
-    PlayerProfile::RunRecorded().Unsubscribe(this);
-    CarSelectionService::CarPurchased().Unsubscribe(this);
-    CarSelectionService::CarSelected().Unsubscribe(this);
-    CarSelectionService::CarRepaired().Unsubscribe(this);
-    CarSelectionService::CarBroken().Unsubscribe(this);
+    profile_->IntegrityIssueFound().Unsubscribe(this);
+    profile_->RunRecorded().Unsubscribe(this);
+    carSelection_->CarPurchased().Unsubscribe(this);
+    carSelection_->CarSelected().Unsubscribe(this);
+    carSelection_->CarRepaired().Unsubscribe(this);
+    carSelection_->CarBroken().Unsubscribe(this);
     dailyMissions_->MissionClaimed().Unsubscribe(this);
 }
 

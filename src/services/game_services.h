@@ -7,12 +7,18 @@
 // The services below it (floor 1) never reach for the owner: it hands each one the peers it
 // needs when it builds them. The floors above reach it through Services().
 #include <memory>
+#include "services/game_services.h"
 
 namespace rl {
 
 class Advertising;
 class AnalyticsEvents;
+class CarSelectionService;
+class CoinWallet;
 class DailyMissionService;
+class NutWallet;
+class PlayerProfile;
+class SaveProtector;
 
 class GameServices {
 public:
@@ -23,6 +29,13 @@ public:
 
     // True while an owner lives.
     static bool Live() { return live_ != nullptr; }
+
+    // ---- the profile's family
+    SaveProtector& saveProtector() { return *saveProtector_; }
+    PlayerProfile& profile() { return *profile_; }
+    NutWallet& nuts() { return *nuts_; }
+    CoinWallet& coins() { return *coins_; }
+    CarSelectionService& carSelection() { return *carSelection_; }
 
     // ---- analytics
     AnalyticsEvents& analytics() { return *analytics_; }
@@ -44,6 +57,13 @@ private:
     // The profile's family raises what analytics reports (see the .cpp).
     void WireAnalytics();
     void UnwireAnalytics();
+
+    // ---- the profile's family (and its daily missions, below)
+    std::unique_ptr<SaveProtector> saveProtector_;
+    std::unique_ptr<PlayerProfile> profile_;
+    std::unique_ptr<NutWallet> nuts_;
+    std::unique_ptr<CoinWallet> coins_;
+    std::unique_ptr<CarSelectionService> carSelection_;
 
     // ---- analytics
     std::unique_ptr<AnalyticsEvents> analytics_;

@@ -11,6 +11,7 @@
 #include "profile/car_selection_service.h"
 #include "profile/coin_wallet.h"
 #include "world/coin_pool.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -83,7 +84,7 @@ void CoinPickup::EnsureTrigger(float collectionRadius) {
             if (c != sphere) c->SetEnabled(false);
     }
     sphere->isTrigger = true;
-    sphere->radius = std::max(CarSelectionService::GetCollectionRange(collectionRadius), 0.05f);
+    sphere->radius = std::max(Services().carSelection().GetCollectionRange(collectionRadius), 0.05f);
     sphere->SetEnabled(true);
 }
 
@@ -92,7 +93,7 @@ void CoinPickup::OnTriggerEnter(Collider& other) {
     Transform* root = other.transform()->root();
     if (!root || !root->gameObject()->CompareTag("Player")) return;
     collected = true;
-    CoinWallet::Collect(value, risky);
+    Services().coins().Collect(value, risky);
     GameplayAudio::PlayPickup(risky);
     if (CoinPool* p = pool.get()) p->Recycle(this);
 }

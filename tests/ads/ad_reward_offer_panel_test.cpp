@@ -122,11 +122,11 @@ TEST_F(AdRewardOfferPanelTest, WorksWhilePausedSkippedThenWatched) {
     Wait(0.9f);
     EXPECT_EQ(Watch(), panel->watchText);
 
-    const int nutsBefore = PlayerProfile::Data().totalNuts;
+    const int nutsBefore = Services().profile().Data().totalNuts;
     panel->Watch();
     video->Closed(Placement(RewardedAdType::Nuts), true);
     EXPECT_EQ(paid, std::vector<int>{10});
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, nutsBefore + 10);
+    EXPECT_EQ(Services().profile().Data().totalNuts, nutsBefore + 10);
     Wait(0.5f);
     EXPECT_FALSE(panel->IsOpen());
 }
@@ -138,9 +138,9 @@ TEST_F(AdRewardOfferPanelTest, AResultAfterThePanelIsGoneIsDropped) {
     panel->Watch();
     Object::Destroy(panel->gameObject());
     Step(1);
-    const int coinsBefore = PlayerProfile::Data().totalCoins;
+    const int coinsBefore = Services().profile().Data().totalCoins;
     video->Closed(Placement(RewardedAdType::Coins), true);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore);
+    EXPECT_EQ(Services().profile().Data().totalCoins, coinsBefore);
     EXPECT_FALSE(Services().advertising().rewardedAds()->IsShowing());
 }
 

@@ -199,15 +199,15 @@ TEST_F(RewardedAdManagerTest, ErrorForTheShownPlacementFailsAndALoadErrorIsRetri
 }
 
 TEST_F(RewardedAdManagerTest, CurrencyRewardsPayTheirAmountOnce) {
-    const int nutsBefore = PlayerProfile::Data().totalNuts;
-    const int coinsBefore = PlayerProfile::Data().totalCoins;
+    const int nutsBefore = Services().profile().Data().totalNuts;
+    const int coinsBefore = Services().profile().Data().totalCoins;
     EXPECT_EQ(ads->GrantCurrencyReward(RewardedAdType::Nuts), 10);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, nutsBefore + 10);
+    EXPECT_EQ(Services().profile().Data().totalNuts, nutsBefore + 10);
     EXPECT_EQ(ads->GrantCurrencyReward(RewardedAdType::Coins), 15);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore + 15);
+    EXPECT_EQ(Services().profile().Data().totalCoins, coinsBefore + 15);
     EXPECT_EQ(ads->GrantCurrencyReward(RewardedAdType::Revive), 0);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, nutsBefore + 10);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore + 15);
+    EXPECT_EQ(Services().profile().Data().totalNuts, nutsBefore + 10);
+    EXPECT_EQ(Services().profile().Data().totalCoins, coinsBefore + 15);
     EXPECT_EQ(sent, (std::vector<std::string>{"resource Source Nuts 10 Ad RewardedNuts",
                                               "resource Source Coins 15 Ad RewardedCoins"}));
 }

@@ -134,8 +134,8 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
 
     // The first car bought (the profile now owns two) also reports the runs it took.
     sent.clear();
-    PlayerProfile::Data().totalRuns = 4;
-    PlayerProfile::UnlockCar("sport");
+    Services().profile().Data().totalRuns = 4;
+    Services().profile().UnlockCar("sport");
     Services().analytics().CarPurchased("sport", 500);
     Services().analytics().CarRepaired("sport", 0);
     Services().analytics().CarRepaired("sport", 6);

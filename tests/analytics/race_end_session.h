@@ -30,7 +30,7 @@ inline void StartSession(const std::string& queue) {
     auto sdk = std::make_unique<QueuedAnalytics>(options);
     sdk->Initialize();
     SetAnalyticsSdk(std::move(sdk));
-    PlayerProfile::Data();  // loaded before the first scene
+    Services().profile().Data();  // loaded before the first scene
     Services().analytics().AfterInitialize();
 }
 

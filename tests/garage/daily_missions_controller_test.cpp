@@ -32,7 +32,7 @@ protected:
         EngineTest::SetUp();
         UtcClock::SetOverride(At(14, 12, 0, 0));
         Services().dailyMissions().Initialize();
-        auto& daily = PlayerProfile::Data().daily;
+        auto& daily = Services().profile().Data().daily;
         daily.missions = {{"near_misses_6", 0, 6, 60, false}, {"coins_25", 0, 25, 40, false}, {"runs_3", 0, 3, 30, false}};
         ConstructionScope scope;
         GameObject* canvas = CreateUiObject("Canvas");
@@ -117,7 +117,7 @@ TEST_F(MissionsPanelTest, TheCountdownCrossesMidnightAndTheDayChanges) {
     UtcClock::SetOverride(At(15, 0, 0, 0));
     ctl->RefreshTimer();
     EXPECT_EQ(Timer(), "مأموریت جدید: 00:00:00");
-    EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
+    EXPECT_EQ(Services().profile().Data().daily.missionDateUtc, "2026-03-15");
     for (const auto& card : ctl->cards) EXPECT_EQ(card->progressLabel->text().substr(0, 4), "0 / ") << card->missionId;
     UtcClock::SetOverride(At(15, 0, 0, 1));
     ctl->RefreshTimer();

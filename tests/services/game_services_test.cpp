@@ -26,15 +26,15 @@ int Records(const std::string& name) {
 // The events the owner listens to, as subscriber counts: a new process has as many as the
 // last, so no handler of a dropped owner is left behind.
 std::vector<int> Listeners() {
-    return {PlayerProfile::IntegrityIssueFound().Count(),
-            PlayerProfile::RunRecorded().Count(),
-            PlayerProfile::RunCompleted().Count(),
-            CarSelectionService::CarPurchased().Count(),
-            CarSelectionService::CarSelected().Count(),
-            CarSelectionService::CarRepaired().Count(),
-            CarSelectionService::CarBroken().Count(),
-            CoinWallet::CoinCollected().Count(),
-            NutWallet::NutCollected().Count()};
+    return {Services().profile().IntegrityIssueFound().Count(),
+            Services().profile().RunRecorded().Count(),
+            Services().profile().RunCompleted().Count(),
+            Services().carSelection().CarPurchased().Count(),
+            Services().carSelection().CarSelected().Count(),
+            Services().carSelection().CarRepaired().Count(),
+            Services().carSelection().CarBroken().Count(),
+            Services().coins().CoinCollected().Count(),
+            Services().nuts().NutCollected().Count()};
 }
 
 TEST(GameServicesTest, EachOwnerHearsTheProfilesFamilyOnceAndTakesItsHandlersWithIt) {
@@ -50,11 +50,11 @@ TEST(GameServicesTest, EachOwnerHearsTheProfilesFamilyOnceAndTakesItsHandlersWit
         const char* record;
         std::function<void()> raise;
     } cases[] = {
-        {"IntegrityIssue", [] { PlayerProfile::IntegrityIssueFound().Invoke("SaveTampered"); }},
-        {"CarPurchased", [] { CarSelectionService::CarPurchased().Invoke("taxi", 100); }},
-        {"CarSelected", [] { CarSelectionService::CarSelected().Invoke("taxi"); }},
-        {"CarRepaired", [] { CarSelectionService::CarRepaired().Invoke("taxi", 3); }},
-        {"CarBroken", [] { CarSelectionService::CarBroken().Invoke("taxi"); }},
+        {"IntegrityIssue", [] { Services().profile().IntegrityIssueFound().Invoke("SaveTampered"); }},
+        {"CarPurchased", [] { Services().carSelection().CarPurchased().Invoke("taxi", 100); }},
+        {"CarSelected", [] { Services().carSelection().CarSelected().Invoke("taxi"); }},
+        {"CarRepaired", [] { Services().carSelection().CarRepaired().Invoke("taxi", 3); }},
+        {"CarBroken", [] { Services().carSelection().CarBroken().Invoke("taxi"); }},
         {"DailyMissionClaimed", [] { Services().dailyMissions().MissionClaimed().Invoke("runs_3", 30); }},
     };
     for (const auto& c : cases) {
@@ -65,21 +65,21 @@ TEST(GameServicesTest, EachOwnerHearsTheProfilesFamilyOnceAndTakesItsHandlersWit
 }
 
 TEST(GameServicesTest, DailyMissionsCountPickupsOnlyOnceInitialized) {
-    PlayerProfile::Data().daily.missions.clear();
-    CoinWallet::Collect(5, false);
-    NutWallet::Collect(5);
-    EXPECT_TRUE(PlayerProfile::Data().daily.missions.empty());  // nothing drew a set
+    Services().profile().Data().daily.missions.clear();
+    Services().coins().Collect(5, false);
+    Services().nuts().Collect(5);
+    EXPECT_TRUE(Services().profile().Data().daily.missions.empty());  // nothing drew a set
 
     DailyMissionService& missions = Services().dailyMissions();
     missions.Initialize();
-    ASSERT_EQ(PlayerProfile::Data().daily.missions.size(), 3u);
+    ASSERT_EQ(Services().profile().Data().daily.missions.size(), 3u);
     // Today's set made one with a coin and a nut mission (a valid set is kept as it is).
-    auto& set = PlayerProfile::Data().daily.missions;
+    auto& set = Services().profile().Data().daily.missions;
     set.clear();
     for (const char* id : {"coins_25", "runs_3", "nuts_12"})
         set.push_back({id, 0, DailyMissionService::FindDefinition(id)->target, 0, false});
-    CoinWallet::Collect(5, false);
-    NutWallet::Collect(2);
+    Services().coins().Collect(5, false);
+    Services().nuts().Collect(2);
     EXPECT_EQ(missions.FindProgress("coins_25")->progress, 5);
     EXPECT_EQ(missions.FindProgress("nuts_12")->progress, 2);
 }
