@@ -1,4 +1,4 @@
-// The owner's wiring of its services: each owner subscribes once and takes its handlers with it.
+// The owner's wiring of its services: each owner wires its own alike, once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,8 +23,7 @@ int Records(const std::string& name) {
     return n;
 }
 
-// The events the owner listens to, as subscriber counts: a new process has as many as the
-// last, so no handler of a dropped owner is left behind.
+// The events the owner listens to, as subscriber counts: every owner wires the same.
 std::vector<int> Listeners() {
     return {Services().profile().IntegrityIssueFound().Count(),
             Services().profile().RunRecorded().Count(),
@@ -37,7 +36,7 @@ std::vector<int> Listeners() {
             Services().nuts().NutCollected().Count()};
 }
 
-TEST(GameServicesTest, EachOwnerHearsTheProfilesFamilyOnceAndTakesItsHandlersWithIt) {
+TEST(GameServicesTest, EachOwnerWiresAnalyticsToTheProfilesFamilyOnce) {
     const std::vector<int> first = Listeners();
     for (int n : first) EXPECT_GT(n, 0);
     RestartProcess();
