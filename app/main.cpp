@@ -104,16 +104,16 @@ std::string g_car;
 void ApplyCar(const std::string& id) {
     g_car = id;
     RegisterStartupHook(StartupWave::BeforeSceneLoad, [] {
-        PlayerProfile::EnsureLoaded();
-        const CarCatalog* catalog = CarSelectionService::Catalog();
+        Services().profile().EnsureLoaded();
+        const CarCatalog* catalog = Services().carSelection().Catalog();
         const CarDefinition* def = catalog ? catalog->Find(g_car) : nullptr;
         if (!def) return;
-        PlayerProfile::UnlockCar(g_car);
-        if (!def->infiniteHealth) PlayerProfile::SetCarHealth(g_car, def->maxHealth);
-        if (CarSelectionService::Select(def) != CarPurchaseResult::Selected)
+        Services().profile().UnlockCar(g_car);
+        if (!def->infiniteHealth) Services().profile().SetCarHealth(g_car, def->maxHealth);
+        if (Services().carSelection().Select(def) != CarPurchaseResult::Selected)
             Log::Warning("--car: \"" + g_car + "\" could not be selected; the run drives the profile's own car");
         else
-            PlayerProfile::Save();
+            Services().profile().Save();
     });
 }
 
@@ -215,6 +215,10 @@ int main(int argc, char** argv) {
             return Fail(kUsageError, std::string(data.source) + " " + Quoted(data.path) + ": " + error);
     }
 
+    // The game's services, once the data folder is known: what follows hooks itself to them
+    // (the profile loads on first use, or before the first scene).
+    session->services = std::make_unique<GameServices>();
+
     const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
     // Recorded on request, and always in a window so that F9 can keep the last run.
@@ -235,7 +239,6 @@ int main(int argc, char** argv) {
     FrameStats& stats = session->stats;
     if (opt.stats) stats.Reserve(opt.frames);
 
-    session->services = std::make_unique<GameServices>();
     Engine::Boot(opt.scene);
 
     using Clock = std::chrono::steady_clock;

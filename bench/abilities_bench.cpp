@@ -24,6 +24,7 @@
 #include "profile/player_profile.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -38,7 +39,7 @@ CarAbilities* LoadGameWithEveryAbility() {
     auto catalog = std::make_shared<CarCatalog>(*CarCatalog::Load());
     CarDefinition& car = catalog->cars.front();
     car.nitro = car.shield = car.revive = car.fly = true;
-    CarSelectionService::Configure(catalog);
+    Services().carSelection().Configure(catalog);
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
@@ -83,7 +84,7 @@ void Unload() {
     Engine::ResetForTests();
     Engine::RemoveModule(&UiModule::Instance());
     Engine::RemoveModule(TweenModule::Instance());
-    CarSelectionService::Configure(nullptr);
+    Services().carSelection().Configure(nullptr);
     test::FreshInstall();
 }
 

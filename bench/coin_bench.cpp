@@ -19,6 +19,7 @@
 #include "world/coin_pool.h"
 #include "world/coin_trails.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -55,8 +56,8 @@ struct Scene {
         GameObject* carGo = GameObject::Create("Car");
         carGo->tag = "Player";
         car = carGo->AddComponent<BoxCollider>();
-        PlayerProfile::Data();
-        CoinWallet::BeginRun();
+        Services().profile().Data();
+        Services().coins().BeginRun();
         for (Transform* p : pieces) Lay(p);
     }
     ~Scene() {

@@ -15,6 +15,7 @@
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -24,7 +25,7 @@ namespace {
 // The data folder is the benchmarks' own (bench_environment.cpp).
 void UseScratchProfile() {
     test::FreshInstall();
-    PlayerProfileData& d = PlayerProfile::Data();
+    PlayerProfileData& d = Services().profile().Data();
     d.totalCoins = d.lifetimeCoins = 48210;
     d.totalNuts = d.lifetimeNuts = 312;
     for (const char* id : {"taxi", "city_hatch", "family_sedan", "pickup", "sc01_coupe"}) {
@@ -33,12 +34,12 @@ void UseScratchProfile() {
     }
     for (int i = 0; i < 3; ++i) d.daily.missions.push_back({"mission_" + std::to_string(i), 4, 10, 50, false});
     d.completedTutorials = {"steering", "gates", "near_miss", "garage"};
-    PlayerProfile::Save();
+    Services().profile().Save();
 }
 
 void BM_ProfileSave(benchmark::State& state) {
     UseScratchProfile();
-    for (auto _ : state) PlayerProfile::Save();
+    for (auto _ : state) Services().profile().Save();
     state.counters["bytes"] = double(std::filesystem::file_size(PlayerProfile::SavePath()));
     test::FreshInstall();
 }
@@ -48,9 +49,9 @@ void BM_ProfileLoad(benchmark::State& state) {
     UseScratchProfile();
     const std::string path = PlayerProfile::SavePath();
     for (auto _ : state) {
-        std::optional<PlayerProfileData> d = PlayerProfile::TryLoad(path);
+        std::optional<PlayerProfileData> d = Services().profile().TryLoad(path);
         PlayerProfile::Migrate(*d);
-        PlayerProfile::Validate(*d);
+        Services().profile().Validate(*d);
         benchmark::DoNotOptimize(d);
     }
     test::FreshInstall();
@@ -59,8 +60,8 @@ BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveProtectorProtect(benchmark::State& state) {
     UseScratchProfile();
-    const std::string json = ProfileJson::Serialize(PlayerProfile::Data());
-    for (auto _ : state) benchmark::DoNotOptimize(SaveProtector::Protect(json));
+    const std::string json = ProfileJson::Serialize(Services().profile().Data());
+    for (auto _ : state) benchmark::DoNotOptimize(Services().saveProtector().Protect(json));
     state.counters["json_bytes"] = double(json.size());
     test::FreshInstall();
 }
@@ -68,9 +69,9 @@ BENCHMARK(BM_SaveProtectorProtect)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveProtectorTryRead(benchmark::State& state) {
     UseScratchProfile();
-    const std::string text = SaveProtector::Protect(ProfileJson::Serialize(PlayerProfile::Data()));
+    const std::string text = Services().saveProtector().Protect(ProfileJson::Serialize(Services().profile().Data()));
     std::optional<std::string> json;
-    for (auto _ : state) benchmark::DoNotOptimize(SaveProtector::TryRead(text, json));
+    for (auto _ : state) benchmark::DoNotOptimize(Services().saveProtector().TryRead(text, json));
     test::FreshInstall();
 }
 BENCHMARK(BM_SaveProtectorTryRead)->Unit(benchmark::kMicrosecond);
@@ -87,12 +88,12 @@ void BM_RunEndSaveAndReport(benchmark::State& state) {
         SetAnalyticsSdk(std::move(sdk));
     }
     for (auto _ : state) {
-        AnalyticsEvents::RaceStarted("default");
-        PlayerProfile::BeginRun();
-        PlayerProfile::AdvanceRun(30.0f, 20.0f);
-        PlayerProfile::CollectCoins(12);
-        const RunSummaryData run = PlayerProfile::CompleteRun(250);
-        AnalyticsEvents::RaceEnded(run, "default", false, false, PlayerProfile::Data().totalRuns);
+        Services().analytics().RaceStarted("default");
+        Services().profile().BeginRun();
+        Services().profile().AdvanceRun(30.0f, 20.0f);
+        Services().profile().CollectCoins(12);
+        const RunSummaryData run = Services().profile().CompleteRun(250);
+        Services().analytics().RaceEnded(run, "default", false, false, Services().profile().Data().totalRuns);
     }
     SetAnalyticsSdk(nullptr);
     std::filesystem::remove(queue);

@@ -19,6 +19,8 @@
 #include "profile/player_profile.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 using namespace rl;
 
@@ -62,7 +64,7 @@ void BM_GameFrameWithAdsAndAnalytics(benchmark::State& state) {
     Engine::AddModule(&PhysicsWorld::Get());
     Engine::AddModule(TweenModule::Instance());
     Engine::AddModule(&UiModule::Instance());
-    ADManager::CreateOnStartup();
+    Services().advertising().CreateOnStartup();
     Analytics().Initialize();
     SceneManager::LoadScene("Game");
     for (int i = 0; i < 240; ++i) Engine::Tick(1.0f / 60.0f);  // start-up, placements loaded, race started
@@ -93,7 +95,7 @@ void BM_EmptyFrameWithAdsAndAnalytics(benchmark::State& state) {
     AnalyticsOptions::Defaults().queuePath = QueueFile("roadloom-bench-empty.jsonl");
     Engine::ResetForTests();
     test::FreshInstall();
-    ADManager::CreateOnStartup();
+    Services().advertising().CreateOnStartup();
     Analytics().Initialize();
     for (int i = 0; i < 240; ++i) Engine::Tick(1.0f / 60.0f);
     uint64_t allocs = 0;

@@ -18,6 +18,7 @@
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -81,13 +82,13 @@ void BM_TrafficFrameMaxDifficulty(benchmark::State& state) {
     for (auto _ : state) {
         const int before = gen->piecesGenerated();
         const long steps = gen->spawnCosts().steps;
-        const int score = PlayerProfile::CurrentRun().score;
+        const int score = Services().profile().CurrentRun().score;
         const uint64_t a = AllocCounter::Count();
         Engine::Tick(kDt);
         const uint64_t used = AllocCounter::Count() - a;
         state.PauseTiming();
         ++frame;
-        if (PlayerProfile::CurrentRun().score != score) lastScoreFrame = frame;
+        if (Services().profile().CurrentRun().score != score) lastScoreFrame = frame;
         const bool steady = gen->piecesGenerated() == before && gen->spawnCosts().steps == steps;
         if (steady) {
             allocs += used;

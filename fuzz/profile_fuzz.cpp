@@ -15,6 +15,7 @@
 #include "profile/player_profile.h"
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
+#include "services/game_services.h"
 
 using namespace rl;
 
@@ -34,15 +35,15 @@ void CheckProfile(const std::string& json) {
         return;  // not JSON, or not an object: the loader reports it and falls back
     }
     PlayerProfile::Migrate(d);
-    PlayerProfile::Validate(d);
+    Services().profile().Validate(d);
     const std::string once = ProfileJson::Serialize(d);
     std::optional<std::string> back;
-    if (SaveProtector::TryRead(SaveProtector::Protect(once), back) != ReadResult::Valid || !back || *back != once)
+    if (Services().saveProtector().TryRead(Services().saveProtector().Protect(once), back) != ReadResult::Valid || !back || *back != once)
         Fail("a protected save did not read back");
     std::vector<std::string> wrongAgain;
     PlayerProfileData again = ProfileJson::Parse(*back, wrongAgain);
     if (!wrongAgain.empty()) Fail("a saved profile has values of the wrong type");
-    PlayerProfile::Validate(again);
+    Services().profile().Validate(again);
     if (ProfileJson::Serialize(again) != once) Fail("a validated profile changed on its second read");
 }
 
@@ -50,15 +51,18 @@ void CheckProfile(const std::string& json) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Log::SetConsoleLevel(LogLevel::Error);
-    if (!SaveProtector::EnsureKeys()) Fail("no save protection keys (is the Save Protection asset found?)");
+    // The services for the life of the fuzzing process, as main keeps them for the game's.
+    static GameServices* services = new GameServices;
+    (void)services;
+    if (!Services().saveProtector().EnsureKeys()) Fail("no save protection keys (is the Save Protection asset found?)");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x01') text = SaveProtector::Protect(text.substr(1));
+    if (!text.empty() && text[0] == '\x01') text = Services().saveProtector().Protect(text.substr(1));
     std::optional<std::string> json;
-    ReadResult r = SaveProtector::TryRead(&text, json);
+    ReadResult r = Services().saveProtector().TryRead(&text, json);
     if (r == ReadResult::Tampered) {
         if (json) Fail("a tampered text gave JSON");
         return 0;

@@ -25,6 +25,7 @@
 #include "profile/car_selection_service.h"
 #include "services/game_services.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -46,7 +47,7 @@ void CarAbilities::Start() {
     if (!hud) hud = GameObject::FindFirstObjectByType<AbilityHud>(true);
     if (!cameraFollow) cameraFollow = GameObject::FindFirstObjectByType<CameraFollow>();
 
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    const CarDefinition* selected = Services().carSelection().SelectedCar();
     hasNitro = selected && selected->nitro;
     hasShield = selected && selected->shield;
     hasRevive = selected && selected->revive;
@@ -172,7 +173,7 @@ void CarAbilities::UpdateNitro(float dt) {
     if (!hasNitro) return;
     const bool held = ButtonHeld(false);
     if (held && !nitroWasHeld) {
-        AnalyticsEvents::NitroUsed();
+        Services().analytics().NitroUsed();
         Services().audio().Play(SoundCue::NitroStart, 1.0f, 1.0f);
         if (CarAbilityEffects* e = effects.get()) e->NitroIgnite();
         if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.6f, 0.2f);
@@ -257,7 +258,7 @@ void CarAbilities::BreakShield(GameObject* hazard, const Vector3& hitPoint) {
     NeutralizedHazard::Neutralize(hazard, 0.22f);
     lastAbsorbedHazard = hazard;
     graceTimer = std::max(graceTimer, 0.35f);
-    AnalyticsEvents::ShieldSaved();
+    Services().analytics().ShieldSaved();
     shieldUp = false;
     shieldTimer = shieldOffDuration;
     if (BoxCollider* b = shieldTrigger.get()) b->SetEnabled(false);
@@ -307,7 +308,7 @@ Vector3 CarAbilities::HitPoint(GameObject* hazard) const {
 
 void CarAbilities::UseRevive(GameObject* hazard, const Vector3& hitPoint) {
     reviveUsed = true;
-    AnalyticsEvents::ReviveAbilityUsed();
+    Services().analytics().ReviveAbilityUsed();
     if (hazard) NeutralizedHazard::Neutralize(hazard, 0.3f);
     lastAbsorbedHazard = hazard;
     reviveSlowTimer = 0.0f;
@@ -402,7 +403,7 @@ void CarAbilities::UpdateFly(float dt) {
             flyThrust = false;
             flyRefillWait = flyEmptyWait;
             flyEmpty = true;
-            AnalyticsEvents::FlyGasEmpty();
+            Services().analytics().FlyGasEmpty();
             Services().audio().Play(SoundCue::FlyEmpty, 1.0f, 1.0f);
         }
     } else if (flyEmpty) {
@@ -435,7 +436,7 @@ bool CarAbilities::TryTakeOff() {
     if (!flyEmpty && flyGas >= flyMinGasToTakeOff) {
         flyThrust = true;
         flyGas = std::max(0.0f, flyGas - flyTakeoffCost);
-        AnalyticsEvents::FlyTakeOff();
+        Services().analytics().FlyTakeOff();
         Services().audio().Play(SoundCue::FlyTakeOff, 1.0f, 1.0f);
         if (flyLift <= 0.0f) {
             const Rigidbody* rb = body.get();
@@ -445,7 +446,7 @@ bool CarAbilities::TryTakeOff() {
         }
         return true;
     }
-    AnalyticsEvents::FlyDenied();
+    Services().analytics().FlyDenied();
     Services().audio().Play(SoundCue::Denied, 1.0f, 1.0f);
     if (AbilityHud* h = hud.get()) h->ShowFlyDenied();
     return false;
@@ -459,7 +460,7 @@ void CarAbilities::Land() {
         v.y = std::min(flyVerticalSpeed, 0.0f) * 0.3f;
         rb->SetVelocity(v);
     }
-    AnalyticsEvents::FlyAirTime(flyAirTime);
+    Services().analytics().FlyAirTime(flyAirTime);
     flyAirTime = 0.0f;
     Services().audio().Play(SoundCue::FlyLand, 1.0f, 1.0f);
     if (CameraFollow* cf = cameraFollow.get()) cf->Shake(0.5f, 0.15f);
@@ -498,7 +499,7 @@ void CarAbilities::StopFlying() {
     if (!hasFly) return;
     flyThrust = false;
     flyWasHeld = false;
-    if (flyLift > 0.0f) AnalyticsEvents::FlyAirTime(flyAirTime);
+    if (flyLift > 0.0f) Services().analytics().FlyAirTime(flyAirTime);
     flyAirTime = 0.0f;
     flyLift = 0.0f;
     if (Car* c = car.get()) c->SteeringLocked = false;

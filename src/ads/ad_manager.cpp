@@ -1,28 +1,9 @@
 #include "ads/ad_manager.h"
 
-#include "ads/ad_settings.h"
-#include "ads/rewarded_ad_manager.h"
-#include "platform/core/engine.h"
-#include "platform/sdk/rewarded_video_sdk.h"
+#include "ads/advertising.h"
 #include "platform/storage/player_prefs.h"
 
 namespace rl {
-
-void ADManager::CreateOnStartup() {
-    if (instance || GameObject::FindFirstObjectByType<ADManager>(true)) return;
-    GameObject* go = GameObject::Create("AD Manager");
-    go->AddComponent<ADManager>();
-    go->AddComponent<RewardedAdManager>();
-}
-
-void ADManager::EnsureConfigured() {
-    if (configured) return;
-    configured = true;
-    const AdSettings& s = AdSettings::Load();
-    RewardedVideoSdk& sdk = RewardedVideo();
-    sdk.Configure(s.appId);
-    sdk.SetLoggingEnabled(s.loggingEnabled);
-}
 
 void ADManager::SetUserConsent(bool agreed) {
     _consent = agreed;
@@ -31,30 +12,22 @@ void ADManager::SetUserConsent(bool agreed) {
 }
 
 void ADManager::Awake() {
-    if (instance && instance != this) {
+    ADManager*& live = advertising_->adManager_;
+    if (live && live != this) {
         Object::Destroy(gameObject());
         return;
     }
-    instance = this;
+    live = this;
     Object::DontDestroyOnLoad(gameObject());
     _consent = PlayerPrefs::GetInt(ConsentKey, 0) == 1;
 }
 
 void ADManager::Start() {
-    if (instance == this) EnsureConfigured();
+    if (advertising_->adManager_ == this) advertising_->EnsureConfigured();
 }
 
 void ADManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
-void ADManager::ResetForTests() {
-    instance = nullptr;
-    configured = false;
-}
-
-namespace {
-const StartupHookRegistrar startup(StartupWave::BeforeSceneLoad, [] { ADManager::CreateOnStartup(); });
+    if (advertising_->adManager_ == this) advertising_->adManager_ = nullptr;
 }
 
 }  // namespace rl

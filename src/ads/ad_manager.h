@@ -1,28 +1,24 @@
 #pragma once
-// Holds the player's choice about personalised advertisements and configures the
-// advertising SDK once per process. Created at start-up on the persistent "AD Manager"
-// object together with the RewardedAdManager.
+// Holds the player's choice about personalised advertisements and has the advertising SDK
+// configured once per process. Created at start-up on the persistent "AD Manager" object
+// together with the RewardedAdManager (Advertising::CreateOnStartup).
 #include "platform/core/object.h"
 
 namespace rl {
+
+class Advertising;
 
 class ADManager final : public Component {
 public:
     static constexpr const char* ConsentKey = "UserConsent";
 
-    static ADManager* Instance() { return instance; }
-    // Creates "AD Manager" with an ADManager and a RewardedAdManager, unless one exists.
-    static void CreateOnStartup();
-    // Only the first call in the process configures the SDK.
-    static void EnsureConfigured();
-    static bool Configured() { return configured; }
+    explicit ADManager(Advertising& advertising) : advertising_(&advertising) {}
 
     void SetUserConsent(bool agreed);
     bool Consent() const { return _consent; }
     void SetConsent(bool agreed) { SetUserConsent(agreed); }
 
     bool WantsFrameCallbacks() const override { return true; }
-    static void ResetForTests();
 
 protected:
     void Awake() override;
@@ -30,8 +26,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline ADManager* instance = nullptr;
-    static inline bool configured = false;
+    Advertising* advertising_;
     bool _consent = false;
 };
 

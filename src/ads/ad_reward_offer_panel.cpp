@@ -1,6 +1,6 @@
 #include "ads/ad_reward_offer_panel.h"
 
-#include "ads/ad_settings.h"
+#include "ads/advertising.h"
 #include "ads/rewarded_ad_manager.h"
 #include "audio/audio_manager.h"
 #include "audio/button_sound.h"
@@ -63,8 +63,8 @@ void AdRewardOfferPanel::Show(RewardedAdType type, std::function<void(int)> rewa
     waitingForAd_ = false;
     feedbackUntil = 0.0f;
     nextReadyCheck = 0.0f;
-    RewardedAdManager* ads = RewardedAdManager::Instance();
-    const int amount = ads ? ads->GetReward(type) : AdSettings::Load().GetReward(type);
+    RewardedAdManager* ads = advertising_->rewardedAds();
+    const int amount = ads ? ads->GetReward(type) : advertising_->settings().GetReward(type);
     const bool coins = type == RewardedAdType::Coins;
     const Color color = coins ? coinsColor : nutsColor;
     const std::shared_ptr<Sprite>& glyph = coins ? coinsGlyph : nutsGlyph;
@@ -92,7 +92,7 @@ void AdRewardOfferPanel::Show(RewardedAdType type, std::function<void(int)> rewa
 }
 
 void AdRewardOfferPanel::RefreshWatchButton() {
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = advertising_->rewardedAds();
     const bool ready = ads && ads->IsReady(currentType_);
     if (watchButton) watchButton->SetInteractable(ready);
     SetText(watchLabel.get(), ready ? watchText : loadingText);
@@ -124,7 +124,7 @@ void AdRewardOfferPanel::Update() {
 }
 
 void AdRewardOfferPanel::Watch() {
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = advertising_->rewardedAds();
     if (waitingForAd_ || !ads) return;
     waitingForAd_ = true;
     if (watchButton) watchButton->SetInteractable(false);
@@ -136,7 +136,7 @@ void AdRewardOfferPanel::Watch() {
         if (!panel) return;  // the screen went away while the advertisement ran
         panel->waitingForAd_ = false;
         if (result == RewardedAdResult::Rewarded) {
-            RewardedAdManager* service = RewardedAdManager::Instance();
+            RewardedAdManager* service = panel->advertising_->rewardedAds();
             const int paid = service ? service->GrantCurrencyReward(type) : 0;
             if (AudioManager* a = panel->audio.get()) a->Play(SoundCue::Claim, 1.0f, 1.0f);
             if (panel->onRewarded) panel->onRewarded(paid);

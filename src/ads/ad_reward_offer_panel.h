@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 #include "audio/audio_manager.h"
 #include "platform/core/color.h"
 #include "platform/core/mathf.h"
@@ -22,8 +22,13 @@ class RtlLabel;
 class Button;
 struct Sprite;
 
+class Advertising;
+
 class AdRewardOfferPanel final : public Component {
 public:
+    // The advertising it offers, handed over by whoever builds the screen.
+    explicit AdRewardOfferPanel(Advertising& advertising) : advertising_(&advertising) {}
+
     Ref<Image> dimBackground;
     Ref<RectTransform> card;
     Ref<Image> currencyIcon;
@@ -71,6 +76,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    Advertising* advertising_;
     RewardedAdType currentType_ = RewardedAdType::Coins;
     std::function<void(int)> onRewarded;
     bool waitingForAd_ = false;

@@ -1,16 +1,11 @@
 #include "ads/ad_settings.h"
 
-#include <optional>
-
 #include "platform/core/log.h"
 #include "platform/storage/asset_reader.h"
 
 namespace rl {
 
-namespace {
-std::optional<AdSettings> cached;
-
-AdSettings Read() {
+AdSettings AdSettings::Load() {
     AdSettings s;
     // A missing file gets the ads' own warning, a broken one the loader's (its path and
     // what is wrong): one line either way, and the defaults stay.
@@ -29,14 +24,6 @@ AdSettings Read() {
     asset.Bool("simulateAdsInEditor", s.simulateAdsInEditor);
     return s;
 }
-}  // namespace
-
-const AdSettings& AdSettings::Load() {
-    if (!cached) cached = Read();
-    return *cached;
-}
-
-void AdSettings::ResetForTests() { cached.reset(); }
 
 const std::string& AdSettings::GetPlacementId(RewardedAdType type) const {
     switch (type) {
@@ -54,25 +41,6 @@ int AdSettings::GetReward(RewardedAdType type) const {
         case RewardedAdType::Revive: break;
     }
     return 0;
-}
-
-const char* RewardedAdTypeName(RewardedAdType type) {
-    switch (type) {
-        case RewardedAdType::Revive: return "Revive";
-        case RewardedAdType::Coins: return "Coins";
-        case RewardedAdType::Nuts: return "Nuts";
-    }
-    return "Revive";
-}
-
-const char* RewardedAdResultName(RewardedAdResult result) {
-    switch (result) {
-        case RewardedAdResult::Rewarded: return "Rewarded";
-        case RewardedAdResult::Skipped: return "Skipped";
-        case RewardedAdResult::NotReady: return "NotReady";
-        case RewardedAdResult::Failed: return "Failed";
-    }
-    return "Failed";
 }
 
 }  // namespace rl

@@ -1,9 +1,9 @@
 #pragma once
 // The advertising settings: the network's ids, the reward sizes and the retry delay,
-// read once from the data asset "AdSettings".
+// read from the data asset "AdSettings" once a process.
 #include <string>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 
 namespace rl {
 
@@ -21,10 +21,8 @@ struct AdSettings {
     float retryDelay = 20.0f;
     bool simulateAdsInEditor = true;
 
-    // The cached settings of the process, read from the asset on first use.
-    static const AdSettings& Load();
-    // Reads the asset again (tests, or after the file changed).
-    static void ResetForTests();
+    // Reads the asset (the process's copy is Advertising::settings()).
+    static AdSettings Load();
 
     const std::string& GetPlacementId(RewardedAdType type) const;
     int GetReward(RewardedAdType type) const;

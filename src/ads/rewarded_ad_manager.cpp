@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ads/ad_manager.h"
+#include "ads/advertising.h"
 #include "ads/ad_settings.h"
 #include "analytics/analytics_events.h"
 #include "platform/core/log.h"
@@ -12,21 +12,15 @@
 
 namespace rl {
 
-namespace {
-RewardedAdManager* instance = nullptr;
-}
-
-RewardedAdManager::RewardedAdManager() = default;
+RewardedAdManager::RewardedAdManager(Advertising& advertising) : advertising_(&advertising) {}
 
 RewardedAdManager::~RewardedAdManager() {
     // Torn down without OnDestroy (the whole engine reset): the SDK must not call into us.
     if (listener) RewardedVideo().RemoveListener(listener.get());
-    if (instance == this) instance = nullptr;
+    if (advertising_->rewardedAds_ == this) advertising_->rewardedAds_ = nullptr;
 }
 
-RewardedAdManager* RewardedAdManager::Instance() { return instance; }
-
-const AdSettings& RewardedAdManager::Settings() const { return settings ? *settings : AdSettings::Load(); }
+const AdSettings& RewardedAdManager::Settings() const { return settings ? *settings : advertising_->settings(); }
 
 bool RewardedAdManager::IsReady(RewardedAdType type) const {
     return RewardedVideo().IsLoaded(Settings().GetPlacementId(type));
@@ -54,16 +48,16 @@ void RewardedAdManager::ShowAd(RewardedAdType type, Callback onFinished) {
         RewardedVideo().Show(placement);
         return;
     }
-    AnalyticsEvents::AdNotAvailable(type);
+    advertising_->analytics().AdNotAvailable(type);
     Prepare(placement);
     if (onFinished) onFinished(RewardedAdResult::NotReady);
 }
 
 int RewardedAdManager::GrantCurrencyReward(RewardedAdType type) {
     const int amount = GetReward(type);
-    if (type == RewardedAdType::Nuts) PlayerProfile::AddNuts(amount);
-    else if (type == RewardedAdType::Coins) PlayerProfile::AddCoins(amount);
-    AnalyticsEvents::AdRewardGranted(type, amount);
+    if (type == RewardedAdType::Nuts) advertising_->profile().AddNuts(amount);
+    else if (type == RewardedAdType::Coins) advertising_->profile().AddCoins(amount);
+    advertising_->analytics().AdRewardGranted(type, amount);
     return amount;
 }
 
@@ -77,24 +71,25 @@ void RewardedAdManager::Complete(RewardedAdResult result) {
     // IsReady before it would ever ask (the revive, the coin and nut cards) stays closed
     // for the rest of the session.
     Prepare(placement);
-    if (result == RewardedAdResult::Failed) AnalyticsEvents::AdFailed(pendingType_);
-    else if (result == RewardedAdResult::Rewarded) AnalyticsEvents::AdRewarded(pendingType_);
+    if (result == RewardedAdResult::Failed) advertising_->analytics().AdFailed(pendingType_);
+    else if (result == RewardedAdResult::Rewarded) advertising_->analytics().AdRewarded(pendingType_);
     if (callback) callback(result);
 }
 
 void RewardedAdManager::Awake() {
-    if (instance && instance != this) {
+    RewardedAdManager*& live = advertising_->rewardedAds_;
+    if (live && live != this) {
         Object::Destroy(static_cast<Component*>(this));
         return;
     }
-    instance = this;
+    live = this;
     Object::DontDestroyOnLoad(gameObject());
-    settings = &AdSettings::Load();
+    settings = &advertising_->settings();
 }
 
 void RewardedAdManager::Start() {
-    if (instance != this) return;
-    ADManager::EnsureConfigured();
+    if (advertising_->rewardedAds_ != this) return;
+    advertising_->EnsureConfigured();
     listener = std::make_unique<RewardedVideoListener>();
     listener->OnError = [this](const std::string& id, const std::string& reason) { HandleError(id, reason); };
     listener->OnLoaded = [this](const std::string& id) { HandleLoaded(id); };
@@ -122,7 +117,7 @@ void RewardedAdManager::OnDestroy() {
         RewardedVideo().RemoveListener(listener.get());
         listener.reset();
     }
-    if (instance == this) instance = nullptr;
+    if (advertising_->rewardedAds_ == this) advertising_->rewardedAds_ = nullptr;
 }
 
 void RewardedAdManager::HandleLoaded(const std::string& placementId) {
@@ -131,12 +126,12 @@ void RewardedAdManager::HandleLoaded(const std::string& placementId) {
 
 void RewardedAdManager::HandleShown(const std::string& placementId) {
     Log::Info("Rewarded ad shown: " + placementId);
-    if (IsShowing() && placementId == pendingPlacement) AnalyticsEvents::AdShown(pendingType_);
+    if (IsShowing() && placementId == pendingPlacement) advertising_->analytics().AdShown(pendingType_);
 }
 
 void RewardedAdManager::HandleClicked(const std::string& placementId) {
     Log::Info("Rewarded ad clicked: " + placementId);
-    if (IsShowing() && placementId == pendingPlacement) AnalyticsEvents::AdClicked(pendingType_);
+    if (IsShowing() && placementId == pendingPlacement) advertising_->analytics().AdClicked(pendingType_);
 }
 
 void RewardedAdManager::HandleClosed(const std::string& placementId, bool rewarded) {

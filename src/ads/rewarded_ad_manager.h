@@ -4,7 +4,7 @@
 // into exactly one result per request, with timeouts for callbacks that never come.
 //
 // Callers (the revive offer, the coin and nut offers) use it like this:
-//   RewardedAdManager* ads = RewardedAdManager::Instance();   // may be null
+//   RewardedAdManager* ads = Services().advertising().rewardedAds();   // may be null
 //   if (ads && ads->IsReady(RewardedAdType::Revive))
 //       ads->ShowAd(RewardedAdType::Revive, [](RewardedAdResult r) { ... });
 // The callback runs exactly once, on the main thread, possibly inside ShowAd.
@@ -12,11 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 #include "platform/core/object.h"
 
 namespace rl {
 
+class Advertising;
 struct AdSettings;
 struct RewardedVideoListener;
 
@@ -27,11 +28,8 @@ public:
     static constexpr float ShowTimeoutWithoutPause = 8.0f;
     static constexpr float CloseTimeoutAfterResume = 3.0f;
 
-    RewardedAdManager();
+    explicit RewardedAdManager(Advertising& advertising);
     ~RewardedAdManager() override;
-
-    // The service, or null before start-up created it (or after it was destroyed).
-    static RewardedAdManager* Instance();
 
     const AdSettings& Settings() const;
     bool IsShowing() const { return static_cast<bool>(pendingCallback); }
@@ -65,6 +63,7 @@ private:
     void HandleClosed(const std::string& placementId, bool rewarded);
     Routine RetryLoad(std::string placementId);
 
+    Advertising* advertising_;
     const AdSettings* settings = nullptr;
     Callback pendingCallback;
     std::string pendingPlacement;

@@ -11,13 +11,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
-#include "platform/render/quality_settings.h"
 #include "platform/sdk/analytics_sdk.h"
 #include "platform/sdk/rewarded_video_sdk.h"
 #include "platform/storage/files.h"
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
-#include "world/ai_car.h"
 
 namespace rl {
 
@@ -25,7 +23,9 @@ namespace {
 
 constexpr size_t kRecordCap = 1000;
 
-struct State {
+}  // namespace
+
+struct AnalyticsEvents::State {
     std::vector<std::string> pendingIntegrityIssues;
     int nitroUses = 0;
     int flyTakeOffs = 0;
@@ -40,6 +40,8 @@ struct State {
     std::string keptCompletedUtc;
 };
 
+namespace {
+
 // What a race-end report needs besides the run record itself.
 struct RaceEndExtras {
     std::string carId;
@@ -53,17 +55,6 @@ struct RaceEndExtras {
     float flyAirTime = 0.0f;
 };
 
-State& S() {
-    static State s;
-    return s;
-}
-
-void Record(const char* name, std::string detail = {}) {
-    auto& r = S().recorded;
-    // A long session must not grow this without end: the older half goes.
-    if (r.size() >= kRecordCap) r.erase(r.begin(), r.begin() + long(kRecordCap / 2));
-    r.push_back({name, std::move(detail)});
-}
 
 std::string TwoDigits(int v) {
     char buf[16];
@@ -90,9 +81,20 @@ void AdEvent(AdAction action, RewardedAdType type, AdError error = AdError::None
 }
 
 void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::string& key, bool resume);
-void SendKeptRaceEnd();
 
 }  // namespace
+
+AnalyticsEvents::AnalyticsEvents(PlayerProfile& profile, CarSelectionService& carSelection,
+                                 const GraphicsQuality& quality)
+    : profile_(profile), carSelection_(carSelection), quality_(quality), state_(std::make_unique<State>()) {}
+AnalyticsEvents::~AnalyticsEvents() = default;
+
+void AnalyticsEvents::Record(const char* name, std::string detail) {
+    auto& r = S().recorded;
+    // A long session must not grow this without end: the older half goes.
+    if (r.size() >= kRecordCap) r.erase(r.begin(), r.begin() + long(kRecordCap / 2));
+    r.push_back({name, std::move(detail)});
+}
 
 constexpr int AnalyticsEvents::RaceMilestones[];
 
@@ -100,16 +102,11 @@ bool AnalyticsEvents::Ready() { return Analytics().IsInitialized(); }
 
 void AnalyticsEvents::AfterInitialize() {
     Record("AfterInitialize");
-    Analytics().SetCustomDimension01(QualitySettings::current().name == GraphicsQuality::TierName(GraphicsQuality::Tier::High) ? "High" : "Low");
+    Analytics().SetCustomDimension01(quality_.IsHigh() ? "High" : "Low");
     std::vector<std::string> tags;
     tags.swap(S().pendingIntegrityIssues);
     for (const std::string& tag : tags) Design("Integrity:" + tag);
     SendKeptRaceEnd();
-}
-
-void AnalyticsEvents::ResetRuntimeState() {
-    S().nitroUses = 0;
-    S().crashCause = "Other";
 }
 
 int AnalyticsEvents::Zone(float distance) {
@@ -138,11 +135,9 @@ void AnalyticsEvents::RaceStarted(const std::string& carId) {
     Design("Race:Car:" + carId);
 }
 
-void AnalyticsEvents::RaceCrashed(const GameObject* hazard) {
+void AnalyticsEvents::RaceCrashed(CrashKind kind) {
     std::string& cause = S().crashCause;
-    if (!hazard) cause = "Flip";
-    else if (hazard->GetComponentInParent<AICar>(true)) cause = "Traffic";
-    else cause = "Obstacle";
+    cause = kind == CrashKind::Flip ? "Flip" : kind == CrashKind::Traffic ? "Traffic" : "Obstacle";
     Record("RaceCrashed", cause);
 }
 
@@ -165,7 +160,7 @@ void AnalyticsEvents::RaceEnded(const RunSummaryData& run, const std::string& ca
         // A completed run's report has ids of its own, so that sending it again after a
         // kill cannot count it twice.
         const std::string key =
-            run.completedUtc.empty() ? std::string() : RaceEndKey(PlayerProfile::Data().profileId, run.completedUtc);
+            run.completedUtc.empty() ? std::string() : RaceEndKey(profile_.Data().profileId, run.completedUtc);
         SendRaceEnd(run, x, key, false);
     }
     if (!s.keptCompletedUtc.empty() && s.keptCompletedUtc == run.completedUtc) {
@@ -189,7 +184,7 @@ void AnalyticsEvents::KeepRaceEnd(const RunSummaryData& run, int totalRaces) {
     if (!s.raceOpen || !Ready() || run.completedUtc.empty()) return;
     // The car as the run controller names it: the selection's catalogue entry, or the
     // default car when the catalogue lacks it.
-    const CarCatalog* catalog = CarSelectionService::Catalog();
+    const CarCatalog* catalog = carSelection_.Catalog();
     const CarDefinition* car = catalog ? catalog->Find(s.raceCarId) : nullptr;
     if (catalog && !car) car = catalog->DefaultCar();
     const nlohmann::json kept = {
@@ -258,7 +253,7 @@ void AnalyticsEvents::CarPurchased(const std::string& carId, int priceCoins) {
     if (!Ready()) return;
     Sink("Coins", priceCoins, "Car", carId);
     Design("Garage:Buy:" + carId);
-    const PlayerProfileData& p = PlayerProfile::Data();
+    const PlayerProfileData& p = profile_.Data();
     if (p.ownedCarIds.size() == 2) Design("Garage:FirstBuy", p.totalRuns);
 }
 
@@ -390,10 +385,12 @@ void SendRaceEnd(const RunSummaryData& run, const RaceEndExtras& x, const std::s
     if (!key.empty()) sdk.EndEventGroup();
 }
 
+}  // namespace
+
 // The report of the last session's last run, when that session saved the run and was
 // stopped before it had written all of the report. The run itself comes from the
 // profile; a report of a run that never reached the profile is dropped with it.
-void SendKeptRaceEnd() {
+void AnalyticsEvents::SendKeptRaceEnd() {
     const std::string path = AnalyticsEvents::PendingRaceEndPath();
     if (!Files::Exists(path)) return;
     std::string text;
@@ -432,7 +429,7 @@ void SendKeptRaceEnd() {
     read("flyAirTime", x.flyAirTime);
     if (!ok) {
         Log::Warning("analytics: " + path + " is not a race-end report; it was deleted");
-    } else if (const PlayerProfileData& profile = PlayerProfile::Data();
+    } else if (const PlayerProfileData& profile = profile_.Data();
                completedUtc.empty() || profile.lastRun.completedUtc != completedUtc) {
         Log::Info("analytics: the run completed at " + completedUtc +
                   " never reached the saved profile; its race-end events are not sent");
@@ -445,8 +442,6 @@ void SendKeptRaceEnd() {
     Files::Delete(path);
 }
 
-}  // namespace
-
 // --- state ---
 
 int AnalyticsEvents::nitroUses() { return S().nitroUses; }
@@ -456,12 +451,5 @@ float AnalyticsEvents::flyAirTime() { return S().flyAirTime; }
 const std::string& AnalyticsEvents::crashCause() { return S().crashCause; }
 const std::vector<std::string>& AnalyticsEvents::pendingIntegrityIssues() { return S().pendingIntegrityIssues; }
 const std::vector<AnalyticsRecord>& AnalyticsEvents::Recorded() { return S().recorded; }
-
-void AnalyticsEvents::ResetForTests() { S() = State(); }
-
-namespace {
-// Process start: the counters and the crash cause start fresh.
-const StartupHookRegistrar reset(StartupWave::SubsystemRegistration, [] { AnalyticsEvents::ResetRuntimeState(); });
-}  // namespace
 
 }  // namespace rl

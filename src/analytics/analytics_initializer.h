@@ -4,12 +4,18 @@
 
 namespace rl {
 
+class AnalyticsEvents;
+
 class AnalyticsInitializer final : public Component {
 public:
+    explicit AnalyticsInitializer(AnalyticsEvents& analytics) : analytics_(&analytics) {}
     bool WantsFrameCallbacks() const override { return false; }
 
 protected:
     void Awake() override;
+
+private:
+    AnalyticsEvents* analytics_;
 };
 
 }  // namespace rl

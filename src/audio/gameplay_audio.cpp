@@ -13,7 +13,6 @@
 #include "platform/core/transform.h"
 #include "platform/render/camera.h"
 #include "profile/car_definition.h"
-#include "profile/car_selection_service.h"
 
 namespace rl {
 
@@ -61,9 +60,13 @@ void GameplayAudio::Awake() {
         SetEnabled(false);
         return;
     }
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    // The garage's selection comes with the player's car (a layer made without one, as in a
+    // test, sounds like the fallback car at its plain speed).
+    const PlayerCarSound* player = dynamic_cast<const PlayerCarSound*>(car.get());
+    const CarDefinition* selected = player ? player->SelectedDefinition() : nullptr;
+    selectedSpeed = player ? player->SelectedSpeedMultiplier() : 1.0f;
     playerProfile = &library->GetCar(selected ? selected->id : std::string());
-    cruisePitch = playerProfile->enginePitch * (1.0f + 0.45f * (CarSelectionService::SelectedSpeedMultiplier() - 1.0f));
+    cruisePitch = playerProfile->enginePitch * (1.0f + 0.45f * (selectedSpeed - 1.0f));
 
     engine = MakeSource("Player Engine", false);
     engine->clip = playerProfile->engineLoop;
@@ -145,7 +148,8 @@ void GameplayAudio::UpdatePlayerEngine(float dt) {
         if (engineFade <= 0.0f && e->isPlaying()) e->Stop();
     }
     if (AudioSource* w = wind.get(); w && w->clip) {
-        float k = Mathf::Clamp((CarSelectionService::SelectedSpeedMultiplier() - 0.8f) / 0.8f + 0.5f * nitro, 0.0f, 1.0f);
+        if (const auto* player = dynamic_cast<const PlayerCarSound*>(car.get())) selectedSpeed = player->SelectedSpeedMultiplier();
+        float k = Mathf::Clamp((selectedSpeed - 0.8f) / 0.8f + 0.5f * nitro, 0.0f, 1.0f);
         w->pitch = 0.9f + 0.25f * k;
         w->volume = fx * engineFade * library->windVolume * (0.8f + 0.4f * k) * Mathf::Clamp(runTime, 0.0f, 1.0f);
         if (engineFade <= 0.0f && w->isPlaying()) w->Stop();

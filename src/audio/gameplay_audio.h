@@ -67,6 +67,7 @@ private:
     AudioLink audio;  // the persistent object's manager, found at Awake
     AudioLibrary* library = nullptr;
     Ref<Component> car;  // the player's car (a PlayerCarSound)
+    float selectedSpeed = 1.0f;  // the selected car's speed multiplier, as last read
     Ref<Transform> carTransform;
     Ref<Transform> listener;
     Ref<AudioSource> engine, wind, reaction;

@@ -35,6 +35,7 @@
 #include "world/traffic_clearance.h"
 #include "world/road_layers.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -94,15 +95,15 @@ void Autopilot::Configure(int level, int runs) {
     SceneManager::sceneLoaded().Subscribe([](Scene&) {
         if (g_autopilot) g_autopilot->Start();
     });
-    PlayerProfile::RunCompleted().Subscribe([](const RunSummaryData&) {
+    Services().profile().RunCompleted().Subscribe([](const RunSummaryData&) {
         ++runsPlayed_;
         if (runsToPlay_ > 0 && runsPlayed_ >= runsToPlay_) Engine::Quit();
     });
     Application::AddStatsReporter([] {
         // The profile's own count shows whether every run reached the save.
         return std::string("autopilot: ") + SkillOf(configuredLevel_).name + ", " + std::to_string(runsPlayed_) +
-               " runs completed; profile: " + std::to_string(PlayerProfile::Data().totalRuns) + " runs in total, " +
-               std::to_string(static_cast<long long>(PlayerProfile::Data().totalDistance)) + " m, " + std::to_string(CoinWallet::TotalCoins()) + " coins";
+               " runs completed; profile: " + std::to_string(Services().profile().Data().totalRuns) + " runs in total, " +
+               std::to_string(static_cast<long long>(Services().profile().Data().totalDistance)) + " m, " + std::to_string(Services().coins().TotalCoins()) + " coins";
     });
 }
 

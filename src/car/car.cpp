@@ -11,10 +11,14 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/event_system.h"
 #include "profile/car_selection_service.h"
+#include "services/game_services.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
 
 namespace rl {
+
+const CarDefinition* Car::SelectedDefinition() const { return Services().carSelection().SelectedCar(); }
+float Car::SelectedSpeedMultiplier() const { return Services().carSelection().SelectedSpeedMultiplier(); }
 
 namespace {
 // Shared by all cars: the road-height query never allocates.
@@ -26,7 +30,7 @@ float LocalYaw(const Transform* t) { return t->localEulerAngles().y; }
 void Car::Start() {
     startPosition = transform()->position();
     startRotation = transform()->rotation();
-    rotateSpeed = ScaledRotateSpeed(rotateSpeed, CarSelectionService::SelectedSteeringMultiplier());
+    rotateSpeed = ScaledRotateSpeed(rotateSpeed, Services().carSelection().SelectedSteeringMultiplier());
     ApplySelectedVisual();
     InitializeWheelVisuals();
     if (const GroundColorProgress* ground = groundTone.get())

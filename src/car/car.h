@@ -16,6 +16,7 @@ namespace rl {
 
 class CarVisualVariant;
 class Collider;
+struct CarDefinition;
 class PhysicMaterial;
 class MeshRenderer;
 class Rigidbody;
@@ -27,6 +28,11 @@ struct Touch;
 
 class Car final : public RoadPlayer, public PlayerCarSound {
 public:
+    // The garage's selection this car drives with, read as it stands (the engine's sound
+    // follows it).
+    const CarDefinition* SelectedDefinition() const override;
+    float SelectedSpeedMultiplier() const override;
+
     Ref<Rigidbody> rb;
     std::vector<Ref<WheelCollider>> wheelColliders;  // front right, front left, rear right, rear left
     int rotateSpeed = 90;                            // degrees per second

@@ -18,6 +18,7 @@
 #include "profile/car_selection_service.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -64,7 +65,7 @@ bool RoadBelow(const RoadFrame& frame, const Vector3& at, SkidMark::SurfacePoint
 }  // namespace
 
 void Car::ApplySelectedVisual() {
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    const CarDefinition* selected = Services().carSelection().SelectedCar();
     if (!selected) return;
     std::vector<CarVisualVariant*> variants;
     gameObject()->GetComponentsInChildren<CarVisualVariant>(variants, true);

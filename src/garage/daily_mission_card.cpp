@@ -12,6 +12,7 @@
 #include "run/player_stats_formatter.h"
 #include "services/game_services.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -62,7 +63,7 @@ void DailyMissionCard::Bind(const DailyMissionSnapshot& mission) {
 }
 
 void DailyMissionCard::Claim() {
-    const DailyMissionClaimResult result = DailyMissionService::Claim(missionId);
+    const DailyMissionClaimResult result = Services().dailyMissions().Claim(missionId);
     Services().audio().Play(result == DailyMissionClaimResult::Success ? SoundCue::Claim : SoundCue::Denied, 1.0f, 1.0f);
     TextId feedback = TextId::MissionsChanged;
     switch (result) {

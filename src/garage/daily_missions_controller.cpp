@@ -13,6 +13,7 @@
 #include "run/player_stats_formatter.h"
 #include "services/game_services.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -23,9 +24,9 @@ void SetText(RtlLabel* label, const std::string& text) {
 }  // namespace
 
 void DailyMissionsController::OnEnable() {
-    DailyMissionService::Initialize();
-    DailyMissionService::MissionsChanged().Subscribe([this] { Refresh(); }, this);
-    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    Services().dailyMissions().Initialize();
+    Services().dailyMissions().MissionsChanged().Subscribe([this] { Refresh(); }, this);
+    Services().profile().ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
         ButtonSound::Set(Services().audio(), b, SoundCue::PanelOpen);
@@ -39,8 +40,8 @@ void DailyMissionsController::OnEnable() {
 }
 
 void DailyMissionsController::OnDisable() {
-    DailyMissionService::MissionsChanged().Unsubscribe(this);
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    Services().dailyMissions().MissionsChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
     if (Button* b = openButton.get()) b->onClick.Unsubscribe(this);
     if (Button* b = closeButton.get()) b->onClick.Unsubscribe(this);
     StopCoroutine(timerRoutine);
@@ -62,7 +63,7 @@ void DailyMissionsController::Close() {
 }
 
 void DailyMissionsController::Refresh() {
-    const std::vector<DailyMissionSnapshot>& missions = DailyMissionService::GetMissions();
+    const std::vector<DailyMissionSnapshot>& missions = Services().dailyMissions().GetMissions();
     int complete = 0, claimable = 0;
     for (size_t i = 0; i < missions.size(); ++i) {
         const DailyMissionSnapshot& m = missions[i];
@@ -76,7 +77,7 @@ void DailyMissionsController::Refresh() {
     const auto n = [](long long v) { return PlayerStatsFormatter::GroupThousands(v); };
     SetText(completionLabel.get(), GameTexts::Format(TextId::MissionsCompletion,
                                                      {n(complete), n(static_cast<long long>(missions.size()))}));
-    SetText(streakLabel.get(), GameTexts::Format(TextId::MissionsStreak, {n(PlayerProfile::Data().daily.loginStreak)}));
+    SetText(streakLabel.get(), GameTexts::Format(TextId::MissionsStreak, {n(Services().profile().Data().daily.loginStreak)}));
     if (GameObject* badge = claimBadge.get(); badge && badge->activeSelf() != (claimable > 0))
         badge->SetActive(claimable > 0);
     SetText(claimBadgeLabel.get(), std::to_string(claimable));
@@ -92,8 +93,8 @@ void DailyMissionsController::RefreshTimer() {
         std::chrono::floor<std::chrono::days>(UtcClock::Now()).time_since_epoch().count();
     if (day != checkedDay_) {
         checkedDay_ = day;
-        if (PlayerProfile::Data().daily.missionDateUtc != DailyMissionService::CurrentDateUtc()) {
-            DailyMissionService::EnsureToday();  // its MissionsChanged refreshes the cards
+        if (Services().profile().Data().daily.missionDateUtc != DailyMissionService::CurrentDateUtc()) {
+            Services().dailyMissions().EnsureToday();  // its MissionsChanged refreshes the cards
             checkedDay_ = day;
         }
     }

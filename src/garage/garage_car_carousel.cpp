@@ -18,6 +18,7 @@
 #include "profile/car_catalog.h"
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -74,7 +75,7 @@ const CarDefinition* GarageCarCarousel::CarAt(int index) const { return catalog 
 
 int GarageCarCarousel::SelectedIndex() const {
     if (!catalog) return 0;
-    const int i = catalog->IndexOf(PlayerProfile::Data().selectedCarId);
+    const int i = catalog->IndexOf(Services().profile().Data().selectedCarId);
     return i < 0 ? 0 : i;
 }
 
@@ -407,7 +408,7 @@ void GarageCarCarousel::RefreshSmoke(View& view) {
     view.brokenEffect.Reset();
     const CarDefinition* car = CarAt(view.catalogIndex);
     GameObject* root = view.root.get();
-    if (!car || !root || !CarSelectionService::IsBroken(car) || car->brokenEffectTemplate.empty() ||
+    if (!car || !root || !Services().carSelection().IsBroken(car) || car->brokenEffectTemplate.empty() ||
         !brokenEffectFactory)
         return;
     GameObject* fx = brokenEffectFactory(*car, root->transform());

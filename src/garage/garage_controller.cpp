@@ -30,6 +30,7 @@
 #include "run/player_stats_formatter.h"
 #include "services/game_services.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -87,7 +88,7 @@ std::string GarageController::FormatSpeed(float speed) {
 
 int GarageController::SelectedIndex() const {
     if (!catalog || catalog->Count() == 0) return 0;
-    const int i = catalog->IndexOf(PlayerProfile::Data().selectedCarId);
+    const int i = catalog->IndexOf(Services().profile().Data().selectedCarId);
     return i < 0 ? 0 : i;
 }
 
@@ -99,15 +100,15 @@ bool GarageController::IsOpen() const {
 }
 
 void GarageController::Awake() {
-    CarSelectionService::Configure(catalog);
-    CarSelectionService::EnsureUsableSelection();
+    Services().carSelection().Configure(catalog);
+    Services().carSelection().EnsureUsableSelection();
     viewedIndex = SelectedIndex();
     if (!adOfferPanel) adOfferPanel = GameObject::FindFirstObjectByType<AdRewardOfferPanel>(true);
     if (GarageCarCarousel* c = showroom.get()) c->Initialize(catalog);
 }
 
 void GarageController::OnEnable() {
-    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    Services().profile().ProfileChanged().Subscribe([this] { Refresh(); }, this);
     auto bind = [this](Button* b, void (GarageController::*fn)(), SoundCue cue, bool denied) {
         if (!b) return;
         b->onClick.Subscribe([this, fn] { (this->*fn)(); }, this);
@@ -124,7 +125,7 @@ void GarageController::OnEnable() {
 
 void GarageController::OnDisable() {
     FlushSpeedPreference();
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
     for (Button* b : {openButton.get(), closeButton.get(), previousButton.get(), nextButton.get(), actionButton.get(),
                       repairButton.get()})
         if (b) b->onClick.Unsubscribe(this);
@@ -189,9 +190,9 @@ void GarageController::UseAction() {
     if (!car || IsConfirming()) return;
     // A car the player can pay for is bought only after a yes: no coins move before it.
     PurchaseConfirmPanel* confirm = confirmPanel.get();
-    if (confirm && !CarSelectionService::IsOwned(car) && CoinWallet::TotalCoins() >= car->priceCoins) {
+    if (confirm && !Services().carSelection().IsOwned(car) && Services().coins().TotalCoins() >= car->priceCoins) {
         Ref<GarageController> self = this;
-        confirm->Show(*car, CoinWallet::TotalCoins(), [self] {
+        confirm->Show(*car, Services().coins().TotalCoins(), [self] {
             if (GarageController* g = self.get()) g->ConfirmPurchase();
         });
         return;
@@ -216,13 +217,13 @@ bool GarageController::CancelConfirmation() {
 
 void GarageController::ConfirmPurchase() {
     const CarDefinition* car = ViewedCar();
-    if (!car || CarSelectionService::IsOwned(car)) return;
+    if (!car || Services().carSelection().IsOwned(car)) return;
     ApplyAction(car);
 }
 
 void GarageController::ApplyAction(const CarDefinition* car) {
     const CarPurchaseResult result =
-        CarSelectionService::IsOwned(car) ? CarSelectionService::Select(car) : CarSelectionService::PurchaseAndSelect(car);
+        Services().carSelection().IsOwned(car) ? Services().carSelection().Select(car) : Services().carSelection().PurchaseAndSelect(car);
     if (result == CarPurchaseResult::NotEnoughCoins && OfferAd(RewardedAdType::Coins)) return;
     Services().audio().Play(result == CarPurchaseResult::PurchasedAndSelected ? SoundCue::Purchase
                        : result == CarPurchaseResult::Selected           ? SoundCue::Select
@@ -243,7 +244,7 @@ void GarageController::ApplyAction(const CarDefinition* car) {
 
 bool GarageController::ViewedCarUnaffordable() const {
     const CarDefinition* car = ViewedCar();
-    return car && !CarSelectionService::IsOwned(car) && CoinWallet::TotalCoins() < car->priceCoins;
+    return car && !Services().carSelection().IsOwned(car) && Services().coins().TotalCoins() < car->priceCoins;
 }
 
 void GarageController::RefreshAffordability(bool unaffordable) {
@@ -264,7 +265,7 @@ void GarageController::RefreshAffordability(bool unaffordable) {
 
 void GarageController::RepairViewedCar() {
     const CarDefinition* car = ViewedCar();
-    const CarRepairResult result = CarSelectionService::Repair(car);
+    const CarRepairResult result = Services().carSelection().Repair(car);
     if (result == CarRepairResult::NotEnoughNuts && OfferAd(RewardedAdType::Nuts)) return;
     Services().audio().Play(result == CarRepairResult::Repaired ? SoundCue::Repair : SoundCue::Denied, 1.0f, 1.0f);
     switch (result) {
@@ -282,7 +283,7 @@ void GarageController::RepairViewedCar() {
 bool GarageController::OfferAd(RewardedAdType type) {
     AdRewardOfferPanel* panel = adOfferPanel.get();
     if (!panel) return false;
-    AnalyticsEvents::AdOffered(type);
+    Services().analytics().AdOffered(type);
     Ref<GarageController> self = this;
     panel->Show(type, [self, type](int amount) {
         GarageController* g = self.get();
@@ -297,7 +298,7 @@ bool GarageController::OfferAd(RewardedAdType type) {
 void GarageController::AdjustSpeed(float speed) {
     const CarDefinition* car = ViewedCar();
     if (!car || !car->IsModern()) return;
-    CarSelectionService::SetSpeedMultiplier(car, speed);
+    Services().carSelection().SetSpeedMultiplier(car, speed);
     SetText(speedControlValue.get(), FormatSpeed(speed));
     speedPreferenceDirty = true;
 }
@@ -305,15 +306,15 @@ void GarageController::AdjustSpeed(float speed) {
 void GarageController::Refresh() {
     const CarDefinition* car = ViewedCar();
     const bool present = car != nullptr;
-    const bool owned = present && CarSelectionService::IsOwned(car);
-    const bool selected = present && CarSelectionService::IsSelected(car);
-    const bool infinite = present && CarSelectionService::HasInfiniteHealth(car);
-    const int health = present ? CarSelectionService::GetCurrentHealth(car) : 0;
-    const bool broken = present && CarSelectionService::IsBroken(car);
+    const bool owned = present && Services().carSelection().IsOwned(car);
+    const bool selected = present && Services().carSelection().IsSelected(car);
+    const bool infinite = present && Services().carSelection().HasInfiniteHealth(car);
+    const int health = present ? Services().carSelection().GetCurrentHealth(car) : 0;
+    const bool broken = present && Services().carSelection().IsBroken(car);
     const bool damaged = present && !infinite && health < car->MaxHealth();
-    const int repairPrice = present ? CarSelectionService::GetRepairPrice(car) : 0;
-    const int coins = CoinWallet::TotalCoins();
-    const int nuts = NutWallet::TotalNuts();
+    const int repairPrice = present ? Services().carSelection().GetRepairPrice(car) : 0;
+    const int coins = Services().coins().TotalCoins();
+    const int nuts = Services().nuts().TotalNuts();
     const bool affordable = present && coins >= car->priceCoins;
     const bool adAvailable = static_cast<bool>(adOfferPanel);
 
@@ -411,7 +412,7 @@ void GarageController::RefreshSpeedControl(const CarDefinition* car) {
         s->SetValueWithoutNotify(1.0f);
         s->SetMaxValue(top);
         s->SetInteractable(top > 1.0f);
-        s->SetValueWithoutNotify(CarSelectionService::GetSpeedMultiplier(car));
+        s->SetValueWithoutNotify(Services().carSelection().GetSpeedMultiplier(car));
         SetText(speedControlValue.get(), FormatSpeed(s->value()));
     }
     SetText(speedControlMax.get(), FormatSpeed(top));

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/rewarded_ad_type.h"
+#include "analytics/rewarded_ad_type.h"
 #include "platform/core/mathf.h"
 #include "platform/core/object.h"
 #include "platform/ui/button.h"

@@ -5,6 +5,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/coin_wallet.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -17,14 +18,14 @@ void GarageMenuCoinLabel::ShowValue(int total) {
 }
 
 void GarageMenuCoinLabel::OnEnable() {
-    PlayerProfile::ProfileChanged().Subscribe([this] { ShowValue(CoinWallet::TotalCoins()); }, this);
-    CoinWallet::BalanceChanged().Subscribe([this](int total, int) { ShowValue(total); }, this);
-    ShowValue(CoinWallet::TotalCoins());
+    Services().profile().ProfileChanged().Subscribe([this] { ShowValue(Services().coins().TotalCoins()); }, this);
+    Services().coins().BalanceChanged().Subscribe([this](int total, int) { ShowValue(total); }, this);
+    ShowValue(Services().coins().TotalCoins());
 }
 
 void GarageMenuCoinLabel::OnDisable() {
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
-    CoinWallet::BalanceChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
+    Services().coins().BalanceChanged().Unsubscribe(this);
 }
 
 }  // namespace rl

@@ -5,6 +5,7 @@
 #include "platform/ui/rtl_label.h"
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -17,14 +18,14 @@ void NutBalanceLabel::ShowValue(int total) {
 }
 
 void NutBalanceLabel::OnEnable() {
-    PlayerProfile::ProfileChanged().Subscribe([this] { ShowValue(NutWallet::TotalNuts()); }, this);
-    NutWallet::BalanceChanged().Subscribe([this](int total, int) { ShowValue(total); }, this);
-    ShowValue(NutWallet::TotalNuts());
+    Services().profile().ProfileChanged().Subscribe([this] { ShowValue(Services().nuts().TotalNuts()); }, this);
+    Services().nuts().BalanceChanged().Subscribe([this](int total, int) { ShowValue(total); }, this);
+    ShowValue(Services().nuts().TotalNuts());
 }
 
 void NutBalanceLabel::OnDisable() {
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
-    NutWallet::BalanceChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
+    Services().nuts().BalanceChanged().Unsubscribe(this);
 }
 
 }  // namespace rl

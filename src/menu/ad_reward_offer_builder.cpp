@@ -8,6 +8,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "platform/ui/ui_kit.h"
+#include "ads/advertising.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -49,7 +51,7 @@ AdRewardOfferPanel* BuildAdRewardOfferPanel(Transform* parent, const AdRewardOff
     fit->minFontSize = 34;
     Button* close = ui::TextButton("Close", c, art.round, kGrey, "×", 60, {0, 1}, {80, -80}, {100, 100});
     offer->SetActive(false);
-    auto* panel = offer->AddComponent<AdRewardOfferPanel>();
+    auto* panel = offer->AddComponent<AdRewardOfferPanel>(Services().advertising());
     panel->audio = Services().audio().Link();
     panel->dimBackground = dim;
     panel->card = card->rectTransform();

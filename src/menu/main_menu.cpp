@@ -23,6 +23,8 @@
 #include "profile/player_profile.h"
 #include "services/game_services.h"
 #include "tutorial/tutorial_director.h"
+#include "ads/advertising.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -37,7 +39,7 @@ void AddMenuStats() {
     added = true;
     Application::AddStatsReporter([] {
         const Scene* scene = SceneManager::GetActiveScene();
-        const PlayerProfileData& p = PlayerProfile::Data();
+        const PlayerProfileData& p = Services().profile().Data();
         int done = 0, claimed = 0;
         for (const auto& m : p.daily.missions) {
             done += m.progress >= m.target;
@@ -56,8 +58,8 @@ void AddMenuStats() {
 void MainMenu::Start() {
     AddMenuStats();
     ++g_menuStarts;
-    (void)PlayerProfile::Data();
-    CarSelectionService::EnsureUsableSelection();
+    (void)Services().profile().Data();
+    Services().carSelection().EnsureUsableSelection();
 
     const bool muted = PlayerPrefs::GetInt(AudioKey, 0) != 0;
     AudioListener::volume = muted ? 0.0f : 1.0f;
@@ -204,7 +206,7 @@ void MainMenu::Update() {
 
 void MainMenu::StartGame() {
     if (isLoadingGame) return;
-    CarSelectionService::EnsureUsableSelection();
+    Services().carSelection().EnsureUsableSelection();
     isLoadingGame = true;
     ++g_gamesStarted;
     if (Animator* a = UIAnimator.get()) a->SetTrigger("Start");
@@ -256,7 +258,7 @@ void MainMenu::PersonalizedADPanelClose() {
 }
 
 void MainMenu::Answer(bool agreed) {
-    if (ADManager* ads = ADManager::Instance()) {
+    if (ADManager* ads = Services().advertising().adManager()) {
         ads->SetUserConsent(agreed);
     } else {
         PlayerPrefs::SetInt(ConsentKey, agreed ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "run/player_stats_formatter.h"
 #include "services/game_services.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -17,7 +18,7 @@ std::string Dist(float d) { return PlayerStatsFormatter::FormatDistance(d); }
 }  // namespace
 
 void ProfileStatsController::OnEnable() {
-    PlayerProfile::ProfileChanged().Subscribe([this] { Refresh(); }, this);
+    Services().profile().ProfileChanged().Subscribe([this] { Refresh(); }, this);
     if (Button* b = openButton.get()) {
         b->onClick.Subscribe([this] { Open(); }, this);
         ButtonSound::Set(Services().audio(), b, SoundCue::PanelOpen);
@@ -30,7 +31,7 @@ void ProfileStatsController::OnEnable() {
 }
 
 void ProfileStatsController::OnDisable() {
-    PlayerProfile::ProfileChanged().Unsubscribe(this);
+    Services().profile().ProfileChanged().Unsubscribe(this);
     if (Button* b = openButton.get()) b->onClick.Unsubscribe(this);
     if (Button* b = closeButton.get()) b->onClick.Unsubscribe(this);
 }
@@ -59,7 +60,7 @@ void ProfileStatsController::SetValues(const std::vector<Ref<RtlLabel>>& labels,
 }
 
 void ProfileStatsController::Refresh() {
-    const PlayerProfileData& p = PlayerProfile::Data();
+    const PlayerProfileData& p = Services().profile().Data();
     const RunSummaryData& r = p.lastRun;  // a profile without runs holds an all-zero record
 
     SetText(bestScoreLabel.get(), N(p.bestScore));

@@ -4,8 +4,6 @@
 #include <map>
 #include <string>
 
-#include "analytics/analytics_events.h"
-#include "platform/core/engine.h"
 #include "platform/storage/player_prefs.h"
 #include "profile/coin_wallet.h"
 #include "profile/nut_wallet.h"
@@ -14,45 +12,31 @@
 namespace rl {
 
 namespace {
-struct ServiceState {
-    std::shared_ptr<const CarCatalog> catalog;
-    std::map<std::string, float> speedSettings;
-};
-ServiceState& S() {
-    static ServiceState s;
-    return s;
-}
-
-void RaiseSelectionChanged(const CarDefinition& car) {
-    if (CarSelectionService::SelectionChanged) CarSelectionService::SelectionChanged(car);
-}
-
-// The catalogue's own entry for this car, so a stale copy is never bought or selected.
-bool InCatalog(const CarDefinition* car) {
-    const CarCatalog* c = CarSelectionService::Catalog();
-    return car && c && c->Find(car->id) == car;
-}
-
 float TopSpeed(const CarDefinition& car) { return car.speedMultiplier < 1.0f ? 1.0f : car.speedMultiplier; }
 }  // namespace
 
-std::function<void(const CarDefinition&)> CarSelectionService::SelectionChanged;
+void CarSelectionService::RaiseSelectionChanged(const CarDefinition& car) {
+    if (SelectionChanged) SelectionChanged(car);
+}
 
-RL_STARTUP_HOOK(SubsystemRegistration, [] { CarSelectionService::ResetRuntimeState(); });
+bool CarSelectionService::InCatalog(const CarDefinition* car) {
+    const CarCatalog* c = Catalog();
+    return car && c && c->Find(car->id) == car;
+}
 
 const CarCatalog* CarSelectionService::Catalog() {
-    if (!S().catalog) S().catalog = CarCatalog::Load();
-    return S().catalog.get();
+    if (!catalog_) catalog_ = CarCatalog::Load();
+    return catalog_.get();
 }
 
 void CarSelectionService::Configure(std::shared_ptr<const CarCatalog> configuredCatalog) {
-    if (configuredCatalog) S().catalog = std::move(configuredCatalog);
+    if (configuredCatalog) catalog_ = std::move(configuredCatalog);
 }
 
 const CarDefinition* CarSelectionService::SelectedCar() {
     const CarCatalog* c = Catalog();
     if (!c) return nullptr;
-    const CarDefinition* car = c->Find(PlayerProfile::Data().selectedCarId);
+    const CarDefinition* car = c->Find(profile_.Data().selectedCarId);
     return car ? car : c->DefaultCar();
 }
 
@@ -69,11 +53,11 @@ float CarSelectionService::GetCollectionRange(float fallback) {
 }
 
 bool CarSelectionService::IsOwned(const CarDefinition* car) {
-    return car && (car->alwaysOwned || PlayerProfile::OwnsCar(car->id));
+    return car && (car->alwaysOwned || profile_.OwnsCar(car->id));
 }
 
 bool CarSelectionService::IsSelected(const CarDefinition* car) {
-    return car && PlayerProfile::Data().selectedCarId == car->id;
+    return car && profile_.Data().selectedCarId == car->id;
 }
 
 bool CarSelectionService::HasInfiniteHealth(const CarDefinition* car) {
@@ -86,7 +70,7 @@ bool CarSelectionService::HasInfiniteHealth(const CarDefinition* car) {
 int CarSelectionService::GetCurrentHealth(const CarDefinition* car) {
     if (!car) return 0;
     if (HasInfiniteHealth(car)) return car->MaxHealth();
-    return PlayerProfile::GetCarHealth(car->id, car->MaxHealth());
+    return profile_.GetCarHealth(car->id, car->MaxHealth());
 }
 
 bool CarSelectionService::IsBroken(const CarDefinition* car) {
@@ -96,29 +80,29 @@ bool CarSelectionService::IsBroken(const CarDefinition* car) {
 int CarSelectionService::GetRepairPrice(const CarDefinition* car) {
     if (!car || HasInfiniteHealth(car)) return 0;
     int missing = std::max(0, car->MaxHealth() - GetCurrentHealth(car));
-    return PlayerProfile::CalculateRepairPrice(missing, car->RepairCostPerHealth());
+    return profile_.CalculateRepairPrice(missing, car->RepairCostPerHealth());
 }
 
 CarPurchaseResult CarSelectionService::PurchaseAndSelect(const CarDefinition* car) {
     if (!InCatalog(car)) return CarPurchaseResult::InvalidCar;
     if (IsOwned(car)) return CarPurchaseResult::AlreadyOwned;
-    if (CoinWallet::TotalCoins() < car->priceCoins) return CarPurchaseResult::NotEnoughCoins;
-    if (PlayerProfile::TryPurchaseCar(car->id, car->priceCoins)) {
-        CoinWallet::RefreshBalance();
-        AnalyticsEvents::CarPurchased(car->id, car->priceCoins);
+    if (coins_.TotalCoins() < car->priceCoins) return CarPurchaseResult::NotEnoughCoins;
+    if (profile_.TryPurchaseCar(car->id, car->priceCoins)) {
+        coins_.RefreshBalance();
+        carPurchased_.Invoke(car->id, car->priceCoins);
         RaiseSelectionChanged(*car);
         return CarPurchaseResult::PurchasedAndSelected;
     }
-    return CoinWallet::TotalCoins() < car->priceCoins ? CarPurchaseResult::NotEnoughCoins : CarPurchaseResult::InvalidCar;
+    return coins_.TotalCoins() < car->priceCoins ? CarPurchaseResult::NotEnoughCoins : CarPurchaseResult::InvalidCar;
 }
 
 CarPurchaseResult CarSelectionService::Select(const CarDefinition* car) {
     if (!InCatalog(car) || !IsOwned(car)) return CarPurchaseResult::InvalidCar;
     if (IsBroken(car)) return CarPurchaseResult::Broken;
     if (IsSelected(car)) return CarPurchaseResult::Selected;
-    if (car->alwaysOwned && !PlayerProfile::OwnsCar(car->id)) PlayerProfile::UnlockCar(car->id);
-    if (!PlayerProfile::SelectCar(car->id)) return CarPurchaseResult::InvalidCar;
-    AnalyticsEvents::CarSelected(car->id);
+    if (car->alwaysOwned && !profile_.OwnsCar(car->id)) profile_.UnlockCar(car->id);
+    if (!profile_.SelectCar(car->id)) return CarPurchaseResult::InvalidCar;
+    carSelected_.Invoke(car->id);
     RaiseSelectionChanged(*car);
     return CarPurchaseResult::Selected;
 }
@@ -129,12 +113,12 @@ CarRepairResult CarSelectionService::Repair(const CarDefinition* car) {
     if (!IsOwned(car)) return CarRepairResult::NotOwned;
     int price = GetRepairPrice(car);
     if (price <= 0 && GetCurrentHealth(car) >= car->MaxHealth()) return CarRepairResult::FullHealth;
-    if (NutWallet::TotalNuts() < price) return CarRepairResult::NotEnoughNuts;
+    if (nuts_.TotalNuts() < price) return CarRepairResult::NotEnoughNuts;
     int charged = 0;
-    if (!PlayerProfile::TryRepairCar(car->id, car->MaxHealth(), car->RepairCostPerHealth(), charged))
-        return NutWallet::TotalNuts() < price ? CarRepairResult::NotEnoughNuts : CarRepairResult::InvalidCar;
-    NutWallet::RefreshBalance();
-    AnalyticsEvents::CarRepaired(car->id, price);
+    if (!profile_.TryRepairCar(car->id, car->MaxHealth(), car->RepairCostPerHealth(), charged))
+        return nuts_.TotalNuts() < price ? CarRepairResult::NotEnoughNuts : CarRepairResult::InvalidCar;
+    nuts_.RefreshBalance();
+    carRepaired_.Invoke(car->id, price);
     return CarRepairResult::Repaired;
 }
 
@@ -146,10 +130,10 @@ bool CarSelectionService::ApplyCrashDamageToSelectedCar() {
     // The car may be the profile's selection only by fallback; the id is what counts.
     const std::string id = car->id;
     int remaining = 0;
-    if (!PlayerProfile::ApplyCarCrashDamage(id, car->MaxHealth(), fallback ? fallback->id : "default", remaining))
+    if (!profile_.ApplyCarCrashDamage(id, car->MaxHealth(), fallback ? fallback->id : "default", remaining))
         return false;
     if (remaining > 0) return true;
-    AnalyticsEvents::CarBroken(id);
+    carBroken_.Invoke(id);
     if (fallback) RaiseSelectionChanged(*fallback);
     return true;
 }
@@ -157,12 +141,12 @@ bool CarSelectionService::ApplyCrashDamageToSelectedCar() {
 const CarDefinition* CarSelectionService::EnsureUsableSelection() {
     const CarCatalog* c = Catalog();
     if (!c) return nullptr;
-    const CarDefinition* car = c->Find(PlayerProfile::Data().selectedCarId);
+    const CarDefinition* car = c->Find(profile_.Data().selectedCarId);
     if (car && IsOwned(car) && !IsBroken(car)) return car;
     const CarDefinition* def = c->DefaultCar();
     if (!def) return nullptr;
-    if (PlayerProfile::Data().selectedCarId != def->id) {
-        PlayerProfile::SelectCar(def->id);
+    if (profile_.Data().selectedCarId != def->id) {
+        profile_.SelectCar(def->id);
         RaiseSelectionChanged(*def);
     }
     return def;
@@ -172,7 +156,7 @@ float CarSelectionService::GetSpeedMultiplier(const CarDefinition* car) {
     if (!car) return 1.0f;
     if (!car->IsModern()) return car->speedMultiplier;
     const float top = TopSpeed(*car);
-    auto& cache = S().speedSettings;
+    auto& cache = speedSettings_;
     auto it = cache.find(car->id);
     if (it == cache.end()) it = cache.emplace(car->id, PlayerPrefs::GetFloat("Garage.Speed." + car->id, top)).first;
     float v = it->second;
@@ -185,14 +169,8 @@ float CarSelectionService::GetSpeedMultiplier(const CarDefinition* car) {
 void CarSelectionService::SetSpeedMultiplier(const CarDefinition* car, float speed) {
     if (!car || !car->IsModern() || std::isnan(speed)) return;
     float v = std::clamp(speed, 1.0f, TopSpeed(*car));
-    S().speedSettings[car->id] = v;
+    speedSettings_[car->id] = v;
     PlayerPrefs::SetFloat("Garage.Speed." + car->id, v);
-}
-
-void CarSelectionService::ResetRuntimeState() {
-    S().catalog.reset();
-    S().speedSettings.clear();
-    SelectionChanged = nullptr;
 }
 
 }  // namespace rl

@@ -5,54 +5,35 @@
 
 namespace rl {
 
-namespace {
-Event<int, int>& Changed() {
-    static Event<int, int> e;
-    return e;
-}
-Event<int, bool>& Collected() {
-    static Event<int, bool> e;
-    return e;
-}
-}  // namespace
-
-int CoinWallet::TotalCoins() { return PlayerProfile::Data().totalCoins; }
-int CoinWallet::RunCoins() { return PlayerProfile::CurrentRun().coinsCollected; }
+int CoinWallet::TotalCoins() { return profile_.Data().totalCoins; }
+int CoinWallet::RunCoins() { return profile_.CurrentRun().coinsCollected; }
 
 void CoinWallet::BeginRun() {
-    PlayerProfile::BeginRun();
-    Changed().Invoke(TotalCoins(), RunCoins());
+    profile_.BeginRun();
+    balanceChanged_.Invoke(TotalCoins(), RunCoins());
 }
 
 void CoinWallet::Collect(int amount, bool risky) {
     if (amount <= 0) return;
     if (risky) {
-        NutWallet::Collect(amount);
+        nuts_.Collect(amount);
         return;
     }
-    PlayerProfile::CollectCoins(amount);
-    Collected().Invoke(amount, false);
-    Changed().Invoke(TotalCoins(), RunCoins());
+    profile_.CollectCoins(amount);
+    coinCollected_.Invoke(amount, false);
+    balanceChanged_.Invoke(TotalCoins(), RunCoins());
 }
 
 void CoinWallet::AddCoins(int amount) {
     if (amount <= 0) return;
-    PlayerProfile::AddCoins(amount);
-    Changed().Invoke(TotalCoins(), RunCoins());
+    profile_.AddCoins(amount);
+    balanceChanged_.Invoke(TotalCoins(), RunCoins());
 }
 
-void CoinWallet::Save() { PlayerProfile::Save(); }
+void CoinWallet::Save() { profile_.Save(); }
 
 void CoinWallet::RefreshBalance() {
-    if (Changed().Count() > 0) Changed().Invoke(TotalCoins(), RunCoins());
-}
-
-Event<int, int>& CoinWallet::BalanceChanged() { return Changed(); }
-Event<int, bool>& CoinWallet::CoinCollected() { return Collected(); }
-void CoinWallet::ResetForTests() {
-    Changed().Clear();
-    Collected().Clear();
-    NutWallet::ResetForTests();
+    if (balanceChanged_.Count() > 0) balanceChanged_.Invoke(TotalCoins(), RunCoins());
 }
 
 }  // namespace rl

@@ -5,21 +5,33 @@
 
 namespace rl {
 
+class NutWallet;
+class PlayerProfile;
+
 class CoinWallet {
 public:
-    static int TotalCoins();
-    static int RunCoins();
+    CoinWallet(PlayerProfile& profile, NutWallet& nuts) : profile_(profile), nuts_(nuts) {}
+    CoinWallet(const CoinWallet&) = delete;
+    CoinWallet& operator=(const CoinWallet&) = delete;
+
+    int TotalCoins();
+    int RunCoins();
     // Opens the profile's run record and announces the balance once.
-    static void BeginRun();
+    void BeginRun();
     // A pickup touched on the road.
-    static void Collect(int amount, bool risky);
+    void Collect(int amount, bool risky);
     // A reward credited at once (and saved).
-    static void AddCoins(int amount);
-    static void Save();
-    static void RefreshBalance();
-    static Event<int, int>& BalanceChanged();  // (total, run)
-    static Event<int, bool>& CoinCollected();  // (amount, risky)
-    static void ResetForTests();
+    void AddCoins(int amount);
+    void Save();
+    void RefreshBalance();
+    Event<int, int>& BalanceChanged() { return balanceChanged_; }  // (total, run)
+    Event<int, bool>& CoinCollected() { return coinCollected_; }   // (amount, risky)
+
+private:
+    PlayerProfile& profile_;
+    NutWallet& nuts_;
+    Event<int, int> balanceChanged_;
+    Event<int, bool> coinCollected_;
 };
 
 }  // namespace rl

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "analytics/analytics_events.h"
-#include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/utc_clock.h"
 #include "profile/coin_wallet.h"
@@ -20,15 +18,6 @@ namespace {
 DailyMissionDefinition Define(const char* id, const std::string& name, const std::string& description,
                               DailyMissionMetric metric, int target, int reward, bool skill) {
     return DailyMissionDefinition{id, name, description, metric, target, reward, skill};
-}
-
-// Subscriptions are keyed to this tag so a second Initialize never adds a second handler.
-const int kOwnerTag = 0;
-const void* Owner() { return &kOwnerTag; }
-
-std::vector<DailyMissionSnapshot>& Snapshots() {
-    static std::vector<DailyMissionSnapshot> list;
-    return list;
 }
 
 // UTF-16 code units of UTF-8 text; a malformed byte counts as itself.
@@ -94,30 +83,9 @@ const std::vector<DailyMissionDefinition>& DailyMissionService::Definitions() {
     return table;
 }
 
-Event<>& DailyMissionService::MissionsChanged() {
-    static Event<> changed;
-    return changed;
-}
-
-void DailyMissionService::ResetRuntimeState() {
-    initialized_ = false;
-    MissionsChanged().Clear();
-    CoinWallet::CoinCollected().Unsubscribe(Owner());
-    NutWallet::NutCollected().Unsubscribe(Owner());
-    PlayerProfile::RunCompleted().Unsubscribe(Owner());
-}
-
-void DailyMissionService::RuntimeInitialize() { Initialize(); }
-
 void DailyMissionService::Initialize() {
     if (initialized_) return;
     initialized_ = true;
-    CoinWallet::CoinCollected().Unsubscribe(Owner());
-    CoinWallet::CoinCollected().Subscribe([](int amount, bool risky) { OnCoinCollected(amount, risky); }, Owner());
-    NutWallet::NutCollected().Unsubscribe(Owner());
-    NutWallet::NutCollected().Subscribe([](int amount) { OnNutCollected(amount); }, Owner());
-    PlayerProfile::RunCompleted().Unsubscribe(Owner());
-    PlayerProfile::RunCompleted().Subscribe([](const RunSummaryData& run) { OnRunCompleted(run); }, Owner());
     EnsureToday();
 }
 
@@ -136,7 +104,7 @@ const DailyMissionDefinition* DailyMissionService::FindDefinition(const std::str
 }
 
 DailyMissionProgressData* DailyMissionService::FindProgress(const std::string& missionId) {
-    for (auto& m : PlayerProfile::Data().daily.missions)
+    for (auto& m : profile_.Data().daily.missions)
         if (m.missionId == missionId) return &m;
     return nullptr;
 }
@@ -176,7 +144,7 @@ void DailyMissionService::AddMission(DailyProgressData& daily, const DailyMissio
 }
 
 void DailyMissionService::EnsureToday() {
-    PlayerProfileData& p = PlayerProfile::Data();
+    PlayerProfileData& p = profile_.Data();
     const std::string date = CurrentDateUtc();
     if (p.daily.missionDateUtc == date && HasValidMissionSet(p.daily.missions)) return;
     p.daily.missionDateUtc = date;
@@ -195,14 +163,14 @@ void DailyMissionService::EnsureToday() {
     AddMission(p.daily, *general[0]);
     AddMission(p.daily, *general[1]);
     AddMission(p.daily, *skill[0]);
-    PlayerProfile::Save();
-    MissionsChanged().Invoke();
+    profile_.Save();
+    missionsChanged_.Invoke();
 }
 
 bool DailyMissionService::AddProgress(DailyMissionMetric metric, int amount) {
     if (amount <= 0) return false;
     bool changed = false;
-    for (auto& m : PlayerProfile::Data().daily.missions) {
+    for (auto& m : profile_.Data().daily.missions) {
         const DailyMissionDefinition* def = FindDefinition(m.missionId);
         if (!def || def->metric != metric || m.progress >= m.target) continue;
         const int64_t sum = static_cast<int64_t>(m.progress) + amount;
@@ -213,16 +181,19 @@ bool DailyMissionService::AddProgress(DailyMissionMetric metric, int amount) {
 }
 
 void DailyMissionService::OnCoinCollected(int amount, bool) {
+    if (!initialized_) return;
     EnsureToday();
-    if (AddProgress(DailyMissionMetric::Coins, amount)) MissionsChanged().Invoke();
+    if (AddProgress(DailyMissionMetric::Coins, amount)) missionsChanged_.Invoke();
 }
 
 void DailyMissionService::OnNutCollected(int amount) {
+    if (!initialized_) return;
     EnsureToday();
-    if (AddProgress(DailyMissionMetric::Nuts, amount)) MissionsChanged().Invoke();
+    if (AddProgress(DailyMissionMetric::Nuts, amount)) missionsChanged_.Invoke();
 }
 
 void DailyMissionService::OnRunCompleted(const RunSummaryData& run) {
+    if (!initialized_) return;
     EnsureToday();
     bool changed = false;
     changed |= AddProgress(DailyMissionMetric::Score, run.score);
@@ -231,8 +202,8 @@ void DailyMissionService::OnRunCompleted(const RunSummaryData& run) {
     changed |= AddProgress(DailyMissionMetric::NearMisses, run.nearMisses);
     changed |= AddProgress(DailyMissionMetric::Runs, 1);
     if (changed) {
-        PlayerProfile::Save();
-        MissionsChanged().Invoke();
+        profile_.Save();
+        missionsChanged_.Invoke();
     }
 }
 
@@ -245,18 +216,18 @@ DailyMissionClaimResult DailyMissionService::Claim(const std::string& missionId)
     if (entry->progress < entry->target) return DailyMissionClaimResult::NotComplete;
     entry->claimed = true;
     const int reward = entry->rewardCoins;
-    CoinWallet::AddCoins(reward);
-    AnalyticsEvents::DailyMissionClaimed(missionId, reward);
-    MissionsChanged().Invoke();
+    coins_.AddCoins(reward);
+    missionClaimed_.Invoke(missionId, reward);
+    missionsChanged_.Invoke();
     return DailyMissionClaimResult::Success;
 }
 
 const std::vector<DailyMissionSnapshot>& DailyMissionService::GetMissions() {
     Initialize();
     EnsureToday();
-    auto& list = Snapshots();
+    auto& list = snapshots_;
     list.clear();
-    for (const auto& m : PlayerProfile::Data().daily.missions) {
+    for (const auto& m : profile_.Data().daily.missions) {
         const DailyMissionDefinition* def = FindDefinition(m.missionId);
         if (!def) continue;
         list.push_back(DailyMissionSnapshot{def->id, def->displayName, def->description, m.progress, m.target,
@@ -266,6 +237,3 @@ const std::vector<DailyMissionSnapshot>& DailyMissionService::GetMissions() {
 }
 
 }  // namespace rl
-
-RL_STARTUP_HOOK(SubsystemRegistration, [] { rl::DailyMissionService::ResetRuntimeState(); });
-RL_STARTUP_HOOK(BeforeSceneLoad, &rl::DailyMissionService::RuntimeInitialize);

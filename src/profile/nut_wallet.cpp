@@ -4,36 +4,18 @@
 
 namespace rl {
 
-namespace {
-Event<int, int>& Changed() {
-    static Event<int, int> e;
-    return e;
-}
-Event<int>& Collected() {
-    static Event<int> e;
-    return e;
-}
-}  // namespace
-
-int NutWallet::TotalNuts() { return PlayerProfile::Data().totalNuts; }
-int NutWallet::RunNuts() { return PlayerProfile::CurrentRun().nutsCollected; }
+int NutWallet::TotalNuts() { return profile_.Data().totalNuts; }
+int NutWallet::RunNuts() { return profile_.CurrentRun().nutsCollected; }
 
 void NutWallet::Collect(int amount) {
     if (amount <= 0) return;
-    PlayerProfile::CollectNuts(amount);
-    Collected().Invoke(amount);
-    Changed().Invoke(TotalNuts(), RunNuts());
+    profile_.CollectNuts(amount);
+    nutCollected_.Invoke(amount);
+    balanceChanged_.Invoke(TotalNuts(), RunNuts());
 }
 
 void NutWallet::RefreshBalance() {
-    if (Changed().Count() > 0) Changed().Invoke(TotalNuts(), RunNuts());
-}
-
-Event<int, int>& NutWallet::BalanceChanged() { return Changed(); }
-Event<int>& NutWallet::NutCollected() { return Collected(); }
-void NutWallet::ResetForTests() {
-    Changed().Clear();
-    Collected().Clear();
+    if (balanceChanged_.Count() > 0) balanceChanged_.Invoke(TotalNuts(), RunNuts());
 }
 
 }  // namespace rl

@@ -4,15 +4,25 @@
 
 namespace rl {
 
+class PlayerProfile;
+
 class NutWallet {
 public:
-    static int TotalNuts();
-    static int RunNuts();
-    static void Collect(int amount);
-    static void RefreshBalance();
-    static Event<int, int>& BalanceChanged();  // (total, run)
-    static Event<int>& NutCollected();         // (amount)
-    static void ResetForTests();
+    explicit NutWallet(PlayerProfile& profile) : profile_(profile) {}
+    NutWallet(const NutWallet&) = delete;
+    NutWallet& operator=(const NutWallet&) = delete;
+
+    int TotalNuts();
+    int RunNuts();
+    void Collect(int amount);
+    void RefreshBalance();
+    Event<int, int>& BalanceChanged() { return balanceChanged_; }  // (total, run)
+    Event<int>& NutCollected() { return nutCollected_; }           // (amount)
+
+private:
+    PlayerProfile& profile_;
+    Event<int, int> balanceChanged_;
+    Event<int> nutCollected_;
 };
 
 }  // namespace rl

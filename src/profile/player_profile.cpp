@@ -10,8 +10,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "analytics/analytics_events.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/utc_clock.h"
 #include "platform/crypto/crypto.h"
@@ -36,20 +34,6 @@ struct RunClock {
     float shownSeconds = 0.0f;
     float shownDistance = 0.0f;
 };
-
-struct ProfileState {
-    std::unique_ptr<PlayerProfileData> data;
-    bool initialized = false;
-    std::set<std::string> reportedIntegrityIssues;
-    RunSummaryData currentRun;
-    RunClock clock;
-    Event<> profileChanged;
-    Event<const RunSummaryData&> runCompleted;
-};
-ProfileState& S() {
-    static ProfileState s;
-    return s;
-}
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
 
@@ -117,6 +101,22 @@ bool ParseDate(const std::string& s, std::chrono::sys_days& out) {
 
 }  // namespace
 
+struct PlayerProfile::State {
+    std::unique_ptr<PlayerProfileData> data;
+    bool initialized = false;
+    std::set<std::string> reportedIntegrityIssues;
+    RunSummaryData currentRun;
+    RunClock clock;
+    Event<> profileChanged;
+    Event<const RunSummaryData&> runCompleted;
+    Event<const std::string&> integrityIssueFound;
+    Event<const RunSummaryData&, int> runRecorded;
+};
+
+PlayerProfile::PlayerProfile(SaveProtector& saveProtector)
+    : saveProtector_(saveProtector), state_(std::make_unique<State>()) {}
+PlayerProfile::~PlayerProfile() = default;
+
 // ---------------------------------------------------------------- loading
 
 std::string PlayerProfile::SavePath() { return Files::InData(kFileName); }
@@ -128,7 +128,7 @@ PlayerProfileData& PlayerProfile::Data() {
 }
 
 void PlayerProfile::EnsureLoaded() {
-    ProfileState& s = S();
+    State& s = S();
     if (s.initialized) return;
     s.initialized = true;
     const std::string path = SavePath();
@@ -154,7 +154,7 @@ std::optional<PlayerProfileData> PlayerProfile::TryLoad(const std::string& path)
         std::string text;
         if (!Files::ReadAllText(path, text)) throw std::runtime_error("the file could not be read");
         std::optional<std::string> json;
-        ReadResult result = SaveProtector::TryRead(&text, json);
+        ReadResult result = saveProtector_.TryRead(&text, json);
         if (result == ReadResult::PlainJson) {
             if (PlayerPrefs::GetInt("Profile.Protected", 0) == 0) {
                 ReportIntegrityIssue("SaveUpgraded");
@@ -324,7 +324,7 @@ void PlayerProfile::RegisterLogin() {
 }
 
 void PlayerProfile::ReportIntegrityIssue(const std::string& issue) {
-    if (S().reportedIntegrityIssues.insert(issue).second) AnalyticsEvents::IntegrityIssue(issue);
+    if (S().reportedIntegrityIssues.insert(issue).second) S().integrityIssueFound.Invoke(issue);
 }
 
 // ---------------------------------------------------------------- saving
@@ -341,7 +341,7 @@ bool PlayerProfile::WriteSave(PlayerProfileData& d) {
         std::error_code ec;
         std::filesystem::create_directories(Files::PersistentDataPath(), ec);
         if (ec) throw std::runtime_error("the data folder could not be created: " + ec.message());
-        const std::string text = SaveProtector::Protect(ProfileJson::Serialize(d));
+        const std::string text = saveProtector_.Protect(ProfileJson::Serialize(d));
         const std::string path = SavePath();
         const std::string backup = path + ".backup";
         for (const std::string& p : {path, backup})
@@ -382,6 +382,8 @@ void PlayerProfile::MarkTutorialCompleted(const std::string& tutorialId) {
 
 Event<>& PlayerProfile::ProfileChanged() { return S().profileChanged; }
 Event<const RunSummaryData&>& PlayerProfile::RunCompleted() { return S().runCompleted; }
+Event<const std::string&>& PlayerProfile::IntegrityIssueFound() { return S().integrityIssueFound; }
+Event<const RunSummaryData&, int>& PlayerProfile::RunRecorded() { return S().runRecorded; }
 
 // ---------------------------------------------------------------- currencies
 
@@ -600,7 +602,7 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     runActive_ = false;
     // What the run's analytics report needs is written down before the run is saved, so
     // a game killed between the save and the report still reports it at the next start.
-    AnalyticsEvents::KeepRaceEnd(d.lastRun, d.totalRuns);
+    S().runRecorded.Invoke(d.lastRun, d.totalRuns);
     Save();
 
     RunSummaryData announced = CopyRun(&run);
@@ -609,44 +611,4 @@ RunSummaryData PlayerProfile::CompleteRun(int finalScore) {
     return announced;
 }
 
-// ---------------------------------------------------------------- tests
-
-void PlayerProfile::RestartForTests() {
-    ProfileState& s = S();
-    s.data.reset();
-    s.initialized = false;
-    s.reportedIntegrityIssues.clear();
-    s.currentRun = RunSummaryData{};
-    s.clock = RunClock{};
-    s.profileChanged.Clear();
-    s.runCompleted.Clear();
-    runActive_ = false;
-    saveCount_ = 0;
-}
-
-void PlayerProfile::ResetForTests() {
-    RestartForTests();
-    // Files go only in a folder named by ROADLOOM_DATA_DIR, as tests and benchmarks set
-    // it: never a player's own saves.
-    const char* scratch = std::getenv("ROADLOOM_DATA_DIR");
-    std::error_code ec;
-    if (!scratch || !*scratch || !std::filesystem::equivalent(scratch, Files::PersistentDataPath(), ec)) {
-        Log::Warning("PlayerProfile::ResetForTests left the save files alone: the data folder is not ROADLOOM_DATA_DIR.");
-        return;
-    }
-    const std::string path = SavePath();
-    for (const std::string& p : {path, path + ".tmp", path + ".backup", path + ".backup.tmp",
-                                 AnalyticsEvents::PendingRaceEndPath(), AnalyticsEvents::PendingRaceEndPath() + ".tmp"})
-        std::filesystem::remove_all(p, ec);
-    for (const std::string& p : {path, path + ".backup"})
-        for (const std::string& kept : Files::CorruptCopies(p)) std::filesystem::remove_all(kept, ec);
-    for (const char* key : {"Profile.Protected", "best", "Coins.Total", "Coins.Lifetime"}) PlayerPrefs::DeleteKey(key);
-}
-
-}  // namespace rl
-
-namespace rl {
-// The profile is loaded (and the login registered) before the first scene, as the daily
-// missions would; loading later is harmless.
-RL_STARTUP_HOOK(BeforeSceneLoad, [] { PlayerProfile::EnsureLoaded(); });
 }  // namespace rl

@@ -14,21 +14,19 @@
 
 namespace rl {
 
-namespace {
-
-constexpr const char* kSettingAsset = "Save Protection";
-constexpr const char* kSettingEnv = "ROADLOOM_SAVE_PROTECTION";
-
-struct Keys {
+struct SaveProtector::Keys {
     bool attempted = false;
     bool ready = false;
     std::array<uint8_t, 32> encryptionKey{};
     std::array<uint8_t, 32> sealKey{};
 };
-Keys& K() {
-    static Keys k;
-    return k;
-}
+
+namespace {
+
+constexpr const char* kSettingAsset = "Save Protection";
+constexpr const char* kSettingEnv = "ROADLOOM_SAVE_PROTECTION";
+
+using Keys = SaveProtector::Keys;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -149,8 +147,15 @@ bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 }  // namespace
 
+SaveProtector::SaveProtector() : keys_(std::make_unique<Keys>()) {}
+
+SaveProtector::~SaveProtector() {
+    Crypto::Wipe(keys_->encryptionKey.data(), keys_->encryptionKey.size());
+    Crypto::Wipe(keys_->sealKey.data(), keys_->sealKey.size());
+}
+
 bool SaveProtector::EnsureKeys() {
-    Keys& k = K();
+    Keys& k = *keys_;
     if (k.attempted) return k.ready;
     k.attempted = true;
     k.ready = DeriveKeys(k);
@@ -169,7 +174,7 @@ std::array<uint8_t, SaveProtector::kSealSize> SaveProtector::ComputeSeal(const u
     message.insert(message.end(), kFormatTag.begin(), kFormatTag.end());
     message.insert(message.end(), iv, iv + kIvSize);
     message.insert(message.end(), cipher, cipher + cipherSize);
-    if (!Crypto::HmacSha256(K().sealKey.data(), K().sealKey.size(), message.data(), message.size(), seal.data()))
+    if (!Crypto::HmacSha256(keys_->sealKey.data(), keys_->sealKey.size(), message.data(), message.size(), seal.data()))
         throw std::runtime_error("the seal could not be computed");
     return seal;
 }
@@ -190,7 +195,7 @@ std::string SaveProtector::Protect(const std::string& json) {
     uint8_t iv[kIvSize];
     if (!Crypto::SecureRandom(iv, sizeof iv)) throw std::runtime_error("no secure random bytes for the vector");
     Bytes cipher;
-    if (!Crypto::AesCbcEncrypt(K().encryptionKey.data(), iv, reinterpret_cast<const uint8_t*>(json.data()), json.size(),
+    if (!Crypto::AesCbcEncrypt(keys_->encryptionKey.data(), iv, reinterpret_cast<const uint8_t*>(json.data()), json.size(),
                                cipher))
         throw std::runtime_error("encryption failed");
     auto seal = ComputeSeal(iv, cipher.data(), cipher.size());
@@ -226,7 +231,7 @@ ReadResult SaveProtector::TryRead(const std::string* text, std::optional<std::st
             auto seal = ComputeSeal(iv, cipher, cipherSize);
             if (!SameBytes(seal.data(), seal.size(), stored, kSealSize)) return ReadResult::Tampered;
             Bytes plain;
-            if (!Crypto::AesCbcDecrypt(K().encryptionKey.data(), iv, cipher, cipherSize, plain))
+            if (!Crypto::AesCbcDecrypt(keys_->encryptionKey.data(), iv, cipher, cipherSize, plain))
                 return ReadResult::Tampered;
             json.emplace(plain.begin(), plain.end());
             return ReadResult::Valid;
@@ -240,13 +245,6 @@ ReadResult SaveProtector::TryRead(const std::string* text, std::optional<std::st
         return ReadResult::PlainJson;
     }
     return ReadResult::Tampered;
-}
-
-void SaveProtector::ResetForTests() {
-    Keys& k = K();
-    Crypto::Wipe(k.encryptionKey.data(), k.encryptionKey.size());
-    Crypto::Wipe(k.sealKey.data(), k.sealKey.size());
-    k = Keys{};
 }
 
 }  // namespace rl

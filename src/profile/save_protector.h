@@ -6,6 +6,7 @@
 // they are never logged.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,19 +25,27 @@ public:
 
     // Encrypts and seals. Throws std::runtime_error when it cannot (no usable keys, a
     // library failure); the save reports it.
-    static std::string Protect(const std::string& json);
+    std::string Protect(const std::string& json);
     // Never throws: every problem is Tampered with no JSON.
-    static ReadResult TryRead(const std::string* text, std::optional<std::string>& json);
-    static ReadResult TryRead(const std::string& text, std::optional<std::string>& json) { return TryRead(&text, json); }
+    ReadResult TryRead(const std::string* text, std::optional<std::string>& json);
+    ReadResult TryRead(const std::string& text, std::optional<std::string>& json) { return TryRead(&text, json); }
     static bool LooksProtected(const std::string* text);
     // Derives the keys once per process; false when the setting gave no usable keys.
-    static bool EnsureKeys();
-    static std::array<uint8_t, kSealSize> ComputeSeal(const uint8_t* iv, const uint8_t* cipher, size_t cipherSize);
+    bool EnsureKeys();
+    std::array<uint8_t, kSealSize> ComputeSeal(const uint8_t* iv, const uint8_t* cipher, size_t cipherSize);
     // Looks at every byte; the time does not depend on where the first difference lies.
     static bool SameBytes(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize);
 
-    // Forgets the derived keys so the next use reads the setting again (tests).
-    static void ResetForTests();
+    SaveProtector();
+    // The key bytes are wiped as the keys go.
+    ~SaveProtector();
+    SaveProtector(const SaveProtector&) = delete;
+    SaveProtector& operator=(const SaveProtector&) = delete;
+
+    struct Keys;  // the derived keys (save_protector.cpp)
+
+private:
+    std::unique_ptr<Keys> keys_;
 };
 
 }  // namespace rl

@@ -8,22 +8,23 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 
 void DistanceProgressBar::Start() {
-    bestDistance = std::max(0.0f, PlayerProfile::Data().bestDistance);
+    bestDistance = std::max(0.0f, Services().profile().Data().bestDistance);
     if (RectTransform* m = bestMarker.get()) m->gameObject()->SetActive(bestDistance > 0.0f);
     Refresh(0.0f);
 }
 
 void DistanceProgressBar::Update() {
-    if (!PlayerProfile::IsRunActive()) return;
+    if (!Services().profile().IsRunActive()) return;
     if (refreshInterval > 0.0f) {
         if (Time::unscaledTime() < nextRefreshTime) return;
         nextRefreshTime = Time::unscaledTime() + refreshInterval;
     }
-    Refresh(PlayerProfile::CurrentRun().distance);
+    Refresh(Services().profile().CurrentRun().distance);
 }
 
 void DistanceProgressBar::Refresh(float distance) {

@@ -34,6 +34,8 @@
 #include "world/ai_car.h"
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl {
 
@@ -102,7 +104,7 @@ std::string ReportLine() {
         line += buf;
         line += "\nrun summary:\n" + PlayerStatsFormatter::BuildRunSummary(&s);
     } else {
-        const RunSummaryData& s = PlayerProfile::CurrentRun();
+        const RunSummaryData& s = Services().profile().CurrentRun();
         std::snprintf(buf, sizeof buf,
                       "\nrun record: not completed; so far score %d, %.1f m, gates %d, near misses %d (%d points)",
                       s.score, s.distance, s.gatesPassed, s.nearMisses, s.nearMissScore);
@@ -139,10 +141,10 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (!worldGenerator) worldGenerator = GameObject::FindFirstObjectByType<WorldGenerator>();
-    CarSelectionService::EnsureUsableSelection();
-    CoinWallet::BeginRun();
-    AnalyticsEvents::RaceStarted(PlayerProfile::Data().selectedCarId);
-    CoinWallet::BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
+    Services().carSelection().EnsureUsableSelection();
+    Services().coins().BeginRun();
+    Services().analytics().RaceStarted(Services().profile().Data().selectedCarId);
+    Services().coins().BalanceChanged().Subscribe([this](int total, int run) { UpdateCoinLabel(total, run); }, this);
     // Empty on purpose in tests of the run alone: no car, no near misses, hits or gates.
     if (Car* c = car.get()) {
         c->NearMissScored.Subscribe([this](int points) { AwardNearMissScore(points); }, this);
@@ -151,7 +153,7 @@ void GameManager::Start() {
         c->inPlay = !gameOver;
     }
     TellAbilitiesTheRun();
-    UpdateCoinLabel(CoinWallet::TotalCoins(), CoinWallet::RunCoins());
+    UpdateCoinLabel(Services().coins().TotalCoins(), Services().coins().RunCoins());
     ResetScore();
 }
 
@@ -160,7 +162,7 @@ void GameManager::Update() {
     if (adReviveGraceTimer > 0.0f) adReviveGraceTimer -= Time::deltaTime();
     if (!gameOver) {
         float speed = worldGenerator ? worldGenerator->globalSpeed : 0.0f;
-        PlayerProfile::AdvanceRun(Time::deltaTime(), speed);
+        Services().profile().AdvanceRun(Time::deltaTime(), speed);
         CheckCarOnRoad();
         UpdateDistanceLabel();
     }
@@ -230,7 +232,7 @@ void GameManager::TrackFrameAllocations() {
 }
 
 void GameManager::OnDestroy() {
-    CoinWallet::BalanceChanged().Unsubscribe(this);
+    Services().coins().BalanceChanged().Unsubscribe(this);
     if (Car* c = car.get()) {
         c->NearMissScored.Unsubscribe(this);
         c->HazardHit.Unsubscribe(this);
@@ -239,22 +241,22 @@ void GameManager::OnDestroy() {
     }
     if (CarAbilities* a = abilities.get()) a->inRun = false;
     if (gameOver) FinishRun(false);
-    else if (!runFinished && PlayerProfile::IsRunActive()) AnalyticsEvents::RaceQuit(PlayerProfile::CurrentRun().distance);
-    CoinWallet::Save();
+    else if (!runFinished && Services().profile().IsRunActive()) Services().analytics().RaceQuit(Services().profile().CurrentRun().distance);
+    Services().coins().Save();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused) CoinWallet::Save();
+    if (paused) Services().coins().Save();
 }
 
 void GameManager::AwardGateScore(int points) {
-    PlayerProfile::RecordGate();
+    Services().profile().RecordGate();
     UpdateScore(points);
     if (PointPickupFeedback* f = pickupFeedback.get()) f->PlayGate();
 }
 
 void GameManager::AwardNearMissScore(int points) {
-    PlayerProfile::RecordNearMiss(points);
+    Services().profile().RecordNearMiss(points);
     UpdateScore(points);
 }
 
@@ -271,7 +273,7 @@ void GameManager::ResetScore() {
 void GameManager::UpdateDistanceLabel() {
     if (Time::time() < nextDistanceRefresh) return;
     nextDistanceRefresh = Time::time() + 0.1f;
-    int d = static_cast<int>(std::floor(PlayerProfile::CurrentRun().distance));
+    int d = static_cast<int>(std::floor(Services().profile().CurrentRun().distance));
     if (d == displayedDistance) return;
     displayedDistance = d;
     if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(static_cast<float>(d)));
@@ -281,7 +283,7 @@ void GameManager::UpdateDistanceLabel() {
 // the summary writes it, instead of the last throttled refresh (up to a tenth of a second,
 // three metres, behind).
 void GameManager::ShowFinalDistance() {
-    const float distance = PlayerProfile::CurrentRun().distance;
+    const float distance = Services().profile().CurrentRun().distance;
     const double whole = std::isfinite(distance) ? Mathf::RoundHalfEven(distance) : 0.0;
     displayedDistance = static_cast<int>(std::clamp(whole, 0.0, 2147483647.0));
     if (RtlLabel* l = distanceLabel.get()) l->SetText(PlayerStatsFormatter::FormatDistance(distance));
@@ -289,7 +291,7 @@ void GameManager::ShowFinalDistance() {
 
 void GameManager::UpdateScore(int points) {
     score += points;
-    PlayerProfile::RecordScore(points);
+    Services().profile().RecordScore(points);
     if (RtlLabel* l = scoreLabel.get()) l->SetText(std::to_string(score));
     if (RtlLabel* l = goodJobText.get(); l && !goodJobMessageText.empty())
         l->SetText(goodJobMessageText[static_cast<size_t>(Random::Range(0, static_cast<int>(goodJobMessageText.size())))]);
@@ -373,15 +375,15 @@ Routine GameManager::TextPopUp(Ref<RtlLabel> text, float maxAlpha) {
 void GameManager::FinishRun(bool updateLabels) {
     if (runFinished) return;
     runFinished = true;
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    const CarDefinition* selected = Services().carSelection().SelectedCar();
     CarDefinition selectedCopy = selected ? *selected : CarDefinition{};
     bool hadCar = selected != nullptr;
-    CarSelectionService::ApplyCrashDamageToSelectedCar();
-    RunSummaryData run = PlayerProfile::CompleteRun(score);
-    std::string carId = hadCar ? selectedCopy.id : PlayerProfile::Data().selectedCarId;
+    Services().carSelection().ApplyCrashDamageToSelectedCar();
+    RunSummaryData run = Services().profile().CompleteRun(score);
+    std::string carId = hadCar ? selectedCopy.id : Services().profile().Data().selectedCarId;
     bool hasNitro = hadCar && selectedCopy.nitro;
     bool hasFly = hadCar && selectedCopy.fly;
-    AnalyticsEvents::RaceEnded(run, carId, hasNitro, hasFly, PlayerProfile::Data().totalRuns);
+    Services().analytics().RaceEnded(run, carId, hasNitro, hasFly, Services().profile().Data().totalRuns);
     runCoinsEarned = run.coinsCollected;
     g_report.finished = true;
     g_report.summary = run;
@@ -399,11 +401,11 @@ bool GameManager::TryHandleCrash(GameObject* removableHazard) {
         return true;
     }
     if (CarAbilities* a = Abilities(); a && a->TryAbsorbCrash(removableHazard)) return true;
-    AnalyticsEvents::RaceCrashed(removableHazard);
+    const bool byTraffic = removableHazard && removableHazard->GetComponentInParent<AICar>(true);
+    Services().analytics().RaceCrashed(!removableHazard ? CrashKind::Flip : byTraffic ? CrashKind::Traffic : CrashKind::Obstacle);
     if (!removableHazard) std::snprintf(g_report.cause, sizeof g_report.cause, "into the road");
     else
-        std::snprintf(g_report.cause, sizeof g_report.cause, "into %s \"%s\"",
-                      removableHazard->GetComponentInParent<AICar>(true) ? "traffic car" : "obstacle",
+        std::snprintf(g_report.cause, sizeof g_report.cause, "into %s \"%s\"", byTraffic ? "traffic car" : "obstacle",
                       removableHazard->name.c_str());
     GameOver();
     return false;
@@ -430,14 +432,14 @@ void GameManager::CheckCarOnRoad() {
     // A flight leaves the road on purpose and lands by itself.
     if (CarAbilities* a = abilities.get(); a && a->Flying()) return;
     if (!c->HasLeftRoad(lostBelowRoad, lostAboveRoad, lostOffSpot)) return;
-    AnalyticsEvents::RaceLeftRoad();
+    Services().analytics().RaceLeftRoad();
     std::snprintf(g_report.cause, sizeof g_report.cause, "out: the car left the road");
     GameOver();
 }
 
 bool GameManager::CanOfferAdRevive() const {
     if (adReviveUsed || !ReviveMainPanel || !ReviveBGPanel) return false;
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     return ads && ads->IsReady(RewardedAdType::Revive);
 }
 
@@ -491,7 +493,7 @@ void GameManager::ShowRevivePanel() {
     reviveTimeLeft = reviveOfferSeconds;
     shownCountdownSecond = -1;
     UpdateReviveCountdown();
-    AnalyticsEvents::AdOffered(RewardedAdType::Revive);
+    Services().analytics().AdOffered(RewardedAdType::Revive);
     Tweens::Value(0.0f, 1.0f, 0.35f, [](float) {})
         .SetUpdate(true)
         .SetLink(gameObject())
@@ -557,7 +559,7 @@ void GameManager::Leave(const std::string& scene, SoundCue cue) {
 
 bool GameManager::CanOfferDoubleCoins() const {
     if (!runFinished || coinsDoubled || runCoinsEarned <= 0) return false;
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     return ads && ads->IsReady(RewardedAdType::Coins);
 }
 
@@ -569,13 +571,13 @@ void GameManager::RefreshDoubleCoinsButton() {
     const bool wasShown = b->gameObject()->activeSelf();
     if (wasShown != show) b->gameObject()->SetActive(show);
     if (show && !coinsDoubled) {
-        if (!wasShown) AnalyticsEvents::AdOffered(RewardedAdType::Coins);  // once per showing, not per refresh
+        if (!wasShown) Services().analytics().AdOffered(RewardedAdType::Coins);  // once per showing, not per refresh
         if (RtlLabel* l = doubleCoinsLabel.get(); l && doubleCoinsButtonText.empty()) doubleCoinsButtonText = l->text();
     }
 }
 
 void GameManager::DoubleRunCoins() {
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     if (!runFinished || coinsDoubled || doubleCoinsShowing || leaving || runCoinsEarned <= 0 || !ads) return;
     RtlLabel* label = doubleCoinsLabel.get();
     if (label && doubleCoinsButtonText.empty()) doubleCoinsButtonText = label->text();
@@ -589,8 +591,8 @@ void GameManager::DoubleRunCoins() {
         if (result == RewardedAdResult::Rewarded) {
             gm->coinsDoubled = true;
             // The same coins once more, credited and saved at once.
-            CoinWallet::AddCoins(gm->runCoinsEarned);
-            AnalyticsEvents::AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
+            Services().coins().AddCoins(gm->runCoinsEarned);
+            Services().analytics().AdRewardGranted(RewardedAdType::Coins, gm->runCoinsEarned);
             Services().audio().Play(SoundCue::Claim, 1.0f, 1.0f);
             SetReviveButton(gm->doubleCoinsButton.get(), gm->doubleCoinsLabel.get(), false,
                             GameTexts::Format(TextId::GameOverCoinsDoubled,
@@ -613,7 +615,7 @@ Routine GameManager::RestoreDoubleCoinsButton() {
 }
 
 void GameManager::WatchAdToRevive(Button* button) {
-    RewardedAdManager* ads = RewardedAdManager::Instance();
+    RewardedAdManager* ads = Services().advertising().rewardedAds();
     if (!gameOver || runFinished || adReviveUsed || adReviveShowing || !ads) return;
     RtlLabel* label = button ? button->gameObject()->GetComponentInChildren<RtlLabel>(true) : nullptr;
     if (label && adReviveButtonText.empty()) adReviveButtonText = label->text();
@@ -655,7 +657,7 @@ void GameManager::ReviveFromAd() {
     gameOver = false;
     if (Car* c = car.get()) c->inPlay = true;
     TellAbilitiesTheRun();
-    AnalyticsEvents::RaceRevivedByAd();
+    Services().analytics().RaceRevivedByAd();
     gameOverPanelShown = false;
     HideRevivePanel();
     g_report.endScreen = RunReport::EndScreen::None;
@@ -734,9 +736,9 @@ void GameManager::SetScore(const RunSummaryData& summary) {
         s->SetText(text);
     }
     if (RtlLabel* b = gameOverBestLabel.get())
-        b->SetText(GameTexts::Format(TextId::BestScoreLine, {std::to_string(PlayerProfile::Data().bestScore)}) + "\n" +
+        b->SetText(GameTexts::Format(TextId::BestScoreLine, {std::to_string(Services().profile().Data().bestScore)}) + "\n" +
                    GameTexts::Format(TextId::BestDistanceLine,
-                                     {PlayerStatsFormatter::FormatDistance(PlayerProfile::Data().bestDistance)}));
+                                     {PlayerStatsFormatter::FormatDistance(Services().profile().Data().bestDistance)}));
 }
 
 }  // namespace rl

@@ -7,6 +7,7 @@
 #include "platform/input/input_recorder.h"
 #include "profile/car_selection_service.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -26,13 +27,13 @@ std::string Fields(const RunSummaryData& r) {
 void OnFirstScene() {
     if (g_carDone) return;
     g_carDone = true;
-    const CarDefinition* selected = CarSelectionService::SelectedCar();
+    const CarDefinition* selected = Services().carSelection().SelectedCar();
     if (InputRecorder* rec = InputRecorder::Active()) rec->SetCar(selected ? selected->id : std::string());
     if (InputReplay* replay = InputReplay::Active()) {
         const std::string& want = replay->recording().car;
         if (want.empty() || (selected && selected->id == want)) return;
-        const CarDefinition* car = CarSelectionService::Catalog() ? CarSelectionService::Catalog()->Find(want) : nullptr;
-        if (!car || CarSelectionService::Select(car) != CarPurchaseResult::Selected)
+        const CarDefinition* car = Services().carSelection().Catalog() ? Services().carSelection().Catalog()->Find(want) : nullptr;
+        if (!car || Services().carSelection().Select(car) != CarPurchaseResult::Selected)
             Log::Warning("Replay: the recorded car \"" + want + "\" cannot be selected in this profile; the replay drives \"" +
                          (selected ? selected->id : std::string("none")) + "\" and may differ");
     }
@@ -42,8 +43,8 @@ void OnFirstScene() {
 std::string RunRecording::SummaryText(const RunSummaryData& run) { return Fields(run); }
 
 std::string RunRecording::StateText() {
-    if (!PlayerProfile::IsRunActive()) return "no run in progress";
-    return "run in progress: " + Fields(PlayerProfile::CurrentRun());
+    if (!Services().profile().IsRunActive()) return "no run in progress";
+    return "run in progress: " + Fields(Services().profile().CurrentRun());
 }
 
 void RunRecording::Attach() {
@@ -54,7 +55,7 @@ void RunRecording::Attach() {
     g_attached = true;
     if (rec) rec->SetFinalState(&RunRecording::StateText);
     if (replay) replay->SetFinalState(&RunRecording::StateText);
-    PlayerProfile::RunCompleted().Subscribe([](const RunSummaryData& run) {
+    Services().profile().RunCompleted().Subscribe([](const RunSummaryData& run) {
         if (InputRecorder* r = InputRecorder::Active()) r->AddSummary(SummaryText(run));
         if (InputReplay* p = InputReplay::Active()) p->CheckSummary(SummaryText(run));
     });

@@ -22,6 +22,7 @@
 #include "platform/ui/ui_kit.h"
 #include "profile/player_profile.h"
 #include "art/currency_art.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -47,7 +48,7 @@ protected:
             panel->Watch();
         }
         if (wallet) {
-            const auto& d = PlayerProfile::Data();
+            const auto& d = Services().profile().Data();
             const std::string text = "پولک " + std::to_string(d.totalCoins) + "   مهره " + std::to_string(d.totalNuts) +
                                      (lastPaid_ > 0 ? "   +" + std::to_string(lastPaid_) : "");
             if (text != wallet->text()) wallet->SetText(text);

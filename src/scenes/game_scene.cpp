@@ -57,6 +57,7 @@
 #include "world/traffic_tuning.h"
 #include "world/world_generator.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -189,7 +190,7 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
     auto dark = Lit(Color(0.06f, 0.06f, 0.07f), "Tyre");
     auto chrome = Lit(Color(0.75f, 0.76f, 0.8f), "Rim");
     auto hub = Lit(Color(0.2f, 0.21f, 0.24f), "Hub");
-    const CarDefinition* selected = CarSelectionService::EnsureUsableSelection();
+    const CarDefinition* selected = Services().carSelection().EnsureUsableSelection();
     auto buildVariant = [&](const CarDefinition* def) {
         GameObject* body = GameObject::Create("Body");
         body->transform()->SetParent(root->transform(), false);
@@ -249,7 +250,7 @@ Car* BuildCar(const GameTuning& t, float roadBottomY) {
             car->wheelMeshes = variant->wheels;
         }
     };
-    const CarCatalog* catalog = CarSelectionService::Catalog();
+    const CarCatalog* catalog = Services().carSelection().Catalog();
     const int count = catalog ? catalog->Count() : 0;
     for (int i = 0; i < count; ++i) buildVariant(catalog->GetAt(i));
     if (!car->visualRoot) buildVariant(selected);  // no catalogue: the selected (or default) body alone
@@ -369,8 +370,8 @@ void BuildGameScene() {
     // The road's speed as this car drives it, worked out once: the road moves at it and the
     // traffic is capped below it. The selection is made usable first, as the car built
     // below will be, so both read the same car.
-    CarSelectionService::EnsureUsableSelection();
-    const float roadSpeed = t.road.speed * CarSelectionService::SelectedSpeedMultiplier();
+    Services().carSelection().EnsureUsableSelection();
+    const float roadSpeed = t.road.speed * Services().carSelection().SelectedSpeedMultiplier();
 
     RenderSettings::Reset();
     RenderSettings::fog = true;
@@ -445,6 +446,7 @@ void BuildGameScene() {
     ground->stepDistance = t.world.stepDistance;
     ground->darkestTone = t.world.darkestTone;
     gen->groundTone = ground;
+    sceneQuality->ground = ground;
 
     Car* car = BuildCar(t, roadBottomY);
     // The lamp and the sun turn with the car's yaw, as the road does.

@@ -57,6 +57,7 @@
 #include "art/icon_art.h"
 #include "services/game_services.h"
 #include "texts/game_texts.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -605,7 +606,7 @@ void BuildMainMenu() {
     GarageCarCarousel* carousel = nullptr;
     BuildShowroom(carousel);
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-    GameObject::Create("Analytics Initializer")->AddComponent<AnalyticsInitializer>();
+    GameObject::Create("Analytics Initializer")->AddComponent<AnalyticsInitializer>(Services().analytics());
 
     GameObject* canvasGo = CreateUiObject("Menu Canvas");
     canvasGo->AddComponent<Canvas>();

@@ -13,6 +13,15 @@
 
 namespace rl {
 
+class Advertising;
+class AnalyticsEvents;
+class CarSelectionService;
+class CoinWallet;
+class DailyMissionService;
+class NutWallet;
+class PlayerProfile;
+class SaveProtector;
+
 class GameServices {
 public:
     GameServices();
@@ -23,17 +32,62 @@ public:
     // True while an owner lives.
     static bool Live() { return live_ != nullptr; }
 
-    // The graphics tier, applied before the first scene loads.
+    // ---- the profile's family
+    SaveProtector& saveProtector() { return *saveProtector_; }
+    PlayerProfile& profile() { return *profile_; }
+    NutWallet& nuts() { return *nuts_; }
+    CoinWallet& coins() { return *coins_; }
+    CarSelectionService& carSelection() { return *carSelection_; }
+
+    // ---- analytics
+    AnalyticsEvents& analytics() { return *analytics_; }
+    // From the game's first start-up wave: the first scene loaded gets the initializer that
+    // starts the SDK, unless it was built with one.
+    void StartAnalyticsWithFirstScene();
+
+    // ---- advertising
+    Advertising& advertising() { return *advertising_; }
+
+    // ---- the profile's family
+    DailyMissionService& dailyMissions() { return *dailyMissions_; }
+    // Before the first scene of the game is built: the profile is loaded (and the login
+    // registered), and the daily missions drawn and counting.
+    void BeforeFirstScene();
+
+    // ---- the graphics tier, applied before the first scene loads
     GraphicsQuality& quality() { return quality_; }
 
-    // All the game's sound; its voices live on a persistent object made before the first scene.
+    // ---- audio: all the game's sound; its voices live on a persistent object made before
+    // the first scene
     AudioManager& audio() { return audio_; }
 
 private:
+    // Built first and gone last: the other services may be told of sounds to the end.
     GraphicsQuality quality_;
     AudioManager audio_;
 
     friend GameServices& Services();
+    // The profile's family raises what analytics reports (see the .cpp).
+    void WireAnalytics();
+    void UnwireAnalytics();
+
+    // ---- the profile's family (and its daily missions, below)
+    std::unique_ptr<SaveProtector> saveProtector_;
+    std::unique_ptr<PlayerProfile> profile_;
+    std::unique_ptr<NutWallet> nuts_;
+    std::unique_ptr<CoinWallet> coins_;
+    std::unique_ptr<CarSelectionService> carSelection_;
+
+    // ---- analytics
+    std::unique_ptr<AnalyticsEvents> analytics_;
+    bool firstSceneLoaded_ = false;
+
+    // ---- advertising
+    std::unique_ptr<Advertising> advertising_;
+
+    // ---- the profile's family
+    std::unique_ptr<DailyMissionService> dailyMissions_;
+
     static inline GameServices* live_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_target.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -104,10 +105,10 @@ void TutorialDirector::OnDestroy() { std::erase(Directors(), this); }
 
 bool TutorialDirector::CanStart(const TutorialSequence* s) {
     if (!s || s->steps.empty()) return false;
-    if (PlayerProfile::HasCompletedTutorial(s->id)) return false;
+    if (Services().profile().HasCompletedTutorial(s->id)) return false;
     for (const auto& weak : s->prerequisites) {
         const auto pre = weak.lock();
-        if (pre && !PlayerProfile::HasCompletedTutorial(pre->id)) return false;
+        if (pre && !Services().profile().HasCompletedTutorial(pre->id)) return false;
     }
     for (const std::string& id : s->requireVisibleTargets)
         if (!TutorialTarget::AnyVisible(id)) return false;
@@ -199,7 +200,7 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
                 }
         }
     }
-    AnalyticsEvents::TutorialStarted(sequence->id);
+    Services().analytics().TutorialStarted(sequence->id);
     pausedGame = sequence->pauseGame;
     if (pausedGame) {
         previousTimeScale = Time::timeScale();
@@ -213,9 +214,9 @@ Routine TutorialDirector::Play(TutorialSequenceRef sequence) {
     }
     stepIndex = -1;
     suspended = false;
-    PlayerProfile::MarkTutorialCompleted(sequence->id);
+    Services().profile().MarkTutorialCompleted(sequence->id);
     g_report.completed += (g_report.completed.empty() ? "" : ", ") + sequence->id;
-    AnalyticsEvents::TutorialCompleted(sequence->id);
+    Services().analytics().TutorialCompleted(sequence->id);
     if (TutorialOverlay* o = overlay.get()) o->Hide();
     if (pausedGame) RestoreTimeScale();
     pausedGame = false;

@@ -12,6 +12,7 @@
 #include "profile/coin_wallet.h"
 #include "services/game_services.h"
 #include "world/coin_pool.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -84,7 +85,7 @@ void CoinPickup::EnsureTrigger(float collectionRadius) {
             if (c != sphere) c->SetEnabled(false);
     }
     sphere->isTrigger = true;
-    sphere->radius = std::max(CarSelectionService::GetCollectionRange(collectionRadius), 0.05f);
+    sphere->radius = std::max(Services().carSelection().GetCollectionRange(collectionRadius), 0.05f);
     sphere->SetEnabled(true);
 }
 
@@ -93,7 +94,7 @@ void CoinPickup::OnTriggerEnter(Collider& other) {
     Transform* root = other.transform()->root();
     if (!root || !root->gameObject()->CompareTag("Player")) return;
     collected = true;
-    CoinWallet::Collect(value, risky);
+    Services().coins().Collect(value, risky);
     GameplayAudio::PlayPickup(Services().audio(), risky);
     if (CoinPool* p = pool.get()) p->Recycle(this);
 }

@@ -6,6 +6,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/nut_wallet.h"
 #include "world/coin_pool.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -22,8 +23,8 @@ void ReportPickupsInStats() {
                           "pickups: %d placed on %d pieces, %d on the road, %d made; run +%d coins +%d nuts; wallet %d "
                           "coins, %d nuts",
                           s->pickupsPlaced, s->piecesPopulated, pool ? pool->ActiveCount() : 0,
-                          pool ? pool->createdCount : 0, CoinWallet::RunCoins(), NutWallet::RunNuts(),
-                          CoinWallet::TotalCoins(), NutWallet::TotalNuts());
+                          pool ? pool->createdCount : 0, Services().coins().RunCoins(), Services().nuts().RunNuts(),
+                          Services().coins().TotalCoins(), Services().nuts().TotalNuts());
             return std::string(buf);
         });
         return true;

@@ -40,7 +40,7 @@ float GameSceneQuality::ToneProgress(const GroundColorProgress& ground) {
     if (ground.activeTones.size() < 2) return 0.0f;
     const float first = Luma(ground.activeTones.front()), last = Luma(ground.activeTones.back());
     // Tones of one brightness: follow the step reached instead of the colour.
-    if (std::fabs(first - last) < 1e-3f) return GroundColorProgress::DifficultyProgress();
+    if (std::fabs(first - last) < 1e-3f) return ground.Progress();
     return std::clamp((first - Luma(ground.currentColor)) / (first - last), 0.0f, 1.0f);
 }
 
@@ -59,8 +59,8 @@ void GameSceneQuality::Awake() {
 }
 
 void GameSceneQuality::Update() {
-    const GroundColorProgress* ground = GroundColorProgress::Instance();
-    RenderSettings::grade = GradeAt(moods, ground ? ToneProgress(*ground) : 0.0f);
+    const GroundColorProgress* g = ground.get();  // a scene without a road keeps the first mood
+    RenderSettings::grade = GradeAt(moods, g && g->Ready() ? ToneProgress(*g) : 0.0f);
 }
 
 void GameSceneQuality::OnDestroy() { RenderSettings::grade = ColorGrade{}; }

@@ -29,6 +29,7 @@ public:
     Ref<Light> pointLight;
     // Shown where the sun casts no shadow (the high tier), hidden where the car has a real one.
     Ref<GameObject> carBlobShadow;
+    Ref<GroundColorProgress> ground;  // the road's tone, which the colour mood follows
     SunSetup highSun{Vector3(18.81f, 300.06f, 352.43f), 0.6f, LightShadows::None, true};
     SunSetup lowSun{Vector3(70.0f, 160.0f, 0.0f), 0.55f, LightShadows::Hard, false};
     // The grade of the ground's tones from the first to the darkest, spread evenly over

@@ -7,6 +7,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "profile/player_profile.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -60,7 +61,6 @@ void GroundColorProgress::Awake() {
         followerRatios[i] = Color(Ratio(own.r, c.r), Ratio(own.g, c.g), Ratio(own.b, c.b), own.a);
     }
     ready = true;
-    instance_ = this;
     currentColor = activeTones.empty() ? c : activeTones[0];
     blendFrom = currentColor;
     Apply(currentColor);
@@ -77,8 +77,8 @@ void GroundColorProgress::Apply(const Color& k) {
 
 void GroundColorProgress::Update() {
     if (activeTones.empty()) return;
-    if (PlayerProfile::IsRunActive() && stepDistance > 0.0f) {
-        float steps = std::floor(PlayerProfile::CurrentRun().distance / stepDistance);
+    if (Services().profile().IsRunActive() && stepDistance > 0.0f) {
+        float steps = std::floor(Services().profile().CurrentRun().distance / stepDistance);
         int last = static_cast<int>(activeTones.size()) - 1;
         int idx = steps >= static_cast<float>(last) ? last : static_cast<int>(steps);
         if (idx != targetIndex) {
@@ -118,7 +118,6 @@ void GroundColorProgress::Follow(Transform* root) const {
 }
 
 void GroundColorProgress::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
     ready = false;
     groundMaterial.reset();
     followerCopies.clear();

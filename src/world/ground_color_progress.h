@@ -37,11 +37,8 @@ public:
     // Makes every renderer under root use the follower copies of their materials.
     void Follow(Transform* root) const;
 
-    // The graphics tier's colour mood still finds the ground tone here; it goes when the
-    // tier is handed the reference like everything else. Everyone else is handed the
-    // ground tone by the scene.
-    static GroundColorProgress* Instance() { return instance_; }
-    static float DifficultyProgress() { return instance_ ? instance_->Progress() : 0.0f; }
+    // Set up with the road's material: until then (or without one) it has no tone to give.
+    bool Ready() const { return ready; }
 
     void Awake() override;
     void Update() override;
@@ -50,7 +47,6 @@ public:
 private:
     void Apply(const Color& k);
     bool ready = false;  // set up with the road's material
-    static inline GroundColorProgress* instance_ = nullptr;
 };
 
 }  // namespace rl

@@ -14,6 +14,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "world/basic_movement.h"
 #include "world/road_player.h"
+#include "services/game_services.h"
 
 namespace rl {
 
@@ -26,7 +27,7 @@ void ReportRoadInStats() {
             if (!g) return std::string("road: none");
             int live = 0;
             Engine::ForEachObject([&](GameObject* go) { live += go->name == "World piece"; });
-            const RunSummaryData& run = PlayerProfile::CurrentRun();
+            const RunSummaryData& run = Services().profile().CurrentRun();
             char buf[200];
             std::snprintf(buf, sizeof buf,
                           "road: %d pieces live, %d generated; run %.1f m in %.2f s at %.2f m/s (speed x time %.1f m)",

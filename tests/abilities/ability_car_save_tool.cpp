@@ -14,6 +14,7 @@
 #include "platform/storage/files.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -24,17 +25,17 @@ TEST(AbilityCarSaveTool, DISABLED_WriteSaveWithCar) {
     ASSERT_TRUE(car && dir && *car && *dir) << "set ROADLOOM_TRY_CAR and ROADLOOM_TRY_CAR_DIR";
     Files::SetPersistentDataPath(dir);
     test::FreshInstall();
-    PlayerProfile::EnsureLoaded();
-    ASSERT_TRUE(PlayerProfile::UnlockCar(car));
-    ASSERT_TRUE(PlayerProfile::SelectCar(car));
+    Services().profile().EnsureLoaded();
+    ASSERT_TRUE(Services().profile().UnlockCar(car));
+    ASSERT_TRUE(Services().profile().SelectCar(car));
     // Every tutorial done, so the run starts at once instead of under the tutorial's spotlight.
     std::ifstream in(std::string(ROADLOOM_SOURCE_DIR) + "/assets/Tutorial Sequences.json");
     const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     const nlohmann::json& list = j.is_object() ? j.value("sequences", nlohmann::json::array()) : j;
     for (const auto& seq : list)
         if (seq.is_object() && seq.contains("id") && seq["id"].is_string())
-            PlayerProfile::MarkTutorialCompleted(seq["id"].get<std::string>());
-    PlayerProfile::Save();
+            Services().profile().MarkTutorialCompleted(seq["id"].get<std::string>());
+    Services().profile().Save();
 }
 
 }  // namespace

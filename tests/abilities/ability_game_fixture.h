@@ -17,6 +17,7 @@
 #include "world/obstacle.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -35,8 +36,8 @@ protected:
         Screen::SetSize(540, 960);
         Random::InitState(1);
         if (carId) {
-            ASSERT_TRUE(PlayerProfile::UnlockCar(carId));
-            ASSERT_TRUE(PlayerProfile::SelectCar(carId));
+            ASSERT_TRUE(Services().profile().UnlockCar(carId));
+            ASSERT_TRUE(Services().profile().SelectCar(carId));
         }
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
         Step(2);  // the scene loads, then its components start

@@ -16,6 +16,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -28,7 +30,7 @@ protected:
         auto sdk = std::make_unique<ScriptedVideoSdk>();
         video = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
-        ADManager::CreateOnStartup();
+        Services().advertising().CreateOnStartup();
 
         ConstructionScope scope;
         GameObject* canvas = CreateUiObject("Canvas");
@@ -39,7 +41,7 @@ protected:
         dim = image("Dim");
         dim->SetColor(Color(0, 0, 0, 0.6f));
         Image* cardImage = image("Card");
-        panel = root->AddComponent<AdRewardOfferPanel>();
+        panel = root->AddComponent<AdRewardOfferPanel>(Services().advertising());
         panel->dimBackground = dim;
         panel->card = cardImage->rectTransform();
         panel->currencyIcon = image("Icon");
@@ -60,7 +62,7 @@ protected:
     }
     void Wait(float seconds) { Step(int(seconds * 10.0f + 0.5f), 0.1f); }
     const std::string& Watch() const { return panel->watchLabel->text(); }
-    const std::string& Placement(RewardedAdType t) const { return AdSettings::Load().GetPlacementId(t); }
+    const std::string& Placement(RewardedAdType t) const { return Services().advertising().settings().GetPlacementId(t); }
 
     ScriptedVideoSdk* video = nullptr;
     AdRewardOfferPanel* panel = nullptr;
@@ -120,11 +122,11 @@ TEST_F(AdRewardOfferPanelTest, WorksWhilePausedSkippedThenWatched) {
     Wait(0.9f);
     EXPECT_EQ(Watch(), panel->watchText);
 
-    const int nutsBefore = PlayerProfile::Data().totalNuts;
+    const int nutsBefore = Services().profile().Data().totalNuts;
     panel->Watch();
     video->Closed(Placement(RewardedAdType::Nuts), true);
     EXPECT_EQ(paid, std::vector<int>{10});
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, nutsBefore + 10);
+    EXPECT_EQ(Services().profile().Data().totalNuts, nutsBefore + 10);
     Wait(0.5f);
     EXPECT_FALSE(panel->IsOpen());
 }
@@ -136,10 +138,10 @@ TEST_F(AdRewardOfferPanelTest, AResultAfterThePanelIsGoneIsDropped) {
     panel->Watch();
     Object::Destroy(panel->gameObject());
     Step(1);
-    const int coinsBefore = PlayerProfile::Data().totalCoins;
+    const int coinsBefore = Services().profile().Data().totalCoins;
     video->Closed(Placement(RewardedAdType::Coins), true);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore);
-    EXPECT_FALSE(RewardedAdManager::Instance()->IsShowing());
+    EXPECT_EQ(Services().profile().Data().totalCoins, coinsBefore);
+    EXPECT_FALSE(Services().advertising().rewardedAds()->IsShowing());
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -37,7 +39,7 @@ protected:
         auto sdk = std::make_unique<HouseAdSdk>(o);
         house = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
-        ADManager::CreateOnStartup();
+        Services().advertising().CreateOnStartup();
         SceneManager::LoadScene("Game");
         Wait(1.0f);
         return GameObject::FindFirstObjectByType<GameManager>();

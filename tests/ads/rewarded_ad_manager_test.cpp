@@ -20,6 +20,8 @@
 #include "platform/storage/resources.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -32,9 +34,9 @@ protected:
         video = sdk.get();
         SetRewardedVideoSdk(std::move(sdk));
         SetAnalyticsSdk(std::make_unique<RecordingAnalytics>(&sent));
-        ADManager::CreateOnStartup();
+        Services().advertising().CreateOnStartup();
         Step(1);
-        ads = RewardedAdManager::Instance();
+        ads = Services().advertising().rewardedAds();
         ASSERT_NE(ads, nullptr);
         revive = ads->Settings().revivePlacementId;
         nuts = ads->Settings().nutsPlacementId;
@@ -74,10 +76,10 @@ TEST_F(RewardedAdManagerTest, ConfiguresOnceAndPreparesEveryPlacementInOrder) {
     EXPECT_EQ(video->logging, s.loggingEnabled);
     EXPECT_EQ(video->prepared, (std::vector<std::string>{s.revivePlacementId, s.coinsPlacementId, s.nutsPlacementId}));
     EXPECT_EQ(video->listeners.size(), 1u);
-    ADManager::EnsureConfigured();
+    Services().advertising().EnsureConfigured();
     EXPECT_EQ(video->configured.size(), 1u);
     // A second "AD Manager" is not kept.
-    GameObject::Create("AD Manager")->AddComponent<ADManager>();
+    GameObject::Create("AD Manager")->AddComponent<ADManager>(Services().advertising());
     Step(1);
     int managers = 0;
     Engine::ForEachObject([&](GameObject* go) { managers += go->GetComponent<ADManager>() != nullptr; });
@@ -197,21 +199,21 @@ TEST_F(RewardedAdManagerTest, ErrorForTheShownPlacementFailsAndALoadErrorIsRetri
 }
 
 TEST_F(RewardedAdManagerTest, CurrencyRewardsPayTheirAmountOnce) {
-    const int nutsBefore = PlayerProfile::Data().totalNuts;
-    const int coinsBefore = PlayerProfile::Data().totalCoins;
+    const int nutsBefore = Services().profile().Data().totalNuts;
+    const int coinsBefore = Services().profile().Data().totalCoins;
     EXPECT_EQ(ads->GrantCurrencyReward(RewardedAdType::Nuts), 10);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, nutsBefore + 10);
+    EXPECT_EQ(Services().profile().Data().totalNuts, nutsBefore + 10);
     EXPECT_EQ(ads->GrantCurrencyReward(RewardedAdType::Coins), 15);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore + 15);
+    EXPECT_EQ(Services().profile().Data().totalCoins, coinsBefore + 15);
     EXPECT_EQ(ads->GrantCurrencyReward(RewardedAdType::Revive), 0);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, nutsBefore + 10);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coinsBefore + 15);
+    EXPECT_EQ(Services().profile().Data().totalNuts, nutsBefore + 10);
+    EXPECT_EQ(Services().profile().Data().totalCoins, coinsBefore + 15);
     EXPECT_EQ(sent, (std::vector<std::string>{"resource Source Nuts 10 Ad RewardedNuts",
                                               "resource Source Coins 15 Ad RewardedCoins"}));
 }
 
 TEST_F(RewardedAdManagerTest, ConsentIsStoredAndReadBackByTheNextProcess) {
-    ADManager* manager = ADManager::Instance();
+    ADManager* manager = Services().advertising().adManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->Consent());
     manager->SetUserConsent(true);
@@ -221,11 +223,11 @@ TEST_F(RewardedAdManagerTest, ConsentIsStoredAndReadBackByTheNextProcess) {
     // A fresh process: the choice comes back from the preferences.
     Engine::ResetForTests();
     test::FreshInstall();
-    ADManager::CreateOnStartup();
+    Services().advertising().CreateOnStartup();
     Step(1);
-    ASSERT_NE(ADManager::Instance(), nullptr);
-    EXPECT_TRUE(ADManager::Instance()->Consent());
-    ADManager::Instance()->SetUserConsent(false);
+    ASSERT_NE(Services().advertising().adManager(), nullptr);
+    EXPECT_TRUE(Services().advertising().adManager()->Consent());
+    Services().advertising().adManager()->SetUserConsent(false);
     EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", -1), 0);
 }
 
@@ -238,8 +240,8 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
     test::FreshInstall();
     {
         LogCapture log;
-        const AdSettings& s = AdSettings::Load();
-        AdSettings::Load();
+        const AdSettings& s = Services().advertising().settings();
+        Services().advertising().settings();
         HouseAdOptions::FromSettings();  // the file's other reader leaves the word to this one
         ASSERT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_EQ(log.entries()[0].message,
@@ -255,7 +257,7 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
         std::ofstream(dir / "AdSettings.json") << broken;
         test::FreshInstall();
         LogCapture log;
-        const AdSettings& s = AdSettings::Load();
+        const AdSettings& s = Services().advertising().settings();
         const HouseAdOptions house = HouseAdOptions::FromSettings();
         EXPECT_EQ(s.coinReward, 15);
         EXPECT_FLOAT_EQ(house.adSeconds, HouseAdOptions{}.adSeconds);
@@ -270,7 +272,7 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
     test::FreshInstall();
     {
         LogCapture log;
-        const AdSettings& s = AdSettings::Load();
+        const AdSettings& s = Services().advertising().settings();
         EXPECT_EQ(s.coinReward, 1);
         EXPECT_EQ(s.nutReward, 7);
         EXPECT_FLOAT_EQ(s.retryDelay, 5.0f);

@@ -6,7 +6,7 @@
 #include "services/game_services.h"
 #include "settings/graphics_quality.h"
 #include "profile/player_profile.h"
-#include "world/ai_car.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -26,7 +26,7 @@ protected:
     }
     void Initialize() {
         analytics->Initialize();
-        AnalyticsEvents::AfterInitialize();
+        Services().analytics().AfterInitialize();
     }
     std::vector<std::string> sent;
     RecordingAnalytics* analytics = nullptr;
@@ -41,44 +41,39 @@ TEST(AnalyticsEventsValues, ZonesAndAirTimeTenths) {
 }
 
 TEST_F(AnalyticsEventsTest, HeldBackTagsAreReleasedInOrderOnceAndOtherEarlyEventsAreDropped) {
-    AnalyticsEvents::IntegrityIssue("HashMismatch");
-    AnalyticsEvents::RaceStarted("default");
-    AnalyticsEvents::IntegrityIssue("BackupRestored");
-    AnalyticsEvents::CarSelected("default");
+    Services().analytics().IntegrityIssue("HashMismatch");
+    Services().analytics().RaceStarted("default");
+    Services().analytics().IntegrityIssue("BackupRestored");
+    Services().analytics().CarSelected("default");
     EXPECT_TRUE(sent.empty());
     Initialize();
     const std::string dimension = std::string("dimension01 ") + (Services().quality().IsHigh() ? "High" : "Low");
     EXPECT_EQ(sent, (std::vector<std::string>{dimension, "design Integrity:HashMismatch", "design Integrity:BackupRestored"}));
-    AnalyticsEvents::AfterInitialize();
-    AnalyticsEvents::IntegrityIssue("Late");
+    Services().analytics().AfterInitialize();
+    Services().analytics().IntegrityIssue("Late");
     EXPECT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent.back(), "design Integrity:Late");
-    EXPECT_TRUE(AnalyticsEvents::pendingIntegrityIssues().empty());
+    EXPECT_TRUE(Services().analytics().pendingIntegrityIssues().empty());
 }
 
 // Two runs and a purchase, as the run controller, the abilities and the garage send them.
 TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
     Initialize();
     sent.clear();
-    GameObject* traffic = GameObject::Create("Traffic car");
-    traffic->AddComponent<AICar>();
-    GameObject* trafficBody = GameObject::Create("Body");
-    trafficBody->transform()->SetParent(traffic->transform());
-    GameObject* obstacle = GameObject::Create("Barrier");
 
-    AnalyticsEvents::RaceStarted("default");
-    for (int i = 0; i < 3; ++i) AnalyticsEvents::NitroUsed();
-    AnalyticsEvents::FlyTakeOff();
-    AnalyticsEvents::FlyTakeOff();
-    AnalyticsEvents::FlyDenied();
-    AnalyticsEvents::FlyAirTime(1.0f);
-    AnalyticsEvents::FlyAirTime(1.25f);
-    AnalyticsEvents::FlyAirTime(-4.0f);
-    AnalyticsEvents::RaceCrashed(trafficBody);
-    EXPECT_EQ(AnalyticsEvents::crashCause(), "Traffic");
-    AnalyticsEvents::RaceRevivedByAd();
-    AnalyticsEvents::ShieldSaved();
-    AnalyticsEvents::RaceCrashed(obstacle);
+    Services().analytics().RaceStarted("default");
+    for (int i = 0; i < 3; ++i) Services().analytics().NitroUsed();
+    Services().analytics().FlyTakeOff();
+    Services().analytics().FlyTakeOff();
+    Services().analytics().FlyDenied();
+    Services().analytics().FlyAirTime(1.0f);
+    Services().analytics().FlyAirTime(1.25f);
+    Services().analytics().FlyAirTime(-4.0f);
+    Services().analytics().RaceCrashed(CrashKind::Traffic);
+    EXPECT_EQ(Services().analytics().crashCause(), "Traffic");
+    Services().analytics().RaceRevivedByAd();
+    Services().analytics().ShieldSaved();
+    Services().analytics().RaceCrashed(CrashKind::Obstacle);
     RunSummaryData run;
     run.score = 120;
     run.distance = 950.0f;
@@ -87,7 +82,7 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
     run.gatesPassed = 7;
     run.coinsCollected = 12;
     run.newBestDistance = true;
-    AnalyticsEvents::RaceEnded(run, "default", true, true, 3);
+    Services().analytics().RaceEnded(run, "default", true, true, 3);
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "progression Start Race",
                         "design Race:Car:default",
@@ -113,16 +108,16 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
     // The next run starts its counters afresh; a crash by traffic, a revive and a flip
     // is a flip; the fourth run is no milestone.
     sent.clear();
-    AnalyticsEvents::RaceStarted("sport");
-    EXPECT_EQ(AnalyticsEvents::nitroUses(), 0);
-    EXPECT_EQ(AnalyticsEvents::flyTakeOffs(), 0);
-    AnalyticsEvents::RaceCrashed(traffic);
-    AnalyticsEvents::RaceRevivedByAd();
-    AnalyticsEvents::RaceCrashed(nullptr);
+    Services().analytics().RaceStarted("sport");
+    EXPECT_EQ(Services().analytics().nitroUses(), 0);
+    EXPECT_EQ(Services().analytics().flyTakeOffs(), 0);
+    Services().analytics().RaceCrashed(CrashKind::Traffic);
+    Services().analytics().RaceRevivedByAd();
+    Services().analytics().RaceCrashed(CrashKind::Flip);
     RunSummaryData second;
     second.distance = 5000.0f;
     second.nutsCollected = 3;
-    AnalyticsEvents::RaceEnded(second, "sport", false, false, 4);
+    Services().analytics().RaceEnded(second, "sport", false, false, 4);
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "progression Start Race",
                         "design Race:Car:sport",
@@ -140,16 +135,16 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
 
     // The first car bought (the profile now owns two) also reports the runs it took.
     sent.clear();
-    PlayerProfile::Data().totalRuns = 4;
-    PlayerProfile::UnlockCar("sport");
-    AnalyticsEvents::CarPurchased("sport", 500);
-    AnalyticsEvents::CarRepaired("sport", 0);
-    AnalyticsEvents::CarRepaired("sport", 6);
-    AnalyticsEvents::DailyMissionClaimed("gates_10", 40);
-    AnalyticsEvents::AdOffered(RewardedAdType::Coins);
-    AnalyticsEvents::AdRewardGranted(RewardedAdType::Revive, 5);
-    AnalyticsEvents::AdRewardGranted(RewardedAdType::Coins, 0);
-    AnalyticsEvents::RaceQuit(12.5f);
+    Services().profile().Data().totalRuns = 4;
+    Services().profile().UnlockCar("sport");
+    Services().analytics().CarPurchased("sport", 500);
+    Services().analytics().CarRepaired("sport", 0);
+    Services().analytics().CarRepaired("sport", 6);
+    Services().analytics().DailyMissionClaimed("gates_10", 40);
+    Services().analytics().AdOffered(RewardedAdType::Coins);
+    Services().analytics().AdRewardGranted(RewardedAdType::Revive, 5);
+    Services().analytics().AdRewardGranted(RewardedAdType::Coins, 0);
+    Services().analytics().RaceQuit(12.5f);
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "resource Sink Coins 500 Car sport",
                         "design Garage:Buy:sport",
@@ -165,13 +160,13 @@ TEST_F(AnalyticsEventsTest, ScriptedRunsSendTheCatalogue) {
 }
 
 TEST_F(AnalyticsEventsTest, RunEndedWithoutTheSdkSendsNothingButCountersStillCount) {
-    AnalyticsEvents::RaceStarted("default");
-    AnalyticsEvents::NitroUsed();
-    AnalyticsEvents::FlyAirTime(0.5f);
-    AnalyticsEvents::RaceEnded(RunSummaryData{}, "default", true, true, 1);
+    Services().analytics().RaceStarted("default");
+    Services().analytics().NitroUsed();
+    Services().analytics().FlyAirTime(0.5f);
+    Services().analytics().RaceEnded(RunSummaryData{}, "default", true, true, 1);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(AnalyticsEvents::nitroUses(), 1);
-    EXPECT_FLOAT_EQ(AnalyticsEvents::flyAirTime(), 0.5f);
+    EXPECT_EQ(Services().analytics().nitroUses(), 1);
+    EXPECT_FLOAT_EQ(Services().analytics().flyAirTime(), 0.5f);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/storage/files.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -30,13 +31,13 @@ long EnvOr(const char* name, long fallback) {
 // One run as the run controller ends it; every run goes further than the last, so each
 // report has the same lines: 13, and a 14th in a milestone run.
 void PlayOneRun() {
-    AnalyticsEvents::RaceStarted("sc02_jet");
-    PlayerProfile::BeginRun();
-    AnalyticsEvents::FlyTakeOff();
-    PlayerProfile::AdvanceRun(1.0f, 10.0f * float(PlayerProfile::Data().totalRuns + 1));
-    PlayerProfile::CollectCoins(1);
-    const RunSummaryData run = PlayerProfile::CompleteRun(PlayerProfile::Data().totalRuns + 1);
-    AnalyticsEvents::RaceEnded(run, "sc02_jet", false, true, PlayerProfile::Data().totalRuns);
+    Services().analytics().RaceStarted("sc02_jet");
+    Services().profile().BeginRun();
+    Services().analytics().FlyTakeOff();
+    Services().profile().AdvanceRun(1.0f, 10.0f * float(Services().profile().Data().totalRuns + 1));
+    Services().profile().CollectCoins(1);
+    const RunSummaryData run = Services().profile().CompleteRun(Services().profile().Data().totalRuns + 1);
+    Services().analytics().RaceEnded(run, "sc02_jet", false, true, Services().profile().Data().totalRuns);
 }
 
 [[noreturn]] void PlayForever(const std::string& queue, int reportFd) {
@@ -93,7 +94,7 @@ TEST(RaceEndKillTest, KillingTheGameNeverLosesNorRepeatsARunsReport) {
             unsaved += log.Contains(LogLevel::Info, "never reached the saved profile");
         }
         const auto reports = ReportsByKey(ReportLines(queue));
-        ASSERT_EQ(static_cast<int>(reports.size()), PlayerProfile::Data().totalRuns)
+        ASSERT_EQ(static_cast<int>(reports.size()), Services().profile().Data().totalRuns)
             << "iteration " << i << ": one report per completed run";
         for (const auto& [key, lines] : reports) {
             const bool milestone = lines.back().what.find("Milestone:Races:") != std::string::npos;
@@ -105,7 +106,7 @@ TEST(RaceEndKillTest, KillingTheGameNeverLosesNorRepeatsARunsReport) {
     }
     std::printf("race-end kill test: %d runs reported; after %ld kills the next start finished a saved run's report, "
                 "after %ld it dropped the report of a run that was not saved\n",
-                PlayerProfile::Data().totalRuns, resent, unsaved);
+                Services().profile().Data().totalRuns, resent, unsaved);
     SetAnalyticsSdk(nullptr);
     test::FreshInstall();
     std::filesystem::remove(queue);

@@ -10,6 +10,7 @@
 #include "platform/storage/files.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -43,18 +44,18 @@ protected:
     }
     // A run as the run controller plays it, up to and including its save.
     static RunSummaryData PlayRunUntilSaved() {
-        AnalyticsEvents::RaceStarted("sc02_jet");
-        PlayerProfile::BeginRun();
-        AnalyticsEvents::FlyTakeOff();
-        AnalyticsEvents::FlyAirTime(2.25f);
-        AnalyticsEvents::RaceCrashed(nullptr);
-        PlayerProfile::AdvanceRun(10.0f, 95.0f);
-        PlayerProfile::CollectCoins(7);
-        return PlayerProfile::CompleteRun(42);
+        Services().analytics().RaceStarted("sc02_jet");
+        Services().profile().BeginRun();
+        Services().analytics().FlyTakeOff();
+        Services().analytics().FlyAirTime(2.25f);
+        Services().analytics().RaceCrashed(CrashKind::Flip);
+        Services().profile().AdvanceRun(10.0f, 95.0f);
+        Services().profile().CollectCoins(7);
+        return Services().profile().CompleteRun(42);
     }
     // The run controller's next step: the report.
     static void Report(const RunSummaryData& run) {
-        AnalyticsEvents::RaceEnded(run, "sc02_jet", false, true, PlayerProfile::Data().totalRuns);
+        Services().analytics().RaceEnded(run, "sc02_jet", false, true, Services().profile().Data().totalRuns);
     }
     std::string queue;
 };
@@ -123,13 +124,13 @@ TEST_F(RaceEndReportTest, AReportCutOffByAKillIsCompletedOnceAtTheNextStart) {
 
         const std::vector<ReportLine> lines = ReportLines(queue);
         if (c.kill == Kill::BeforeTheRunIsSaved) {
-            EXPECT_EQ(PlayerProfile::Data().totalRuns, 0) << c.why;
+            EXPECT_EQ(Services().profile().Data().totalRuns, 0) << c.why;
             EXPECT_TRUE(lines.empty()) << c.why << ": a run that was never counted is never reported";
             EXPECT_TRUE(log.Contains(LogLevel::Info, "never reached the saved profile")) << c.why;
             continue;
         }
-        ASSERT_EQ(PlayerProfile::Data().totalRuns, 1) << c.why;
-        const std::string key = AnalyticsEvents::RaceEndKey(PlayerProfile::Data().profileId, run.completedUtc);
+        ASSERT_EQ(Services().profile().Data().totalRuns, 1) << c.why;
+        const std::string key = AnalyticsEvents::RaceEndKey(Services().profile().Data().profileId, run.completedUtc);
         std::vector<std::string> sent;
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].id, key + "-" + std::to_string(i + 1)) << c.why << ": each line once, in order";
@@ -163,7 +164,7 @@ TEST_F(RaceEndReportTest, AnUnreadablePendingReportIsDropped) {
         EXPECT_FALSE(fs::exists(AnalyticsEvents::PendingRaceEndPath())) << text;
         EXPECT_TRUE(ReportLines(queue).empty()) << text;
     }
-    EXPECT_EQ(PlayerProfile::Data().lastRun, run);
+    EXPECT_EQ(Services().profile().Data().lastRun, run);
 }
 
 }  // namespace

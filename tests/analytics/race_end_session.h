@@ -16,6 +16,7 @@
 #include "platform/sdk/queued_analytics.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -29,8 +30,8 @@ inline void StartSession(const std::string& queue) {
     auto sdk = std::make_unique<QueuedAnalytics>(options);
     sdk->Initialize();
     SetAnalyticsSdk(std::move(sdk));
-    PlayerProfile::Data();  // loaded before the first scene
-    AnalyticsEvents::AfterInitialize();
+    Services().profile().Data();  // loaded before the first scene
+    Services().analytics().AfterInitialize();
 }
 
 // A run report's line in the queue: its id and what it says (the line without id and time).

@@ -12,6 +12,7 @@
 #include "world/obstacle.h"
 #include "world/ai_car.h"
 #include "world/road_layers.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(NearMissTest, ClosenessToPoints) {
         car->AwardNearMissScore(hit);
         EXPECT_EQ(gm->score - before, c.points);
     }
-    EXPECT_EQ(PlayerProfile::CurrentRun().nearMisses, 9);
+    EXPECT_EQ(Services().profile().CurrentRun().nearMisses, 9);
 }
 
 TEST_F(NearMissTest, SweepsScoreEachHazardOnceAndOverlapsNotAtAll) {
@@ -77,7 +78,7 @@ TEST_F(NearMissTest, SweepsScoreEachHazardOnceAndOverlapsNotAtAll) {
     Hazard(-0.2f, 1.0f);                     // already touching the box where it starts
     car->CheckIsCloseToObject(0.1f);
     EXPECT_EQ(gm->score, 4);
-    EXPECT_EQ(PlayerProfile::CurrentRun().nearMisses, 2);
+    EXPECT_EQ(Services().profile().CurrentRun().nearMisses, 2);
     // Seen again in the next look: nothing more.
     car->CheckIsCloseToObject(0.1f);
     EXPECT_EQ(gm->score, 4);

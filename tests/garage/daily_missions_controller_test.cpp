@@ -15,6 +15,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -30,8 +31,8 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         UtcClock::SetOverride(At(14, 12, 0, 0));
-        DailyMissionService::Initialize();
-        auto& daily = PlayerProfile::Data().daily;
+        Services().dailyMissions().Initialize();
+        auto& daily = Services().profile().Data().daily;
         daily.missions = {{"near_misses_6", 0, 6, 60, false}, {"coins_25", 0, 25, 40, false}, {"runs_3", 0, 3, 30, false}};
         ConstructionScope scope;
         GameObject* canvas = CreateUiObject("Canvas");
@@ -79,9 +80,9 @@ TEST_F(MissionsPanelTest, CountsBadgeAndBarsFollowTheMissions) {
     EXPECT_EQ(ctl->completionLabel->text(), "0 از 3 انجام شده");
     EXPECT_FALSE(ctl->claimBadge->activeSelf());
     // 3 of 6 fills half the bar; a bar that is not a filled image grows from the right edge.
-    DailyMissionService::AddProgress(DailyMissionMetric::NearMisses, 3);
-    DailyMissionService::AddProgress(DailyMissionMetric::Coins, 25);
-    DailyMissionService::AddProgress(DailyMissionMetric::Runs, 3);
+    Services().dailyMissions().AddProgress(DailyMissionMetric::NearMisses, 3);
+    Services().dailyMissions().AddProgress(DailyMissionMetric::Coins, 25);
+    Services().dailyMissions().AddProgress(DailyMissionMetric::Runs, 3);
     ctl->Refresh();
     EXPECT_FLOAT_EQ(ctl->cards[0]->progressFill->fillAmount(), 0.5f);
     EXPECT_EQ(ctl->cards[0]->progressLabel->text(), "3 / 6");
@@ -108,7 +109,7 @@ TEST_F(MissionsPanelTest, TheCountdownCrossesMidnightAndTheDayChanges) {
     UtcClock::SetOverride(At(14, 23, 59, 58));
     Step();
     ctl->Open();
-    DailyMissionService::AddProgress(DailyMissionMetric::Runs, 3);
+    Services().dailyMissions().AddProgress(DailyMissionMetric::Runs, 3);
     ctl->Refresh();
     EXPECT_EQ(Timer(), "مأموریت جدید: 00:00:02");
     const std::string yesterday = ctl->cards[2]->missionId;
@@ -116,7 +117,7 @@ TEST_F(MissionsPanelTest, TheCountdownCrossesMidnightAndTheDayChanges) {
     UtcClock::SetOverride(At(15, 0, 0, 0));
     ctl->RefreshTimer();
     EXPECT_EQ(Timer(), "مأموریت جدید: 00:00:00");
-    EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
+    EXPECT_EQ(Services().profile().Data().daily.missionDateUtc, "2026-03-15");
     for (const auto& card : ctl->cards) EXPECT_EQ(card->progressLabel->text().substr(0, 4), "0 / ") << card->missionId;
     UtcClock::SetOverride(At(15, 0, 0, 1));
     ctl->RefreshTimer();

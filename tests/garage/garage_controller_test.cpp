@@ -7,6 +7,8 @@
 #include "platform/ui/image.h"
 #include "profile/nut_wallet.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -58,15 +60,15 @@ TEST_F(GarageTest, BuyingWithoutEnoughCoinsIsRefusedThenSucceedsWithThem) {
     EXPECT_EQ(garage->priceLabel->text(), "قیمت: 300 پولک");
     garage->UseAction();
     EXPECT_EQ(Status(), "پولک کافی نیست");
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "default");
 
-    CoinWallet::AddCoins(350);
+    Services().coins().AddCoins(350);
     EXPECT_EQ(Action(), "خرید");  // a profile change refreshes the panel
     EXPECT_TRUE(garage->actionButton->interactable());
     garage->UseAction();
     EXPECT_EQ(Status(), "خودرو خریداری و انتخاب شد");
-    EXPECT_EQ(CoinWallet::TotalCoins(), 50);
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "hatch");
+    EXPECT_EQ(Services().coins().TotalCoins(), 50);
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "hatch");
     EXPECT_EQ(Action(), "انتخاب شده");
 
     // Browsing clears the message; selecting an owned car says so.
@@ -74,14 +76,14 @@ TEST_F(GarageTest, BuyingWithoutEnoughCoinsIsRefusedThenSucceedsWithThem) {
     EXPECT_EQ(Status(), "خریداری شده");
     garage->UseAction();
     EXPECT_EQ(Status(), "خودرو انتخاب شد");
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "taxi");
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "taxi");
 }
 
 TEST_F(GarageTest, ShortOfCoinsWithAnOfferPanelOpensTheOfferInstead) {
     Build();
     GameObject* offerGo = GameObject::Create("Offer");
     offerGo->SetActive(false);
-    auto* offer = offerGo->AddComponent<AdRewardOfferPanel>();
+    auto* offer = offerGo->AddComponent<AdRewardOfferPanel>(Services().advertising());
     garage->adOfferPanel = offer;
     Step();
     garage->OpenGarage();
@@ -94,7 +96,7 @@ TEST_F(GarageTest, ShortOfCoinsWithAnOfferPanelOpensTheOfferInstead) {
     EXPECT_EQ(offer->currentType(), RewardedAdType::Coins);
     EXPECT_EQ(Status(), before);
     bool offered = false;
-    for (const auto& e : AnalyticsEvents::Recorded()) offered |= e.name == "AdOffered";
+    for (const auto& e : Services().analytics().Recorded()) offered |= e.name == "AdOffered";
     EXPECT_TRUE(offered);
 }
 
@@ -121,7 +123,7 @@ TEST_F(GarageTest, APurchaseWaitsForYesAndBuysOnce) {
     partyRoot->SetActive(false);
     garage->celebration = party;
     Step();
-    CoinWallet::AddCoins(350);
+    Services().coins().AddCoins(350);
     garage->OpenGarage();
     View("hatch");
     const int index = garage->viewedCarIndex();
@@ -137,14 +139,14 @@ TEST_F(GarageTest, APurchaseWaitsForYesAndBuysOnce) {
         EXPECT_EQ(confirm->carId(), "hatch");
         EXPECT_EQ(price->text(), "قیمت: 300 پولک");
         EXPECT_EQ(after->text(), "بعد از خرید: 50 پولک");
-        EXPECT_EQ(CoinWallet::TotalCoins(), 350) << "no coins before yes";
+        EXPECT_EQ(Services().coins().TotalCoins(), 350) << "no coins before yes";
         garage->NextCar();
         EXPECT_EQ(garage->viewedCarIndex(), index) << "the showroom waits for the answer";
         c.press();
         EXPECT_FALSE(confirm->IsOpen());
-        EXPECT_EQ(CoinWallet::TotalCoins(), 350);
-        EXPECT_FALSE(CarSelectionService::IsOwned(garage->ViewedCar()));
-        EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
+        EXPECT_EQ(Services().coins().TotalCoins(), 350);
+        EXPECT_FALSE(Services().carSelection().IsOwned(garage->ViewedCar()));
+        EXPECT_EQ(Services().profile().Data().selectedCarId, "default");
         EXPECT_FALSE(party->IsPlaying());
     }
 
@@ -153,8 +155,8 @@ TEST_F(GarageTest, APurchaseWaitsForYesAndBuysOnce) {
     yes->onClick.Invoke();
     garage->ConfirmPurchase();  // a late answer for a car already bought
     EXPECT_FALSE(confirm->IsOpen());
-    EXPECT_EQ(CoinWallet::TotalCoins(), 50);
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "hatch");
+    EXPECT_EQ(Services().coins().TotalCoins(), 50);
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "hatch");
     EXPECT_EQ(Status(), "خودرو خریداری و انتخاب شد");
     EXPECT_TRUE(party->IsPlaying());
     EXPECT_TRUE(partyRoot->activeSelf());
@@ -167,7 +169,7 @@ TEST_F(GarageTest, APurchaseWaitsForYesAndBuysOnce) {
     garage->UseAction();
     EXPECT_FALSE(confirm->IsOpen());
     EXPECT_EQ(Status(), "پولک کافی نیست");
-    EXPECT_EQ(CoinWallet::TotalCoins(), 50);
+    EXPECT_EQ(Services().coins().TotalCoins(), 50);
 }
 
 // An unaffordable car looks it: a dimmed buy button and its price in red, even while the
@@ -182,9 +184,9 @@ TEST_F(GarageTest, UnaffordableCarsShowTheirButtonDimmedAndPriceInRed) {
     garage->priceLabel->SetColor(gold);
     GameObject* offerGo = GameObject::Create("Offer");
     offerGo->SetActive(false);
-    garage->adOfferPanel = offerGo->AddComponent<AdRewardOfferPanel>();
+    garage->adOfferPanel = offerGo->AddComponent<AdRewardOfferPanel>(Services().advertising());
     Step();
-    CoinWallet::AddCoins(350);
+    Services().coins().AddCoins(350);
     garage->OpenGarage();
     struct Case {
         const char* car;
@@ -217,7 +219,7 @@ TEST_F(GarageTest, RepairRefusalsAndABrokenSelectedCar) {
     // The taxi, selected and worn down to nothing, is broken: it smokes in the showroom.
     View("taxi");
     garage->UseAction();
-    PlayerProfile::SetCarHealth("taxi", 0);
+    Services().profile().SetCarHealth("taxi", 0);
     garage->CloseGarage();
     garage->OpenGarage();
     carousel->RefreshState();
@@ -237,16 +239,16 @@ TEST_F(GarageTest, RepairRefusalsAndABrokenSelectedCar) {
     garage->RepairViewedCar();
     EXPECT_EQ(Status(), "مهره کافی برای تعمیر ندارید");
 
-    PlayerProfile::AddNuts(25);
+    Services().profile().AddNuts(25);
     garage->RepairViewedCar();
     Step();  // the old smoke goes at the end of the frame
     EXPECT_EQ(Status(), "خودرو کاملاً تعمیر شد");
-    EXPECT_EQ(NutWallet::TotalNuts(), 5);
+    EXPECT_EQ(Services().nuts().TotalNuts(), 5);
     EXPECT_FALSE(smoke());
 
     // A broken car whose catalogue entry names no effect does not smoke.
-    ASSERT_TRUE(PlayerProfile::UnlockCar("hatch"));
-    PlayerProfile::SetCarHealth("hatch", 0);
+    ASSERT_TRUE(Services().profile().UnlockCar("hatch"));
+    Services().profile().SetCarHealth("hatch", 0);
     View("hatch");
     carousel->RefreshState();
     front = carousel->ViewInSlot(carousel->TargetSlot());

@@ -22,6 +22,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -158,7 +159,7 @@ protected:
         panel->SetActive(false);
     }
 
-    const CarDefinition* Car(const char* id) const { return CarSelectionService::Catalog()->Find(id); }
+    const CarDefinition* Car(const char* id) const { return Services().carSelection().Catalog()->Find(id); }
     void View(const char* id) {
         while (garage->ViewedCar() != Car(id)) garage->NextCar();
     }

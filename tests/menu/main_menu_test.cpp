@@ -23,6 +23,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(MainMenuTest, StatisticsOfAProfileWithoutRunsShowZeros) {
     EXPECT_EQ(stats->lastRunRightLabel->text(), "امتیاز: 0\n\nزمان: 00:00\n\nفاصله: 0 متر\n\nدروازه: 0");
     EXPECT_EQ(stats->lastRunLeftLabel->text(), "لایی ریسکی: 0\n\nامتیاز لایی: 0\n\nپولک / مهره: 0 / 0");
     // A reward paid while the panel is open shows at once, with thousands grouping.
-    CoinWallet::AddCoins(12345);
+    Services().coins().AddCoins(12345);
     EXPECT_NE(stats->lifetimeStatsLeftLabel->text().find("12٬345 / 12٬345"), std::string::npos);
 }
 

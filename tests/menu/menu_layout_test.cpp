@@ -18,6 +18,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "profile/car_catalog.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(MenuLayoutTest, TheTitleLeavesTheCarAndTheTopBarClear) {
     PlayerPrefs::SetInt("UserConsent", 1);
     const auto catalog = CarCatalog::Load();
     ASSERT_GT(catalog->Count(), 1);
-    for (const CarDefinition& car : catalog->cars) PlayerProfile::UnlockCar(car.id);
+    for (const CarDefinition& car : catalog->cars) Services().profile().UnlockCar(car.id);
     struct Size {
         int w, h;
     };
@@ -64,7 +65,7 @@ TEST_F(MenuLayoutTest, TheTitleLeavesTheCarAndTheTopBarClear) {
             const std::string where = std::to_string(size.w) + "x" + std::to_string(size.h) + ", " + car.id;
             SCOPED_TRACE(where);
             Screen::SetSize(size.w, size.h);
-            PlayerProfile::Data().selectedCarId = car.id;
+            Services().profile().Data().selectedCarId = car.id;
             ASSERT_TRUE(SceneManager::LoadScene("MainMenu"));
             Step(30);
             auto* preset = GameObject::FindFirstObjectByType<MainMenuUIPreset>();

@@ -20,6 +20,7 @@
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -64,12 +65,12 @@ TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
     PlayerPrefs::DeleteKey("Audio");
     test::FreshInstall();
     // Two earlier runs: coins enough for the hatch, and two of the three runs of "runs_3".
-    PlayerProfileData& p = PlayerProfile::Data();
+    PlayerProfileData& p = Services().profile().Data();
     p.totalCoins = 320;
     p.lifetimeCoins = 320;
     p.daily.missionDateUtc = DailyMissionService::CurrentDateUtc();
     p.daily.missions = {{"runs_3", 2, 3, 30, false}, {"coins_25", 0, 25, 40, false}, {"gates_15", 0, 15, 50, false}};
-    PlayerProfile::Save();
+    Services().profile().Save();
     PlayerPrefs::Save();
     const fs::path seed = fs::path(Files::PersistentDataPath()) / "menu-loop-seed";
     const fs::path data = fs::path(Files::PersistentDataPath()) / "menu-loop";
@@ -117,14 +118,14 @@ TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
     test::RestartProcess();
     PlayerPrefs::Unload();
     test::FreshInstall();
-    const PlayerProfileData& q = PlayerProfile::Data();
+    const PlayerProfileData& q = Services().profile().Data();
     EXPECT_EQ(PlayerPrefs::GetInt("UserConsent", -1), 1) << out;
     EXPECT_EQ(q.selectedCarId, "city_hatch") << out;
     EXPECT_NE(std::find(q.ownedCarIds.begin(), q.ownedCarIds.end(), "city_hatch"), q.ownedCarIds.end());
     EXPECT_EQ(q.totalRuns, 1) << out;
     EXPECT_GT(q.lastRun.durationSeconds, 1.0f);
     // The crash cost the hatch one point of health.
-    EXPECT_EQ(PlayerProfile::GetCarHealth("city_hatch", 3), 2);
+    EXPECT_EQ(Services().profile().GetCarHealth("city_hatch", 3), 2);
     ASSERT_EQ(q.daily.missions.size(), 3u);
     EXPECT_EQ(q.daily.missions[0].missionId, "runs_3");
     EXPECT_EQ(q.daily.missions[0].progress, 3);

@@ -5,6 +5,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rtl_label.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -29,7 +30,7 @@ protected:
 };
 
 TEST_F(ProfileStatsTest, RowsFillInOrderAndExtraLabelsAreLeftAlone) {
-    PlayerProfileData& p = PlayerProfile::Data();
+    PlayerProfileData& p = Services().profile().Data();
     p.totalRuns = 1234;
     p.totalCoins = 40;
     p.lifetimeCoins = 2500;

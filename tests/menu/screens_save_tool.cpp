@@ -18,6 +18,7 @@
 #include "profile/daily_mission_service.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -29,8 +30,8 @@ TEST(ScreensSaveTool, DISABLED_WriteSaveForScreens) {
     const bool keepLessons = lessons && std::string(lessons) == "1";
     Files::SetPersistentDataPath(dir);
     test::FreshInstall();
-    PlayerProfile::EnsureLoaded();
-    PlayerProfileData& p = PlayerProfile::Data();
+    Services().profile().EnsureLoaded();
+    PlayerProfileData& p = Services().profile().Data();
     p.totalCoins = 2500;
     p.lifetimeCoins = 12900;
     p.totalNuts = 45;
@@ -56,9 +57,9 @@ TEST(ScreensSaveTool, DISABLED_WriteSaveForScreens) {
     p.lastRun.coinsCollected = 64;
     p.lastRun.nutsCollected = 3;
     // The hatch is broken, the family sedan damaged; the default car stays selected.
-    for (const char* car : {"city_hatch", "family_sedan"}) ASSERT_TRUE(PlayerProfile::UnlockCar(car));
-    PlayerProfile::SetCarHealth("city_hatch", 0);
-    PlayerProfile::SetCarHealth("family_sedan", 2);
+    for (const char* car : {"city_hatch", "family_sedan"}) ASSERT_TRUE(Services().profile().UnlockCar(car));
+    Services().profile().SetCarHealth("city_hatch", 0);
+    Services().profile().SetCarHealth("family_sedan", 2);
     p.daily.missionDateUtc = DailyMissionService::CurrentDateUtc();
     p.daily.missions = {{"distance_1200", 600, 1200, 45, false},
                         {"coins_25", 25, 25, 40, false},
@@ -71,11 +72,11 @@ TEST(ScreensSaveTool, DISABLED_WriteSaveForScreens) {
         if (!seq.is_object() || !seq.contains("id") || !seq["id"].is_string()) continue;
         const std::string id = seq["id"].get<std::string>();
         if (keepLessons && (id.rfind("garage_", 0) == 0 || id.rfind("missions_", 0) == 0)) continue;
-        PlayerProfile::MarkTutorialCompleted(id);
+        Services().profile().MarkTutorialCompleted(id);
     }
     PlayerPrefs::SetInt("UserConsent", 0);
     PlayerPrefs::Save();
-    PlayerProfile::Save();
+    Services().profile().Save();
 }
 
 }  // namespace

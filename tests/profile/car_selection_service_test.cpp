@@ -10,6 +10,7 @@
 #include "profile/coin_wallet.h"
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -52,137 +53,137 @@ protected:
         slow.speedMultiplier = 0.8f;
         c->cars.push_back(slow);
         catalog = c;
-        CarSelectionService::Configure(catalog);
-        PlayerProfile::Data();
+        Services().carSelection().Configure(catalog);
+        Services().profile().Data();
     }
     const CarDefinition* Car(const char* id) const { return catalog->Find(id); }
     static int Events(const char* name) {
         int n = 0;
-        for (const auto& r : AnalyticsEvents::Recorded()) n += r.name == name;
+        for (const auto& r : Services().analytics().Recorded()) n += r.name == name;
         return n;
     }
     static void SetCoins(int coins) {
-        PlayerProfile::Data().totalCoins = coins;
-        PlayerProfile::Data().lifetimeCoins = std::max(PlayerProfile::Data().lifetimeCoins, coins);
+        Services().profile().Data().totalCoins = coins;
+        Services().profile().Data().lifetimeCoins = std::max(Services().profile().Data().lifetimeCoins, coins);
     }
     std::shared_ptr<const CarCatalog> catalog;
 };
 
 TEST_F(CarServiceTest, PurchaseNeedsTheWholePriceAndSelectsTheCar) {
     SetCoins(299);
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::NotEnoughCoins);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 299);
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(Car("hatch")), CarPurchaseResult::NotEnoughCoins);
+    EXPECT_EQ(Services().profile().Data().totalCoins, 299);
     SetCoins(300);
-    int lifetime = PlayerProfile::Data().lifetimeCoins;
+    int lifetime = Services().profile().Data().lifetimeCoins;
     int balances = 0;
-    CoinWallet::BalanceChanged().Subscribe([&](int total, int) { balances += total == 0; });
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::PurchasedAndSelected);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0);
-    EXPECT_EQ(PlayerProfile::Data().lifetimeCoins, lifetime);
-    EXPECT_TRUE(CarSelectionService::IsOwned(Car("hatch")));
-    EXPECT_TRUE(CarSelectionService::IsSelected(Car("hatch")));
-    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("hatch")), 4) << "a new car is whole";
+    Services().coins().BalanceChanged().Subscribe([&](int total, int) { balances += total == 0; });
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(Car("hatch")), CarPurchaseResult::PurchasedAndSelected);
+    EXPECT_EQ(Services().profile().Data().totalCoins, 0);
+    EXPECT_EQ(Services().profile().Data().lifetimeCoins, lifetime);
+    EXPECT_TRUE(Services().carSelection().IsOwned(Car("hatch")));
+    EXPECT_TRUE(Services().carSelection().IsSelected(Car("hatch")));
+    EXPECT_EQ(Services().carSelection().GetCurrentHealth(Car("hatch")), 4) << "a new car is whole";
     EXPECT_EQ(balances, 1);
     EXPECT_EQ(Events("CarPurchased"), 1);
 
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::AlreadyOwned);
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("default")), CarPurchaseResult::AlreadyOwned);
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(Car("taxi")), CarPurchaseResult::AlreadyOwned);
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(Car("hatch")), CarPurchaseResult::AlreadyOwned);
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(Car("default")), CarPurchaseResult::AlreadyOwned);
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(Car("taxi")), CarPurchaseResult::AlreadyOwned);
     CarDefinition stranger = *Car("hatch");
     stranger.id = "nowhere";
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(&stranger), CarPurchaseResult::InvalidCar);
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(&stranger), CarPurchaseResult::InvalidCar);
     CarDefinition copy = *Car("tank");
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(&copy), CarPurchaseResult::InvalidCar) << "not the catalogue's own";
-    EXPECT_EQ(CarSelectionService::PurchaseAndSelect(nullptr), CarPurchaseResult::InvalidCar);
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(&copy), CarPurchaseResult::InvalidCar) << "not the catalogue's own";
+    EXPECT_EQ(Services().carSelection().PurchaseAndSelect(nullptr), CarPurchaseResult::InvalidCar);
 }
 
 TEST_F(CarServiceTest, SelectionRules) {
-    EXPECT_EQ(CarSelectionService::Select(Car("default")), CarPurchaseResult::Selected);
-    int saves = PlayerProfile::saveCount();
-    EXPECT_EQ(CarSelectionService::Select(Car("default")), CarPurchaseResult::Selected);
-    EXPECT_EQ(PlayerProfile::saveCount(), saves) << "already selected: nothing saved";
+    EXPECT_EQ(Services().carSelection().Select(Car("default")), CarPurchaseResult::Selected);
+    int saves = Services().profile().saveCount();
+    EXPECT_EQ(Services().carSelection().Select(Car("default")), CarPurchaseResult::Selected);
+    EXPECT_EQ(Services().profile().saveCount(), saves) << "already selected: nothing saved";
     EXPECT_EQ(Events("CarSelected"), 0);
-    EXPECT_EQ(CarSelectionService::Select(Car("hatch")), CarPurchaseResult::InvalidCar) << "not owned";
+    EXPECT_EQ(Services().carSelection().Select(Car("hatch")), CarPurchaseResult::InvalidCar) << "not owned";
 
     std::string announced;
-    CarSelectionService::SelectionChanged = [&](const CarDefinition& c) { announced = c.id; };
-    EXPECT_EQ(CarSelectionService::Select(Car("taxi")), CarPurchaseResult::Selected);
-    EXPECT_EQ(PlayerProfile::Data().ownedCarIds, (std::vector<std::string>{"default", "taxi"}));
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "taxi");
+    Services().carSelection().SelectionChanged = [&](const CarDefinition& c) { announced = c.id; };
+    EXPECT_EQ(Services().carSelection().Select(Car("taxi")), CarPurchaseResult::Selected);
+    EXPECT_EQ(Services().profile().Data().ownedCarIds, (std::vector<std::string>{"default", "taxi"}));
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "taxi");
     EXPECT_EQ(announced, "taxi");
     EXPECT_EQ(Events("CarSelected"), 1);
 
-    PlayerProfile::SetCarHealth("taxi", 0);
-    EXPECT_EQ(CarSelectionService::Select(Car("default")), CarPurchaseResult::Selected);
-    EXPECT_EQ(CarSelectionService::Select(Car("taxi")), CarPurchaseResult::Broken);
-    PlayerProfile::Data().selectedCarId = "taxi";
-    EXPECT_EQ(CarSelectionService::EnsureUsableSelection(), Car("default"));
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
-    PlayerProfile::Data().ownedCarIds.push_back("ghost");
-    PlayerProfile::Data().selectedCarId = "ghost";
-    EXPECT_EQ(CarSelectionService::EnsureUsableSelection(), Car("default")) << "not in the catalogue";
-    PlayerProfile::Data().selectedCarId = "hatch";
-    EXPECT_EQ(CarSelectionService::EnsureUsableSelection(), Car("default")) << "not owned";
+    Services().profile().SetCarHealth("taxi", 0);
+    EXPECT_EQ(Services().carSelection().Select(Car("default")), CarPurchaseResult::Selected);
+    EXPECT_EQ(Services().carSelection().Select(Car("taxi")), CarPurchaseResult::Broken);
+    Services().profile().Data().selectedCarId = "taxi";
+    EXPECT_EQ(Services().carSelection().EnsureUsableSelection(), Car("default"));
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "default");
+    Services().profile().Data().ownedCarIds.push_back("ghost");
+    Services().profile().Data().selectedCarId = "ghost";
+    EXPECT_EQ(Services().carSelection().EnsureUsableSelection(), Car("default")) << "not in the catalogue";
+    Services().profile().Data().selectedCarId = "hatch";
+    EXPECT_EQ(Services().carSelection().EnsureUsableSelection(), Car("default")) << "not owned";
 }
 
 TEST_F(CarServiceTest, CrashesWearACarDownUntilItBreaks) {
     SetCoins(300);
-    ASSERT_EQ(CarSelectionService::PurchaseAndSelect(Car("hatch")), CarPurchaseResult::PurchasedAndSelected);
+    ASSERT_EQ(Services().carSelection().PurchaseAndSelect(Car("hatch")), CarPurchaseResult::PurchasedAndSelected);
     std::string announced;
-    CarSelectionService::SelectionChanged = [&](const CarDefinition& c) { announced = c.id; };
+    Services().carSelection().SelectionChanged = [&](const CarDefinition& c) { announced = c.id; };
     for (int expected : {3, 2, 1}) {
-        EXPECT_TRUE(CarSelectionService::ApplyCrashDamageToSelectedCar());
-        EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("hatch")), expected);
-        EXPECT_EQ(PlayerProfile::Data().selectedCarId, "hatch");
+        EXPECT_TRUE(Services().carSelection().ApplyCrashDamageToSelectedCar());
+        EXPECT_EQ(Services().carSelection().GetCurrentHealth(Car("hatch")), expected);
+        EXPECT_EQ(Services().profile().Data().selectedCarId, "hatch");
     }
     EXPECT_EQ(Events("CarBroken"), 0);
-    EXPECT_TRUE(CarSelectionService::ApplyCrashDamageToSelectedCar());
-    EXPECT_TRUE(CarSelectionService::IsBroken(Car("hatch")));
+    EXPECT_TRUE(Services().carSelection().ApplyCrashDamageToSelectedCar());
+    EXPECT_TRUE(Services().carSelection().IsBroken(Car("hatch")));
     EXPECT_EQ(Events("CarBroken"), 1);
-    EXPECT_EQ(PlayerProfile::Data().selectedCarId, "default");
+    EXPECT_EQ(Services().profile().Data().selectedCarId, "default");
     EXPECT_EQ(announced, "default");
 
     // The default car and cars with infinite health never wear.
-    int saves = PlayerProfile::saveCount();
-    EXPECT_FALSE(CarSelectionService::ApplyCrashDamageToSelectedCar());
-    PlayerProfile::Data().ownedCarIds.push_back("tank");
-    PlayerProfile::Data().selectedCarId = "tank";
-    EXPECT_FALSE(CarSelectionService::ApplyCrashDamageToSelectedCar());
-    EXPECT_EQ(PlayerProfile::saveCount(), saves);
-    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("tank")), 4);
-    EXPECT_EQ(CarSelectionService::Repair(Car("tank")), CarRepairResult::InfiniteHealth);
-    EXPECT_EQ(CarSelectionService::Repair(Car("default")), CarRepairResult::InfiniteHealth);
+    int saves = Services().profile().saveCount();
+    EXPECT_FALSE(Services().carSelection().ApplyCrashDamageToSelectedCar());
+    Services().profile().Data().ownedCarIds.push_back("tank");
+    Services().profile().Data().selectedCarId = "tank";
+    EXPECT_FALSE(Services().carSelection().ApplyCrashDamageToSelectedCar());
+    EXPECT_EQ(Services().profile().saveCount(), saves);
+    EXPECT_EQ(Services().carSelection().GetCurrentHealth(Car("tank")), 4);
+    EXPECT_EQ(Services().carSelection().Repair(Car("tank")), CarRepairResult::InfiniteHealth);
+    EXPECT_EQ(Services().carSelection().Repair(Car("default")), CarRepairResult::InfiniteHealth);
 }
 
 TEST_F(CarServiceTest, RepairIsAlwaysWholeAndPaidInNuts) {
-    PlayerProfile::Data().ownedCarIds.push_back("hatch");
-    PlayerProfile::SetCarHealth("hatch", 1);
-    EXPECT_EQ(CarSelectionService::GetRepairPrice(Car("hatch")), 15);
-    PlayerProfile::Data().totalNuts = PlayerProfile::Data().lifetimeNuts = 14;
-    EXPECT_EQ(CarSelectionService::Repair(Car("hatch")), CarRepairResult::NotEnoughNuts);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, 14);
-    PlayerProfile::Data().totalNuts = 15;
-    EXPECT_EQ(CarSelectionService::Repair(Car("hatch")), CarRepairResult::Repaired);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, 0);
-    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("hatch")), 4);
-    EXPECT_EQ(CarSelectionService::Repair(Car("hatch")), CarRepairResult::FullHealth);
+    Services().profile().Data().ownedCarIds.push_back("hatch");
+    Services().profile().SetCarHealth("hatch", 1);
+    EXPECT_EQ(Services().carSelection().GetRepairPrice(Car("hatch")), 15);
+    Services().profile().Data().totalNuts = Services().profile().Data().lifetimeNuts = 14;
+    EXPECT_EQ(Services().carSelection().Repair(Car("hatch")), CarRepairResult::NotEnoughNuts);
+    EXPECT_EQ(Services().profile().Data().totalNuts, 14);
+    Services().profile().Data().totalNuts = 15;
+    EXPECT_EQ(Services().carSelection().Repair(Car("hatch")), CarRepairResult::Repaired);
+    EXPECT_EQ(Services().profile().Data().totalNuts, 0);
+    EXPECT_EQ(Services().carSelection().GetCurrentHealth(Car("hatch")), 4);
+    EXPECT_EQ(Services().carSelection().Repair(Car("hatch")), CarRepairResult::FullHealth);
     EXPECT_EQ(Events("CarRepaired"), 1);
 
-    EXPECT_EQ(CarSelectionService::Repair(Car("taxi")), CarRepairResult::FullHealth) << "always owned";
-    EXPECT_EQ(CarSelectionService::Repair(Car("sc01_fast")), CarRepairResult::NotOwned);
-    PlayerProfile::Data().ownedCarIds.push_back("cheap_fix");
-    PlayerProfile::SetCarHealth("cheap_fix", 2);
-    EXPECT_EQ(CarSelectionService::Repair(Car("cheap_fix")), CarRepairResult::Repaired) << "for nothing";
-    EXPECT_EQ(CarSelectionService::GetCurrentHealth(Car("cheap_fix")), 4);
-    EXPECT_EQ(CarSelectionService::Repair(nullptr), CarRepairResult::InvalidCar);
+    EXPECT_EQ(Services().carSelection().Repair(Car("taxi")), CarRepairResult::FullHealth) << "always owned";
+    EXPECT_EQ(Services().carSelection().Repair(Car("sc01_fast")), CarRepairResult::NotOwned);
+    Services().profile().Data().ownedCarIds.push_back("cheap_fix");
+    Services().profile().SetCarHealth("cheap_fix", 2);
+    EXPECT_EQ(Services().carSelection().Repair(Car("cheap_fix")), CarRepairResult::Repaired) << "for nothing";
+    EXPECT_EQ(Services().carSelection().GetCurrentHealth(Car("cheap_fix")), 4);
+    EXPECT_EQ(Services().carSelection().Repair(nullptr), CarRepairResult::InvalidCar);
 }
 
 TEST_F(CarServiceTest, StoredHealthAndPricesStayInRange) {
-    PlayerProfile::SetCarHealth("hatch", 7);
-    EXPECT_EQ(PlayerProfile::GetCarHealth("hatch", 4), 4);
-    PlayerProfile::Data().carHealth.back().currentHealth = -2;
-    EXPECT_EQ(PlayerProfile::GetCarHealth("hatch", 4), 0);
-    EXPECT_EQ(PlayerProfile::GetCarHealth("nothing", 0), 1);
+    Services().profile().SetCarHealth("hatch", 7);
+    EXPECT_EQ(Services().profile().GetCarHealth("hatch", 4), 4);
+    Services().profile().Data().carHealth.back().currentHealth = -2;
+    EXPECT_EQ(Services().profile().GetCarHealth("hatch", 4), 0);
+    EXPECT_EQ(Services().profile().GetCarHealth("nothing", 0), 1);
     EXPECT_EQ(PlayerProfile::CalculateRepairPrice(-3, 5), 0);
     EXPECT_EQ(PlayerProfile::CalculateRepairPrice(100000, 100000), 2147483647);
     CarDefinition d;
@@ -195,24 +196,24 @@ TEST_F(CarServiceTest, StoredHealthAndPricesStayInRange) {
 }
 
 TEST_F(CarServiceTest, SpeedSettingOfModernCars) {
-    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc01_fast")), 1.4f) << "nothing stored: the top";
+    EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(Car("sc01_fast")), 1.4f) << "nothing stored: the top";
     struct Case {
         float set, stored;
     };
     for (Case c : {Case{2.0f, 1.4f}, Case{0.5f, 1.0f}, Case{1.2f, 1.2f}}) {
-        CarSelectionService::SetSpeedMultiplier(Car("sc01_fast"), c.set);
+        Services().carSelection().SetSpeedMultiplier(Car("sc01_fast"), c.set);
         EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("Garage.Speed.sc01_fast"), c.stored);
-        EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc01_fast")), c.stored);
+        EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(Car("sc01_fast")), c.stored);
     }
-    CarSelectionService::SetSpeedMultiplier(Car("sc01_fast"), std::nanf(""));
-    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc01_fast")), 1.2f) << "not a number is ignored";
-    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc02_slow")), 1.0f);
-    CarSelectionService::SetSpeedMultiplier(Car("sc02_slow"), 1.3f);
-    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("sc02_slow")), 1.0f);
-    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(Car("slow")), 0.8f);
-    CarSelectionService::SetSpeedMultiplier(Car("slow"), 1.3f);
+    Services().carSelection().SetSpeedMultiplier(Car("sc01_fast"), std::nanf(""));
+    EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(Car("sc01_fast")), 1.2f) << "not a number is ignored";
+    EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(Car("sc02_slow")), 1.0f);
+    Services().carSelection().SetSpeedMultiplier(Car("sc02_slow"), 1.3f);
+    EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(Car("sc02_slow")), 1.0f);
+    EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(Car("slow")), 0.8f);
+    Services().carSelection().SetSpeedMultiplier(Car("slow"), 1.3f);
     EXPECT_FALSE(PlayerPrefs::HasKey("Garage.Speed.slow"));
-    EXPECT_FLOAT_EQ(CarSelectionService::GetSpeedMultiplier(nullptr), 1.0f);
+    EXPECT_FLOAT_EQ(Services().carSelection().GetSpeedMultiplier(nullptr), 1.0f);
     PlayerPrefs::DeleteKey("Garage.Speed.sc01_fast");
 }
 

@@ -11,6 +11,7 @@
 #include "profile/nut_wallet.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         UtcClock::SetOverride(At(2026, 3, 14));
-        DailyMissionService::MissionsChanged().Subscribe([this] { ++changes; });
+        Services().dailyMissions().MissionsChanged().Subscribe([this] { ++changes; });
     }
     void TearDown() override {
         UtcClock::SetOverride(std::nullopt);
@@ -34,18 +35,18 @@ protected:
     }
     // Today's set, replaced by the given missions (a valid set is kept as it is).
     static void Use(std::initializer_list<const char*> ids) {
-        DailyMissionService::Initialize();
-        auto& daily = PlayerProfile::Data().daily;
+        Services().dailyMissions().Initialize();
+        auto& daily = Services().profile().Data().daily;
         daily.missions.clear();
         for (const char* id : ids) {
             const DailyMissionDefinition* def = DailyMissionService::FindDefinition(id);
             daily.missions.push_back({id, 0, def ? def->target : 1, def ? def->rewardCoins : 0, false});
         }
     }
-    static const DailyMissionProgressData& Progress(const char* id) { return *DailyMissionService::FindProgress(id); }
+    static const DailyMissionProgressData& Progress(const char* id) { return *Services().dailyMissions().FindProgress(id); }
     static std::vector<std::string> Ids() {
         std::vector<std::string> ids;
-        for (const auto& m : DailyMissionService::GetMissions()) ids.push_back(m.Id);
+        for (const auto& m : Services().dailyMissions().GetMissions()) ids.push_back(m.Id);
         return ids;
     }
     int changes = 0;
@@ -64,8 +65,8 @@ TEST_F(DailyMissionTest, DrawIsTwoGeneralAndOneSkillMissionStableAcrossRestarts)
     const std::set<std::string> skill{"gates_15", "near_misses_6", "nuts_12"};
     std::set<std::vector<std::string>> distinct;
     for (int i = 0; i < 12; ++i) {
-        PlayerProfile::Data().profileId = "profile-" + std::to_string(i);
-        PlayerProfile::Data().daily.missionDateUtc.clear();
+        Services().profile().Data().profileId = "profile-" + std::to_string(i);
+        Services().profile().Data().daily.missionDateUtc.clear();
         const std::vector<std::string> ids = Ids();
         ASSERT_EQ(ids.size(), 3u);
         EXPECT_TRUE(general.count(ids[0]) && general.count(ids[1]) && ids[0] != ids[1]) << ids[0] << " " << ids[1];
@@ -76,26 +77,26 @@ TEST_F(DailyMissionTest, DrawIsTwoGeneralAndOneSkillMissionStableAcrossRestarts)
 
     // A restart on the same day reads the same set back; a fresh draw for that id and date agrees.
     const std::vector<std::string> before = Ids();
-    PlayerProfile::Save();
+    Services().profile().Save();
     test::RestartProcess();
     EXPECT_EQ(Ids(), before);
-    PlayerProfile::Data().daily.missions.clear();
+    Services().profile().Data().daily.missions.clear();
     EXPECT_EQ(Ids(), before);
 }
 
 TEST_F(DailyMissionTest, NewDayAtUtcMidnightDrawsAgainAndDropsYesterday) {
     UtcClock::SetOverride(At(2026, 3, 14, 23, 59, 59));
     Use({"coins_25", "runs_3", "nuts_12"});
-    CoinWallet::Collect(5, false);
+    Services().coins().Collect(5, false);
     EXPECT_EQ(Progress("coins_25").progress, 5);
     std::set<std::vector<std::string>> sets{Ids()};
     UtcClock::SetOverride(At(2026, 3, 15, 0, 0, 0));
     const std::vector<std::string> next = Ids();
-    EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
-    for (const auto& m : DailyMissionService::GetMissions()) EXPECT_EQ(m.Progress, 0) << m.Id;
+    EXPECT_EQ(Services().profile().Data().daily.missionDateUtc, "2026-03-15");
+    for (const auto& m : Services().dailyMissions().GetMissions()) EXPECT_EQ(m.Progress, 0) << m.Id;
     // Yesterday's mission is gone even if today's set happens to hold the same id.
     if (std::find(next.begin(), next.end(), "coins_25") == next.end()) {
-        EXPECT_EQ(DailyMissionService::Claim("coins_25"), DailyMissionClaimResult::NotFound);
+        EXPECT_EQ(Services().dailyMissions().Claim("coins_25"), DailyMissionClaimResult::NotFound);
     }
     // Over a few days the set changes with the date.
     for (unsigned d = 16; d < 24; ++d) {
@@ -109,29 +110,29 @@ TEST_F(DailyMissionTest, InvalidStoredSetsAreRedrawnAtOnce) {
     const std::vector<std::vector<const char*>> bad = {
         {"coins_25", "runs_3"}, {"coins_25", "runs_3", "no_such_mission"}, {"coins_25", "coins_25", "nuts_12"}};
     for (const auto& ids : bad) {
-        DailyMissionService::Initialize();
-        auto& daily = PlayerProfile::Data().daily;
+        Services().dailyMissions().Initialize();
+        auto& daily = Services().profile().Data().daily;
         daily.missions.clear();
         for (const char* id : ids) daily.missions.push_back({id, 0, 1, 1, false});
         EXPECT_FALSE(DailyMissionService::HasValidMissionSet(daily.missions));
         const std::vector<std::string> now = Ids();
         ASSERT_EQ(now.size(), 3u);
-        EXPECT_TRUE(DailyMissionService::HasValidMissionSet(PlayerProfile::Data().daily.missions));
+        EXPECT_TRUE(DailyMissionService::HasValidMissionSet(Services().profile().Data().daily.missions));
     }
 }
 
 TEST_F(DailyMissionTest, PickupsStopAtTheTargetAndRaiseNothingAfter) {
     Use({"coins_25", "runs_3", "nuts_12"});
     changes = 0;
-    CoinWallet::Collect(30, false);
+    Services().coins().Collect(30, false);
     EXPECT_EQ(Progress("coins_25").progress, 25);
     EXPECT_EQ(changes, 1);
-    CoinWallet::Collect(3, false);
+    Services().coins().Collect(3, false);
     EXPECT_EQ(Progress("coins_25").progress, 25);
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(DailyMissionService::AddProgress(DailyMissionMetric::Nuts, 0));
-    EXPECT_FALSE(DailyMissionService::AddProgress(DailyMissionMetric::Nuts, -4));
-    NutWallet::Collect(2);
+    EXPECT_FALSE(Services().dailyMissions().AddProgress(DailyMissionMetric::Nuts, 0));
+    EXPECT_FALSE(Services().dailyMissions().AddProgress(DailyMissionMetric::Nuts, -4));
+    Services().nuts().Collect(2);
     EXPECT_EQ(Progress("nuts_12").progress, 2);
 }
 
@@ -147,7 +148,7 @@ TEST_F(DailyMissionTest, RunsCountEveryMetricAndRoundDistanceHalvesToEven) {
         run.distance = c.distance;
         run.score = 4;
         run.gatesPassed = 1;
-        PlayerProfile::RunCompleted().Invoke(run);
+        Services().profile().RunCompleted().Invoke(run);
         total += c.expected;
         EXPECT_EQ(Progress("distance_1200").progress, total) << c.distance;
     }
@@ -157,24 +158,24 @@ TEST_F(DailyMissionTest, RunsCountEveryMetricAndRoundDistanceHalvesToEven) {
 
 TEST_F(DailyMissionTest, ClaimPaysOnceAndOnlyWhenDone) {
     Use({"runs_3", "coins_25", "nuts_12"});
-    EXPECT_EQ(DailyMissionService::Claim("runs_3"), DailyMissionClaimResult::NotComplete);
-    EXPECT_EQ(DailyMissionService::Claim("score_30"), DailyMissionClaimResult::NotFound);
+    EXPECT_EQ(Services().dailyMissions().Claim("runs_3"), DailyMissionClaimResult::NotComplete);
+    EXPECT_EQ(Services().dailyMissions().Claim("score_30"), DailyMissionClaimResult::NotFound);
     // The third run ends a few seconds before midnight: it still counts for this day.
     UtcClock::SetOverride(At(2026, 3, 14, 23, 59, 50));
-    for (int i = 0; i < 3; ++i) PlayerProfile::RunCompleted().Invoke(RunSummaryData{});
+    for (int i = 0; i < 3; ++i) Services().profile().RunCompleted().Invoke(RunSummaryData{});
     EXPECT_EQ(Progress("runs_3").progress, 3);
-    const int coins = CoinWallet::TotalCoins();
-    EXPECT_EQ(DailyMissionService::Claim("runs_3"), DailyMissionClaimResult::Success);
-    EXPECT_EQ(DailyMissionService::Claim("runs_3"), DailyMissionClaimResult::AlreadyClaimed);
-    EXPECT_EQ(CoinWallet::TotalCoins(), coins + 30);
+    const int coins = Services().coins().TotalCoins();
+    EXPECT_EQ(Services().dailyMissions().Claim("runs_3"), DailyMissionClaimResult::Success);
+    EXPECT_EQ(Services().dailyMissions().Claim("runs_3"), DailyMissionClaimResult::AlreadyClaimed);
+    EXPECT_EQ(Services().coins().TotalCoins(), coins + 30);
     EXPECT_TRUE(Progress("runs_3").claimed);
     int claimedEvents = 0;
-    for (const auto& e : AnalyticsEvents::Recorded()) claimedEvents += e.name == "DailyMissionClaimed";
+    for (const auto& e : Services().analytics().Recorded()) claimedEvents += e.name == "DailyMissionClaimed";
     EXPECT_EQ(claimedEvents, 1);
     // After midnight yesterday's finished mission is gone.
     UtcClock::SetOverride(At(2026, 3, 15, 0, 0, 1));
-    DailyMissionService::EnsureToday();
-    EXPECT_EQ(PlayerProfile::Data().daily.missionDateUtc, "2026-03-15");
+    Services().dailyMissions().EnsureToday();
+    EXPECT_EQ(Services().profile().Data().daily.missionDateUtc, "2026-03-15");
 }
 
 TEST_F(DailyMissionTest, TimeUntilResetCountsToTheNextUtcMidnight) {

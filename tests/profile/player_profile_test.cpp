@@ -8,6 +8,7 @@
 #include "profile/coin_wallet.h"
 #include "profile_test_util.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -30,7 +31,7 @@ protected:
     }
     static int Reports(const std::string& tag) {
         int n = 0;
-        for (const auto& r : AnalyticsEvents::Recorded()) n += r.name == "IntegrityIssue" && r.detail == tag;
+        for (const auto& r : Services().analytics().Recorded()) n += r.name == "IntegrityIssue" && r.detail == tag;
         return n;
     }
     static bool CopyKept(const std::string& file, const std::string& content) {
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(PlayerProfileTest, FirstStartCreatesAndSavesANewProfile) {
-    const PlayerProfileData& d = PlayerProfile::Data();
+    const PlayerProfileData& d = Services().profile().Data();
     EXPECT_EQ(d.version, 5);
     EXPECT_EQ(d.totalCoins, 0);
     EXPECT_EQ(d.totalNuts, 0);
@@ -68,7 +69,7 @@ TEST_F(PlayerProfileTest, FirstStartCreatesAndSavesANewProfile) {
     EXPECT_EQ(ReadSave(path).profileId, d.profileId);
 
     const std::string first = ReadFile(path);
-    PlayerProfile::Save();
+    Services().profile().Save();
     EXPECT_EQ(ReadFile(backup), first) << "the second save keeps the first main file as the backup";
     EXPECT_FALSE(Files::Exists(path + ".tmp"));
 }
@@ -77,7 +78,7 @@ TEST_F(PlayerProfileTest, FirstStartCarriesLegacyPreferencesOver) {
     PlayerPrefs::SetInt("Coins.Total", 120);
     PlayerPrefs::SetInt("Coins.Lifetime", 80);
     PlayerPrefs::SetInt("best", 55);
-    const PlayerProfileData& d = PlayerProfile::Data();
+    const PlayerProfileData& d = Services().profile().Data();
     EXPECT_EQ(d.totalCoins, 120);
     EXPECT_EQ(d.lifetimeCoins, 120);
     EXPECT_EQ(d.totalCoinsCollected, 120);
@@ -86,8 +87,8 @@ TEST_F(PlayerProfileTest, FirstStartCarriesLegacyPreferencesOver) {
     test::FreshInstall();
     PlayerPrefs::SetInt("Coins.Total", -4);
     PlayerPrefs::SetInt("best", -1);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0);
-    EXPECT_EQ(PlayerProfile::Data().bestScore, 0);
+    EXPECT_EQ(Services().profile().Data().totalCoins, 0);
+    EXPECT_EQ(Services().profile().Data().bestScore, 0);
 }
 
 // The plain preference keys seed a new profile only on a device that never wrote a
@@ -115,14 +116,14 @@ TEST_F(PlayerProfileTest, PreferencesSeedANewProfileOnlyWhereNoProtectedSaveWasW
         PlayerPrefs::SetInt("best", 4242);
         if (c.mainFile) WriteFile(path, c.mainFile);
         LogCapture log;
-        const PlayerProfileData& d = PlayerProfile::Data();
+        const PlayerProfileData& d = Services().profile().Data();
         EXPECT_EQ(d.totalCoins, c.coins) << c.why;
         EXPECT_EQ(d.lifetimeCoins, c.coins) << c.why;
         EXPECT_EQ(d.totalCoinsCollected, c.coins) << c.why;
         EXPECT_EQ(d.bestScore, c.best) << c.why;
         EXPECT_EQ(PlayerPrefs::GetInt("Coins.Total"), c.coins) << c.why << ": the save mirrors the new profile";
         int reported = 0;
-        for (const auto& r : AnalyticsEvents::Recorded()) reported += r.name == "IntegrityIssue";
+        for (const auto& r : Services().analytics().Recorded()) reported += r.name == "IntegrityIssue";
         EXPECT_EQ(reported, static_cast<int>(c.tags.size())) << c.why;
         for (const char* tag : c.tags) EXPECT_EQ(Reports(tag), 1) << c.why << ": " << tag;
         EXPECT_EQ(log.Contains(LogLevel::Warning, "although this device has saved one before"), c.protectedBefore == 1)
@@ -131,21 +132,21 @@ TEST_F(PlayerProfileTest, PreferencesSeedANewProfileOnlyWhereNoProtectedSaveWasW
 }
 
 TEST_F(PlayerProfileTest, ProgressSurvivesARestart) {
-    PlayerProfile::Data();
-    PlayerProfile::AddCoins(400);
-    PlayerProfile::AddNuts(9);
-    ASSERT_TRUE(PlayerProfile::UnlockCar("pride"));
-    ASSERT_TRUE(PlayerProfile::SelectCar("pride"));
-    PlayerProfile::SetCarHealth("pride", 2);
-    PlayerProfile::BeginRun();
-    PlayerProfile::AdvanceRun(12.5f, 20.0f);
-    PlayerProfile::CompleteRun(321);
-    PlayerProfile::MarkTutorialCompleted("steering");
-    const PlayerProfileData before = PlayerProfile::Data();
+    Services().profile().Data();
+    Services().profile().AddCoins(400);
+    Services().profile().AddNuts(9);
+    ASSERT_TRUE(Services().profile().UnlockCar("pride"));
+    ASSERT_TRUE(Services().profile().SelectCar("pride"));
+    Services().profile().SetCarHealth("pride", 2);
+    Services().profile().BeginRun();
+    Services().profile().AdvanceRun(12.5f, 20.0f);
+    Services().profile().CompleteRun(321);
+    Services().profile().MarkTutorialCompleted("steering");
+    const PlayerProfileData before = Services().profile().Data();
 
     UtcClock::SetOverride(Utc(2025, 3, 2));
     test::RestartProcess();
-    const PlayerProfileData& after = PlayerProfile::Data();
+    const PlayerProfileData& after = Services().profile().Data();
     EXPECT_EQ(after.totalCoins, 400);
     EXPECT_EQ(after.totalNuts, 9);
     EXPECT_EQ(after.ownedCarIds, (std::vector<std::string>{"default", "pride"}));
@@ -158,19 +159,19 @@ TEST_F(PlayerProfileTest, ProgressSurvivesARestart) {
     EXPECT_EQ(after.lastRun, before.lastRun);
     EXPECT_EQ(after.profileId, before.profileId);
     EXPECT_EQ(after.daily.loginStreak, 2) << "logged in on the next day";
-    EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("steering"));
-    EXPECT_FALSE(PlayerProfile::HasCompletedTutorial(""));
+    EXPECT_TRUE(Services().profile().HasCompletedTutorial("steering"));
+    EXPECT_FALSE(Services().profile().HasCompletedTutorial(""));
 }
 
 TEST_F(PlayerProfileTest, TamperedMainFallsBackToTheBackup) {
     WriteProtected(backup, Sample(300));
-    std::string main = SaveProtector::Protect(ProfileJson::Serialize(Sample(999999)));
+    std::string main = Services().saveProtector().Protect(ProfileJson::Serialize(Sample(999999)));
     main[main.size() - 10] = main[main.size() - 10] == 'A' ? 'B' : 'A';  // a hand edit
     WriteFile(path, main);
     const std::string backupBefore = ReadFile(backup);
 
     LogCapture log;
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 300);
+    EXPECT_EQ(Services().profile().Data().totalCoins, 300);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Player profile '" + path + "' failed its seal check and was ignored."));
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_EQ(Reports("SaveTampered"), 1);
@@ -189,18 +190,18 @@ TEST_F(PlayerProfileTest, BrokenFilesOfEveryKindAreReportedAndNeverFatal) {
     const Case cases[] = {
         {"empty", "", "failed its seal check", "SaveTampered"},
         {"white space", " \n\t", "failed its seal check", "SaveTampered"},
-        {"truncated", SaveProtector::Protect(ProfileJson::Serialize(Sample(5))).substr(0, 60), "failed its seal check",
+        {"truncated", Services().saveProtector().Protect(ProfileJson::Serialize(Sample(5))).substr(0, 60), "failed its seal check",
          "SaveTampered"},
         {"binary", std::string("\x89PNG\0\x01\x02", 7), "failed its seal check", "SaveTampered"},
         {"plain JSON cut short", "{\"totalCoins\": 12", "Unable to load player profile", "SaveUpgraded"},
         {"plain JSON of the wrong shape", "{} []", "Unable to load player profile", "SaveUpgraded"},
-        {"protected array", SaveProtector::Protect("[1,2,3]"), "Unable to load player profile", nullptr},
+        {"protected array", Services().saveProtector().Protect("[1,2,3]"), "Unable to load player profile", nullptr},
     };
     for (const Case& c : cases) {
         test::FreshInstall();
         WriteFile(path, c.content);
         LogCapture log;
-        const PlayerProfileData& d = PlayerProfile::Data();
+        const PlayerProfileData& d = Services().profile().Data();
         EXPECT_EQ(d.version, 5) << c.why;
         EXPECT_EQ(ReadSave(path).profileId, d.profileId) << c.why << ": a good file is written";
         if (c.warning) {
@@ -217,7 +218,7 @@ TEST_F(PlayerProfileTest, BrokenFilesOfEveryKindAreReportedAndNeverFatal) {
 TEST_F(PlayerProfileTest, PlainJsonIsUpgradedOnlyOnADeviceThatNeverProtected) {
     const std::string plain = ProfileJson::Serialize(Sample(70));
     WriteFile(path, plain);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 70);
+    EXPECT_EQ(Services().profile().Data().totalCoins, 70);
     EXPECT_EQ(Reports("SaveUpgraded"), 1);
     EXPECT_EQ(ReadSave(path).totalCoins, 70) << "rewritten protected";
 
@@ -226,8 +227,8 @@ TEST_F(PlayerProfileTest, PlainJsonIsUpgradedOnlyOnADeviceThatNeverProtected) {
     WriteFile(path, plain);
     std::filesystem::remove(backup);
     LogCapture log;
-    EXPECT_NE(PlayerProfile::Data().profileId, Sample(0).profileId) << "a new profile";
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 0) << "a protected device's preferences are not carried over";
+    EXPECT_NE(Services().profile().Data().profileId, Sample(0).profileId) << "a new profile";
+    EXPECT_EQ(Services().profile().Data().totalCoins, 0) << "a protected device's preferences are not carried over";
     EXPECT_EQ(Reports("PlainSaveRejected"), 1);
     EXPECT_EQ(Reports("SaveMissing"), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Player profile '" + path + "' is unprotected JSON and was ignored."));
@@ -240,7 +241,7 @@ TEST_F(PlayerProfileTest, MigratesOldAndFutureVersions) {
     v2.version = 2;
     v2.totalNuts = v2.lifetimeNuts = v2.totalNutsCollected = 44;
     WriteProtected(path, v2);
-    const PlayerProfileData& a = PlayerProfile::Data();
+    const PlayerProfileData& a = Services().profile().Data();
     EXPECT_EQ(a.version, 5);
     EXPECT_EQ(a.totalNuts, 0);
     EXPECT_EQ(a.lifetimeNuts, 0);
@@ -251,10 +252,10 @@ TEST_F(PlayerProfileTest, MigratesOldAndFutureVersions) {
     PlayerProfileData v9 = Sample(10);
     v9.version = 9;
     v9.totalNuts = v9.lifetimeNuts = 44;
-    const std::string text = SaveProtector::Protect(ProfileJson::Serialize(v9));
+    const std::string text = Services().saveProtector().Protect(ProfileJson::Serialize(v9));
     WriteFile(path, text);
     LogCapture log;
-    const PlayerProfileData& b = PlayerProfile::Data();
+    const PlayerProfileData& b = Services().profile().Data();
     EXPECT_EQ(b.version, 5);
     EXPECT_EQ(b.totalNuts, 44) << "nothing else changes";
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "newer version (9)"));
@@ -268,7 +269,7 @@ TEST_F(PlayerProfileTest, ValuesOfTheWrongTypeKeepTheirDefaultsAndTheRestLoads) 
             "bestScore": 1e12, "unknownKey": {"x": 1}})";
     WriteFile(path, plain);
     LogCapture log;
-    const PlayerProfileData& d = PlayerProfile::Data();
+    const PlayerProfileData& d = Services().profile().Data();
     EXPECT_EQ(d.totalCoins, 0);
     EXPECT_EQ(d.totalNuts, 7);
     EXPECT_EQ(d.ownedCarIds, (std::vector<std::string>{"default", "pride"}));
@@ -298,8 +299,8 @@ TEST_F(PlayerProfileTest, ValidationRepairsTheRecord) {
     d.selectedCarId = "y";
     d.ownedPaintIds = {};
     d.selectedPaintId = "gold";
-    PlayerProfile::Validate(d);
-    PlayerProfile::Validate(d);
+    Services().profile().Validate(d);
+    Services().profile().Validate(d);
     EXPECT_EQ(d.profileId.size(), 32u);
     EXPECT_EQ(d.totalCoins, 6000000) << "reports change nothing";
     EXPECT_EQ(Reports("BalanceTooHigh"), 1) << "once per process";
@@ -348,7 +349,7 @@ TEST_F(PlayerProfileTest, LoginStreakCountsConsecutiveUtcDays) {
     for (const Step& s : steps) {
         UtcClock::SetOverride(s.now);
         test::RestartProcess();
-        const PlayerProfileData& d = PlayerProfile::Data();
+        const PlayerProfileData& d = Services().profile().Data();
         EXPECT_EQ(d.daily.loginStreak, s.streak) << s.why;
         EXPECT_EQ(d.daily.lastLoginDateUtc, UtcClock::ToDate(s.now)) << s.why;
         if (std::string(s.why) == "the same day again") {
@@ -356,38 +357,38 @@ TEST_F(PlayerProfileTest, LoginStreakCountsConsecutiveUtcDays) {
         }
         lastPlayed = d.lastPlayedUtc;
     }
-    PlayerProfile::Data().daily.lastLoginDateUtc = "2024-3-1";
-    PlayerProfile::Data().daily.loginStreak = 8;
-    PlayerProfile::Save();
+    Services().profile().Data().daily.lastLoginDateUtc = "2024-3-1";
+    Services().profile().Data().daily.loginStreak = 8;
+    Services().profile().Save();
     UtcClock::SetOverride(Utc(2024, 3, 2));
     test::RestartProcess();
-    EXPECT_EQ(PlayerProfile::Data().daily.loginStreak, 1) << "an unreadable date starts again";
+    EXPECT_EQ(Services().profile().Data().daily.loginStreak, 1) << "an unreadable date starts again";
 }
 
 TEST_F(PlayerProfileTest, TutorialsAreMarkedOnce) {
-    PlayerProfile::Data();
-    PlayerProfile::MarkTutorialCompleted("intro");
-    int saves = PlayerProfile::saveCount();
-    PlayerProfile::MarkTutorialCompleted("intro");
-    PlayerProfile::MarkTutorialCompleted("");
-    EXPECT_EQ(PlayerProfile::saveCount(), saves);
-    EXPECT_EQ(PlayerProfile::Data().completedTutorials, std::vector<std::string>{"intro"});
+    Services().profile().Data();
+    Services().profile().MarkTutorialCompleted("intro");
+    int saves = Services().profile().saveCount();
+    Services().profile().MarkTutorialCompleted("intro");
+    Services().profile().MarkTutorialCompleted("");
+    EXPECT_EQ(Services().profile().saveCount(), saves);
+    EXPECT_EQ(Services().profile().Data().completedTutorials, std::vector<std::string>{"intro"});
 }
 
 // A full disk, a folder in the way: the old save stays and the next save tries again.
 TEST_F(PlayerProfileTest, AFailedSaveKeepsTheOldFileAndTriesAgain) {
-    PlayerProfile::AddCoins(10);
+    Services().profile().AddCoins(10);
     const std::string saved = ReadFile(path);
     std::filesystem::create_directories(path + ".tmp/blocked");
     LogCapture log;
-    PlayerProfile::AddCoins(5);
+    Services().profile().AddCoins(5);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Unable to save player profile: '" + path +
                                                   ".tmp' cannot be opened for writing: Is a directory"))
         << "the message says what is wrong";
     EXPECT_EQ(ReadFile(path), saved);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 15) << "kept in memory";
+    EXPECT_EQ(Services().profile().Data().totalCoins, 15) << "kept in memory";
     std::filesystem::remove_all(path + ".tmp");
-    PlayerProfile::Save();
+    Services().profile().Save();
     EXPECT_EQ(ReadSave(path).totalCoins, 15);
     EXPECT_EQ(ReadSave(backup).totalCoins, 10);
 }
@@ -409,8 +410,8 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
     };
     for (const Case& c : cases) {
         test::FreshInstall();
-        PlayerProfile::AddCoins(300);
-        PlayerProfile::Save();  // the backup holds the 300 too
+        Services().profile().AddCoins(300);
+        Services().profile().Save();  // the backup holds the 300 too
         const std::string target = c.backupFile ? backup : path;
         auto block = [&] {
             std::filesystem::remove(target);
@@ -421,13 +422,13 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
         if (c.beforeLoad) {
             block();
             test::RestartProcess();
-            EXPECT_EQ(PlayerProfile::Data().totalCoins, 300) << c.why << ": loaded from the other file";
+            EXPECT_EQ(Services().profile().Data().totalCoins, 300) << c.why << ": loaded from the other file";
         } else {
-            PlayerProfile::Data();
+            Services().profile().Data();
             block();
         }
-        PlayerProfile::AddCoins(5);  // saves
-        PlayerProfile::AddCoins(1);
+        Services().profile().AddCoins(5);  // saves
+        Services().profile().AddCoins(1);
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.why << ": " << (log.entries().empty() ? "" : log.entries().back().message);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "'" + target + "' was a folder, not a save file; it was moved to"))
             << c.why;
@@ -437,7 +438,7 @@ TEST_F(PlayerProfileTest, AFolderInPlaceOfASaveFileIsMovedAsideAndSavesGoOn) {
         ASSERT_EQ(moved.size(), 1u) << c.why;
         EXPECT_EQ(ReadFile(moved[0] + "/photos/keep.txt"), "mine") << c.why << ": the folder keeps its contents";
         test::RestartProcess();
-        EXPECT_EQ(PlayerProfile::Data().totalCoins, 306) << c.why << ": the session's progress survives the exit";
+        EXPECT_EQ(Services().profile().Data().totalCoins, 306) << c.why << ": the session's progress survives the exit";
     }
 }
 
@@ -448,7 +449,7 @@ TEST_F(PlayerProfileTest, OnlyTheNewestCopiesOfBrokenSavesAreKept) {
         test::RestartProcess();
         broken.push_back("PRS1:broken-" + std::to_string(i));
         WriteFile(path, broken.back());
-        PlayerProfile::Data();
+        Services().profile().Data();
     }
     const std::vector<std::string> kept = Files::CorruptCopies(path);
     ASSERT_EQ(kept.size(), static_cast<size_t>(Files::kKeptCorruptCopies));
@@ -460,11 +461,11 @@ TEST_F(PlayerProfileTest, OnlyTheNewestCopiesOfBrokenSavesAreKept) {
 }
 
 TEST_F(PlayerProfileTest, PickupsWaitForTheNextSave) {
-    PlayerProfile::Data();
-    CoinWallet::BeginRun();
-    CoinWallet::Collect(5, false);
+    Services().profile().Data();
+    Services().coins().BeginRun();
+    Services().coins().Collect(5, false);
     EXPECT_EQ(ReadSave(path).totalCoins, 0) << "a pickup alone is not saved";
-    CoinWallet::Save();  // the app goes to the background
+    Services().coins().Save();  // the app goes to the background
     EXPECT_EQ(ReadSave(path).totalCoins, 5);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "profile/player_profile.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -31,11 +32,11 @@ constexpr int32_t kLoaded = -2;
 // completed save.
 [[noreturn]] void SaveForever(int reportFd) {
     test::RestartProcess();
-    PlayerProfile::Data();
+    Services().profile().Data();
     if (write(reportFd, &kLoaded, sizeof kLoaded) != static_cast<ssize_t>(sizeof kLoaded)) _exit(3);
     for (;;) {
-        PlayerProfile::AddCoins(1);  // saves before it returns
-        int32_t saved = PlayerProfile::Data().totalCoins;
+        Services().profile().AddCoins(1);  // saves before it returns
+        int32_t saved = Services().profile().Data().totalCoins;
         if (write(reportFd, &saved, sizeof saved) != static_cast<ssize_t>(sizeof saved)) _exit(3);
     }
 }
@@ -51,12 +52,12 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
     // Kills spread over the child's start and its first few saves, however fast the disk.
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
-    PlayerProfile::Data();  // a load saves once
-    for (int i = 0; i < 3; ++i) PlayerProfile::Save();
+    Services().profile().Data();  // a load saves once
+    for (int i = 0; i < 3; ++i) Services().profile().Save();
     const auto perSaveUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count() / 4;
     std::uniform_int_distribution<long> delayUs(0, 1000 + 3 * perSaveUs);
     std::printf("kill test: one save takes about %ld us\n", static_cast<long>(perSaveUs));
-    int32_t floor = PlayerProfile::Data().totalCoins;
+    int32_t floor = Services().profile().Data().totalCoins;
     long killedMidSave = 0;
     for (long i = 0; i < iterations; ++i) {
         int fds[2];
@@ -88,7 +89,7 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
 
         test::RestartProcess();
         LogCapture log;
-        const int32_t loaded = PlayerProfile::Data().totalCoins;
+        const int32_t loaded = Services().profile().Data().totalCoins;
         ASSERT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0)
             << "iteration " << i << ": " << (log.entries().empty() ? "" : log.entries().front().message);
         // The save in flight may have finished before it was reported: one more is fine.

@@ -10,6 +10,7 @@
 #include "profile/player_profile.h"
 #include "profile/profile_json.h"
 #include "profile/save_protector.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 
@@ -22,14 +23,14 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& text) { ASSERT_TRUE(Files::WriteAllText(path, text)); }
 
 inline void WriteProtected(const std::string& path, const PlayerProfileData& d) {
-    WriteFile(path, SaveProtector::Protect(ProfileJson::Serialize(d)));
+    WriteFile(path, Services().saveProtector().Protect(ProfileJson::Serialize(d)));
 }
 
 // What a save file holds, opened with the game's own keys.
 inline PlayerProfileData ReadSave(const std::string& path) {
     std::optional<std::string> json;
     std::string text = ReadFile(path);
-    EXPECT_EQ(SaveProtector::TryRead(text, json), ReadResult::Valid) << path;
+    EXPECT_EQ(Services().saveProtector().TryRead(text, json), ReadResult::Valid) << path;
     std::vector<std::string> wrong;
     return json ? ProfileJson::Parse(*json, wrong) : PlayerProfileData{};
 }

@@ -15,6 +15,7 @@
 #include "platform/storage/resources.h"
 #include "profile_test_util.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -97,7 +98,7 @@ protected:
 };
 
 TEST_F(SaveFormatOpensslTest, TheToolOpensAGameSave) {
-    PlayerProfile::AddCoins(1234);
+    Services().profile().AddCoins(1234);
     const std::string text = test::ReadFile(PlayerProfile::SavePath());
     ASSERT_EQ(text.rfind("PRS1:", 0), 0u);
     std::ofstream(File("payload.b64"), std::ios::binary) << text.substr(5);
@@ -121,7 +122,7 @@ TEST_F(SaveFormatOpensslTest, TheToolOpensAGameSave) {
 }
 
 TEST_F(SaveFormatOpensslTest, AGameLoadsASaveMadeByTheTool) {
-    PlayerProfile::Data();  // this device has protected a save before
+    Services().profile().Data();  // this device has protected a save before
     test::RestartProcess();
     std::ofstream(File("profile.json"), std::ios::binary)
         << R"({"version": 5, "profileId": "00000000000000000000000000000042", "totalCoins": 777, "lifetimeCoins": 800,
@@ -137,7 +138,7 @@ TEST_F(SaveFormatOpensslTest, AGameLoadsASaveMadeByTheTool) {
                                 "' | openssl base64 -A");
     test::WriteFile(PlayerProfile::SavePath(), "PRS1:" + b64 + "\n");
 
-    const PlayerProfileData& d = PlayerProfile::Data();
+    const PlayerProfileData& d = Services().profile().Data();
     EXPECT_EQ(d.totalCoins, 777);
     EXPECT_EQ(d.profileId, "00000000000000000000000000000042");
     EXPECT_EQ(d.daily.loginStreak, 7);

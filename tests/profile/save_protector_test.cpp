@@ -11,6 +11,7 @@
 #include "platform/storage/resources.h"
 #include "profile/save_protector.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -29,7 +30,7 @@ std::string Encode(const Bytes& b) { return std::string(SaveProtector::kPrefix) 
 
 ReadResult Read(const std::string& text, std::optional<std::string>* jsonOut = nullptr) {
     std::optional<std::string> json;
-    ReadResult r = SaveProtector::TryRead(text, json);
+    ReadResult r = Services().saveProtector().TryRead(text, json);
     if (r == ReadResult::Tampered) {
         EXPECT_FALSE(json.has_value()) << "a tampered text gives no JSON";
     }
@@ -38,8 +39,8 @@ ReadResult Read(const std::string& text, std::optional<std::string>* jsonOut = n
 }
 
 TEST(SaveProtectorTest, ProtectUsesAFreshVectorAndReadsBack) {
-    std::string a = SaveProtector::Protect(kJson);
-    std::string b = SaveProtector::Protect(kJson);
+    std::string a = Services().saveProtector().Protect(kJson);
+    std::string b = Services().saveProtector().Protect(kJson);
     EXPECT_NE(a, b);
     EXPECT_TRUE(SaveProtector::LooksProtected(&a));
     EXPECT_EQ(a.find('\n'), std::string::npos) << "one line";
@@ -54,7 +55,7 @@ TEST(SaveProtectorTest, ProtectUsesAFreshVectorAndReadsBack) {
 }
 
 TEST(SaveProtectorTest, EveryChangedBitOrCharacterIsTampered) {
-    const std::string text = SaveProtector::Protect("{\"a\":1}");
+    const std::string text = Services().saveProtector().Protect("{\"a\":1}");
     const Bytes raw = Decode(text);
     ASSERT_EQ(raw.size(), 64u);
     for (size_t i = 0; i < raw.size(); ++i)
@@ -79,7 +80,7 @@ TEST(SaveProtectorTest, DecodedLengthsOutsideTheLayoutAreTampered) {
         EXPECT_EQ(Read(Encode(zeros)), ReadResult::Tampered) << length;
     }
     // An empty JSON text encrypts to one block: 64 bytes in all, and valid.
-    std::string empty = SaveProtector::Protect("");
+    std::string empty = Services().saveProtector().Protect("");
     EXPECT_EQ(Decode(empty).size(), 64u);
     std::optional<std::string> json;
     EXPECT_EQ(Read(empty, &json), ReadResult::Valid);
@@ -87,7 +88,7 @@ TEST(SaveProtectorTest, DecodedLengthsOutsideTheLayoutAreTampered) {
 }
 
 TEST(SaveProtectorTest, ClassifiesTextsByTheirStart) {
-    const std::string good = SaveProtector::Protect(kJson);
+    const std::string good = Services().saveProtector().Protect(kJson);
     struct Case {
         std::string text;
         ReadResult expected;
@@ -120,7 +121,7 @@ TEST(SaveProtectorTest, ClassifiesTextsByTheirStart) {
         }
     }
     std::optional<std::string> json;
-    EXPECT_EQ(SaveProtector::TryRead(nullptr, json), ReadResult::Tampered);
+    EXPECT_EQ(Services().saveProtector().TryRead(nullptr, json), ReadResult::Tampered);
     EXPECT_FALSE(SaveProtector::LooksProtected(nullptr));
 }
 
@@ -151,7 +152,7 @@ TEST(SaveProtectorTest, Base64HasOneTextPerByteString) {
 // A setting that is missing or broken leaves the game without keys: nothing protected
 // reads as valid and no save is written, so what is on the disk stays as it is.
 TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets) {
-    const std::string good = SaveProtector::Protect(kJson);
+    const std::string good = Services().saveProtector().Protect(kJson);
     struct Case {
         std::string content;
         const char* fragment;
@@ -175,7 +176,7 @@ TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets
         test::FreshInstall();
         LogCapture log;
         EXPECT_EQ(Read(good), ReadResult::Tampered);
-        EXPECT_THROW(SaveProtector::Protect(kJson), std::runtime_error);
+        EXPECT_THROW(Services().saveProtector().Protect(kJson), std::runtime_error);
         bool found = false;
         for (const LogEntry& e : log.entries()) {
             found = found || e.message.find(c.fragment) != std::string::npos;
@@ -194,7 +195,7 @@ TEST(SaveProtectorTest, AnUnusableSettingDisablesProtectionWithoutLoggingSecrets
 TEST(SaveProtectorTest, AMissingOrMalformedSettingAssetIsReportedAsSuch) {
     ASSERT_EQ(std::getenv("ROADLOOM_SAVE_PROTECTION"), nullptr);
     test::FreshInstall();
-    const std::string good = SaveProtector::Protect(kJson);  // under the game's own setting
+    const std::string good = Services().saveProtector().Protect(kJson);  // under the game's own setting
     const std::string assets = Resources::AssetsDir();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "save-protection-setting";
     std::filesystem::remove_all(dir);
@@ -222,7 +223,7 @@ TEST(SaveProtectorTest, AMissingOrMalformedSettingAssetIsReportedAsSuch) {
         test::FreshInstall();
         LogCapture log;
         EXPECT_EQ(Read(good), ReadResult::Tampered);
-        EXPECT_THROW(SaveProtector::Protect(kJson), std::runtime_error);
+        EXPECT_THROW(Services().saveProtector().Protect(kJson), std::runtime_error);
         ASSERT_EQ(log.entries().size(), 1u) << "said once";
         const std::string& line = log.entries()[0].message;
         EXPECT_EQ(log.Count(LogLevel::Error), 1);

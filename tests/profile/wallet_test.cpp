@@ -8,6 +8,7 @@
 #include "profile/player_profile.h"
 #include "profile_test_util.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl {
 namespace {
@@ -15,64 +16,64 @@ namespace {
 class WalletTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerProfile::Data();
-        PlayerProfile::ProfileChanged().Subscribe([this] { events.push_back("ProfileChanged"); });
-        CoinWallet::CoinCollected().Subscribe(
+        Services().profile().Data();
+        Services().profile().ProfileChanged().Subscribe([this] { events.push_back("ProfileChanged"); });
+        Services().coins().CoinCollected().Subscribe(
             [this](int a, bool r) { events.push_back("CoinCollected " + std::to_string(a) + (r ? " risky" : "")); });
-        CoinWallet::BalanceChanged().Subscribe(
+        Services().coins().BalanceChanged().Subscribe(
             [this](int t, int r) { events.push_back("Coins " + std::to_string(t) + " " + std::to_string(r)); });
-        NutWallet::NutCollected().Subscribe([this](int a) { events.push_back("NutCollected " + std::to_string(a)); });
-        NutWallet::BalanceChanged().Subscribe(
+        Services().nuts().NutCollected().Subscribe([this](int a) { events.push_back("NutCollected " + std::to_string(a)); });
+        Services().nuts().BalanceChanged().Subscribe(
             [this](int t, int r) { events.push_back("Nuts " + std::to_string(t) + " " + std::to_string(r)); });
     }
     std::vector<std::string> events;
 };
 
 TEST_F(WalletTest, PickupsGoToTheirCurrencyInOrder) {
-    CoinWallet::BeginRun();
+    Services().coins().BeginRun();
     events.clear();
-    CoinWallet::Collect(5, false);
+    Services().coins().Collect(5, false);
     EXPECT_EQ(events, (std::vector<std::string>{"ProfileChanged", "CoinCollected 5", "Coins 5 5"}));
     events.clear();
-    CoinWallet::Collect(1, true);
+    Services().coins().Collect(1, true);
     EXPECT_EQ(events, (std::vector<std::string>{"ProfileChanged", "NutCollected 1", "Nuts 1 1"}));
-    EXPECT_EQ(CoinWallet::TotalCoins(), 5);
-    EXPECT_EQ(NutWallet::TotalNuts(), 1);
-    EXPECT_EQ(NutWallet::RunNuts(), 1);
+    EXPECT_EQ(Services().coins().TotalCoins(), 5);
+    EXPECT_EQ(Services().nuts().TotalNuts(), 1);
+    EXPECT_EQ(Services().nuts().RunNuts(), 1);
     events.clear();
-    CoinWallet::Collect(0, false);
-    CoinWallet::Collect(-2, true);
-    NutWallet::Collect(-3);
-    CoinWallet::AddCoins(0);
+    Services().coins().Collect(0, false);
+    Services().coins().Collect(-2, true);
+    Services().nuts().Collect(-3);
+    Services().coins().AddCoins(0);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(WalletTest, RewardsAreSavedAtOnceAndLeaveTheRunAlone) {
-    CoinWallet::BeginRun();
-    CoinWallet::Collect(3, false);
+    Services().coins().BeginRun();
+    Services().coins().Collect(3, false);
     events.clear();
-    CoinWallet::AddCoins(50);
+    Services().coins().AddCoins(50);
     EXPECT_EQ(events, (std::vector<std::string>{"ProfileChanged", "Coins 53 3"}));
-    EXPECT_EQ(PlayerProfile::Data().lifetimeCoins, 53);
-    EXPECT_EQ(PlayerProfile::Data().totalCoinsCollected, 3);
-    EXPECT_EQ(CoinWallet::RunCoins(), 3);
+    EXPECT_EQ(Services().profile().Data().lifetimeCoins, 53);
+    EXPECT_EQ(Services().profile().Data().totalCoinsCollected, 3);
+    EXPECT_EQ(Services().coins().RunCoins(), 3);
     EXPECT_EQ(test::ReadSave(PlayerProfile::SavePath()).totalCoins, 53) << "saved with the reward";
     events.clear();
-    PlayerProfile::AddNuts(4);
+    Services().profile().AddNuts(4);
     EXPECT_EQ(events, std::vector<std::string>{"ProfileChanged"}) << "plain credits raise no wallet events";
-    EXPECT_EQ(PlayerProfile::Data().lifetimeNuts, 4);
-    PlayerProfile::Data().totalCoins = 2147483640;
-    CoinWallet::AddCoins(100);
-    EXPECT_EQ(CoinWallet::TotalCoins(), 2147483647);
+    EXPECT_EQ(Services().profile().Data().lifetimeNuts, 4);
+    Services().profile().Data().totalCoins = 2147483640;
+    Services().coins().AddCoins(100);
+    EXPECT_EQ(Services().coins().TotalCoins(), 2147483647);
 }
 
 TEST_F(WalletTest, RefreshOnlyWhenSomeoneListens) {
-    CoinWallet::RefreshBalance();
-    NutWallet::RefreshBalance();
+    Services().coins().RefreshBalance();
+    Services().nuts().RefreshBalance();
     EXPECT_EQ(events.size(), 2u);
     test::FreshInstall();
-    CoinWallet::RefreshBalance();
-    NutWallet::RefreshBalance();
+    Services().coins().RefreshBalance();
+    Services().nuts().RefreshBalance();
     EXPECT_EQ(events.size(), 2u);
 }
 

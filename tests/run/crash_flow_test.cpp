@@ -30,6 +30,8 @@
 #include "run/game_manager.h"
 #include "world/obstacle.h"
 #include "world/basic_movement.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -123,7 +125,7 @@ void BuildScene() {
     leave->AddTransition("Start", "Leaving");
     gm->UIAnimator = leave;
 
-    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>();
+    GameObject::Create("AD Manager")->AddComponent<RewardedAdManager>(Services().advertising());
 }
 [[maybe_unused]] const bool registered = (SceneManager::Register(kScene, BuildScene), true);
 
@@ -161,7 +163,7 @@ protected:
     bool GameOverPanelActive() const { return gm->gameOverAnimator->gameObject()->activeSelf(); }
     int Events(const std::string& name) const {
         int n = 0;
-        for (const auto& e : AnalyticsEvents::Recorded()) n += e.name == name;
+        for (const auto& e : Services().analytics().Recorded()) n += e.name == name;
         return n;
     }
     int Wrecks() const {
@@ -211,7 +213,7 @@ TEST_F(CrashFlowTest, TwoHazardsInOnePhysicsStepEndTheRunOnce) {
     EXPECT_TRUE(gm->runFinished);  // no advertisement ready: recorded at once
     EXPECT_EQ(Events("RaceEnded"), 1);
     EXPECT_EQ(Events("RaceCrashed"), 1);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);
     Steps(1);
     EXPECT_EQ(Wrecks(), 1);
     EXPECT_FALSE(car->gameObject()->activeSelf());
@@ -245,7 +247,7 @@ TEST_F(CrashFlowTest, OfferThatStopsBeingReadyDuringTheDelayLeadsToGameOver) {
     g_ads->loaded = true;
     EXPECT_FALSE(gm->TryHandleCrash(nullptr));
     EXPECT_FALSE(gm->runFinished);  // an offer is possible: not recorded yet
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 0);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 0);
     Seconds(0.6f);
     g_ads->loaded = false;
     Seconds(0.7f);
@@ -253,7 +255,7 @@ TEST_F(CrashFlowTest, OfferThatStopsBeingReadyDuringTheDelayLeadsToGameOver) {
     EXPECT_FALSE(BackdropActive());
     EXPECT_TRUE(GameOverPanelActive());
     EXPECT_TRUE(gm->runFinished);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);
 }
 
 TEST_F(CrashFlowTest, RewardedAdvertisementRevivesTheRunAndRestoresTheWorld) {
@@ -292,7 +294,7 @@ TEST_F(CrashFlowTest, RewardedAdvertisementRevivesTheRunAndRestoresTheWorld) {
     EXPECT_FALSE(BackdropActive());
     EXPECT_FALSE(gm->ReviveMainPanel->gameObject()->activeSelf());
     EXPECT_FALSE(gm->runFinished);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 0);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 0);
 }
 
 TEST_F(CrashFlowTest, HitsDuringTheGraceTimeAreIgnoredAndASecondCrashEndsTheRun) {
@@ -378,8 +380,8 @@ TEST_F(CrashFlowTest, TapsNeverRestartTheRunAndTheAgainButtonDoesOnce) {
     EXPECT_NE(fresh->InstanceId(), oldId);
     EXPECT_FALSE(fresh->IsGameOver());
     EXPECT_FALSE(fresh->adReviveUsed);
-    EXPECT_TRUE(PlayerProfile::IsRunActive());
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    EXPECT_TRUE(Services().profile().IsRunActive());
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);
 }
 
 // Both ways off the game-over panel, and neither before it: not during the crash's delay,
@@ -412,7 +414,7 @@ TEST_F(CrashFlowTest, GameOverButtonsLeaveOnlyFromTheGameOverPanel) {
         Seconds(0.7f);
         ASSERT_NE(SceneManager::GetActiveScene(), nullptr);
         EXPECT_EQ(SceneManager::GetActiveScene()->name(), c.scene);
-        EXPECT_EQ(PlayerProfile::Data().totalRuns, c.menu ? 2 : 1);
+        EXPECT_EQ(Services().profile().Data().totalRuns, c.menu ? 2 : 1);
     }
 }
 
@@ -438,7 +440,7 @@ TEST_F(CrashFlowTest, DoubleTheRunsCoinsWithARewardedAdvertisement) {
         gm->doubleCoinsLabel->SetText("دو برابر");
         button->SetActive(false);
         gm->adReviveUsed = true;  // straight to the game-over panel
-        CoinWallet::Collect(c.coins, false);
+        Services().coins().Collect(c.coins, false);
         g_ads->loaded = c.ready;
         ASSERT_FALSE(gm->TryHandleCrash(nullptr));
         Seconds(1.3f);
@@ -446,7 +448,7 @@ TEST_F(CrashFlowTest, DoubleTheRunsCoinsWithARewardedAdvertisement) {
         EXPECT_EQ(button->activeSelf(), c.shown);
     }
     // Skipped: nothing paid, the button says why and reads as before 1.6 s later.
-    const int before = CoinWallet::TotalCoins();
+    const int before = Services().coins().TotalCoins();
     const int shows = g_ads->shows;
     gm->DoubleRunCoins();
     EXPECT_EQ(g_ads->shows, shows + 1);
@@ -454,7 +456,7 @@ TEST_F(CrashFlowTest, DoubleTheRunsCoinsWithARewardedAdvertisement) {
     gm->BackToMenu();  // not while its advertisement plays
     EXPECT_FALSE(gm->UIAnimator->IsInState("Leaving"));
     g_ads->Close(false);
-    EXPECT_EQ(CoinWallet::TotalCoins(), before);
+    EXPECT_EQ(Services().coins().TotalCoins(), before);
     EXPECT_EQ(gm->doubleCoinsLabel->text(), "تبلیغ کامل دیده نشد");
     Seconds(1.7f);
     EXPECT_EQ(gm->doubleCoinsLabel->text(), "دو برابر");
@@ -462,15 +464,15 @@ TEST_F(CrashFlowTest, DoubleTheRunsCoinsWithARewardedAdvertisement) {
     // Watched: the run's coins once more, saved at once; a second press shows nothing.
     gm->DoubleRunCoins();
     g_ads->Close(true);
-    EXPECT_EQ(CoinWallet::TotalCoins(), before + 12);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, before + 12);
+    EXPECT_EQ(Services().coins().TotalCoins(), before + 12);
+    EXPECT_EQ(Services().profile().Data().totalCoins, before + 12);
     EXPECT_TRUE(gm->coinsDoubled);
     EXPECT_FALSE(gm->doubleCoinsButton->interactable());
     EXPECT_NE(gm->doubleCoinsLabel->text().find("12"), std::string::npos) << gm->doubleCoinsLabel->text();
     gm->DoubleRunCoins();
     EXPECT_EQ(g_ads->shows, shows + 2);
     EXPECT_EQ(Events("AdRewardGranted"), 1);
-    EXPECT_EQ(CoinWallet::TotalCoins(), before + 12);
+    EXPECT_EQ(Services().coins().TotalCoins(), before + 12);
 }
 
 // The offer runs out: a countdown on game time, held while its advertisement plays, given
@@ -500,7 +502,7 @@ TEST_F(CrashFlowTest, ReviveOfferCountsDownAndClosesIntoGameOver) {
     Seconds(0.3f);
     EXPECT_TRUE(GameOverPanelActive());
     EXPECT_TRUE(gm->runFinished);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);
     Seconds(0.3f);
     EXPECT_FALSE(BackdropActive());
 }
@@ -548,7 +550,7 @@ TEST_F(CrashFlowTest, AdvertisementResultAfterTheSceneWasLeftIsIgnored) {
     EXPECT_NE(fresh->InstanceId(), oldId);
     EXPECT_FALSE(fresh->IsGameOver());
     EXPECT_FALSE(fresh->adReviveUsed);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);  // the crashed run was finished when left
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);  // the crashed run was finished when left
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "world/road_layers.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(FairRunTest, AHandsOffRunMeetsAHazardSoonAfterTheClearStart) {
         EXPECT_FALSE(WorldGenerator::IsRestrictedLane(lane, gen->xCount())) << lane;
         const int limit = static_cast<int>((gen->startSafeTime + 15.0f) * 60.0f);
         int frame = 0;
-        while (frame < limit && !gm->IsGameOver() && PlayerProfile::CurrentRun().nearMisses == 0) {
+        while (frame < limit && !gm->IsGameOver() && Services().profile().CurrentRun().nearMisses == 0) {
             Step(1);
             ++frame;
         }
@@ -152,8 +153,8 @@ TEST_F(FairRunTest, AGatePostBrushedAtSpeedNeverEndsTheRun) {
         EXPECT_FALSE(gm->IsGameOver());
         EXPECT_LT(roll, 5.0f);
         EXPECT_LT(pitch, 5.0f);
-        EXPECT_EQ(PlayerProfile::CurrentRun().gatesPassed, 1);
-        EXPECT_EQ(PlayerProfile::CurrentRun().score, 10);
+        EXPECT_EQ(Services().profile().CurrentRun().gatesPassed, 1);
+        EXPECT_EQ(Services().profile().CurrentRun().score, 10);
     }
 }
 
@@ -184,8 +185,8 @@ TEST_F(FairRunTest, ANearMissIsAClosePassNotTheNextLane) {
         Hazard(angle, ahead, c.size, RoadLayers::Traffic);
         DriveBy(ahead);
         EXPECT_FALSE(gm->IsGameOver());
-        EXPECT_EQ(PlayerProfile::CurrentRun().nearMisses, c.nearMisses);
-        EXPECT_EQ(PlayerProfile::CurrentRun().nearMissScore, c.points);
+        EXPECT_EQ(Services().profile().CurrentRun().nearMisses, c.nearMisses);
+        EXPECT_EQ(Services().profile().CurrentRun().nearMissScore, c.points);
     }
 }
 
@@ -208,7 +209,7 @@ TEST_F(FairRunTest, ACarThatLeftTheRoadEndsTheRun) {
         Step(1);
         EXPECT_TRUE(gm->IsGameOver());
         bool leftRoad = false;
-        for (const AnalyticsRecord& e : AnalyticsEvents::Recorded()) leftRoad |= e.name == "RaceCrashed" && e.detail == "LeftRoad";
+        for (const AnalyticsRecord& e : Services().analytics().Recorded()) leftRoad |= e.name == "RaceCrashed" && e.detail == "LeftRoad";
         EXPECT_TRUE(leftRoad);
         std::string report;
         for (const auto& line : Application::Reporters()) report += line() + "\n";

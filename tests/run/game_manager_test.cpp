@@ -47,11 +47,11 @@ protected:
 
 TEST_F(GameManagerTest, RunStartsWithLabelsAndRaceEvent) {
     Step(1);
-    EXPECT_TRUE(PlayerProfile::IsRunActive());
+    EXPECT_TRUE(Services().profile().IsRunActive());
     EXPECT_EQ(gm->scoreLabel->text(), "0");
     EXPECT_EQ(gm->coinLabel->text(), "0  (+0)");
-    ASSERT_FALSE(AnalyticsEvents::Recorded().empty());
-    EXPECT_EQ(AnalyticsEvents::Recorded().front().name, "RaceStarted");
+    ASSERT_FALSE(Services().analytics().Recorded().empty());
+    EXPECT_EQ(Services().analytics().Recorded().front().name, "RaceStarted");
     EXPECT_EQ(GameObject::FindFirstObjectByType<GameManager>(), gm);
 }
 
@@ -61,7 +61,7 @@ TEST_F(GameManagerTest, DistanceLabelRefreshesAtMostTenTimesASecondAndHoldsWhenP
     int changes = 0;
     std::string last = gm->distanceLabel->text();
     for (int i = 0; i < 60; ++i) {
-        PlayerProfile::CurrentRun().distance += 1.0f;  // a new whole metre every frame
+        Services().profile().CurrentRun().distance += 1.0f;  // a new whole metre every frame
         Step(1, 1.0f / 60.0f);
         if (gm->distanceLabel->text() != last) {
             ++changes;
@@ -71,7 +71,7 @@ TEST_F(GameManagerTest, DistanceLabelRefreshesAtMostTenTimesASecondAndHoldsWhenP
     EXPECT_GE(changes, 9);
     EXPECT_LE(changes, 11);
     Time::SetTimeScale(0.0f);
-    PlayerProfile::CurrentRun().distance += 50.0f;
+    Services().profile().CurrentRun().distance += 50.0f;
     std::string frozen = gm->distanceLabel->text();
     Step(30);
     EXPECT_EQ(gm->distanceLabel->text(), frozen);
@@ -91,8 +91,8 @@ TEST_F(GameManagerTest, PointsPlayTheCueAtTheirPitch) {
     EXPECT_EQ(gm->scoreLabel->text(), "16");
     EXPECT_EQ(gm->closeCallPointText->text(), "x10");
     EXPECT_EQ(gm->closeCallPointTextBig->text(), "X10");
-    EXPECT_EQ(PlayerProfile::CurrentRun().gatesPassed, 1);
-    EXPECT_EQ(PlayerProfile::CurrentRun().nearMisses, 3);
+    EXPECT_EQ(Services().profile().CurrentRun().gatesPassed, 1);
+    EXPECT_EQ(Services().profile().CurrentRun().nearMisses, 3);
 }
 
 TEST_F(GameManagerTest, SecondAwardRestartsThePopUpsButTheFirstFadeStillComes) {
@@ -119,28 +119,28 @@ TEST_F(GameManagerTest, FinishRunCompletesOnceAndFillsTheGameOverLabels) {
     gm->FinishRun(true);
     gm->FinishRun(true);
     int ended = 0;
-    for (auto& r : AnalyticsEvents::Recorded()) ended += r.name == "RaceEnded";
+    for (auto& r : Services().analytics().Recorded()) ended += r.name == "RaceEnded";
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);
     EXPECT_NE(gm->gameOverScoreLabel->text().find("امتیاز: 10"), std::string::npos);
     EXPECT_EQ(gm->gameOverBestLabel->text(), "بالاترین امتیاز: 10\nبیشترین مسافت: 0 متر");
     // Leaving the scene afterwards finishes nothing more.
     Object::Destroy(gm->gameObject());
     Step(1);
     ended = 0;
-    for (auto& r : AnalyticsEvents::Recorded()) ended += r.name == "RaceEnded";
+    for (auto& r : Services().analytics().Recorded()) ended += r.name == "RaceEnded";
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 1);
+    EXPECT_EQ(Services().profile().Data().totalRuns, 1);
 }
 
 // The label refreshes at most every tenth of a second; a crash in between must not leave
 // it metres short of the summary (102.6 m shows 102 while driving, 103 in the summary).
 TEST_F(GameManagerTest, TheDistanceLabelEndsOnTheSummarysFigure) {
     Step(1);
-    PlayerProfile::CurrentRun().distance = 100.0f;
+    Services().profile().CurrentRun().distance = 100.0f;
     Step(7);  // past the next refresh
     ASSERT_EQ(gm->distanceLabel->text(), PlayerStatsFormatter::FormatDistance(100.0f));
-    PlayerProfile::CurrentRun().distance = 102.6f;  // within the same tenth of a second
+    Services().profile().CurrentRun().distance = 102.6f;  // within the same tenth of a second
     Step(1);
     EXPECT_EQ(gm->distanceLabel->text(), PlayerStatsFormatter::FormatDistance(100.0f)) << "still throttled";
     ASSERT_FALSE(gm->TryHandleCrash(nullptr));
@@ -155,9 +155,9 @@ TEST_F(GameManagerTest, LeavingWhileRunningSendsQuitAndCompletesNothing) {
     Step(1);
     Object::Destroy(gm->gameObject());
     Step(1);
-    EXPECT_EQ(AnalyticsEvents::Recorded().back().name, "RaceQuit");
-    EXPECT_TRUE(PlayerProfile::IsRunActive());
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, 0);
+    EXPECT_EQ(Services().analytics().Recorded().back().name, "RaceQuit");
+    EXPECT_TRUE(Services().profile().IsRunActive());
+    EXPECT_EQ(Services().profile().Data().totalRuns, 0);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -48,7 +49,7 @@ protected:
         Engine::ResetForTests();
         Input::Reset();
         test::FreshInstall();
-        PlayerProfile::Data().bestDistance = bestDistance;
+        Services().profile().Data().bestDistance = bestDistance;
         Screen::SetSize(540, 960);
         Random::InitState(1);
         Engine::RemoveModule(TweenModule::Instance());
@@ -104,12 +105,12 @@ TEST_F(RunHudTest, PauseFreezesTheRunAndResumeContinuesWhereItStopped) {
     Step(2);
     ASSERT_TRUE(buttons->IsPaused()) << "Escape in the frame of the press does not resume at once";
     buttons->Pause();  // and pressing again changes nothing
-    const float distance = PlayerProfile::CurrentRun().distance;
+    const float distance = Services().profile().CurrentRun().distance;
     const Vector3 piecePos = piece->position();
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_TRUE(Overlay(buttons)->gameObject()->activeSelf());
     Step(60);
-    EXPECT_FLOAT_EQ(PlayerProfile::CurrentRun().distance, distance);
+    EXPECT_FLOAT_EQ(Services().profile().CurrentRun().distance, distance);
     EXPECT_EQ(piece->position(), piecePos);
     EXPECT_NEAR(Overlay(buttons)->color().a, buttons->pausePanelAlpha, 1e-4f) << "faded in on real time";
     // Escape in a later frame resumes.
@@ -124,13 +125,13 @@ TEST_F(RunHudTest, PauseFreezesTheRunAndResumeContinuesWhereItStopped) {
     EXPECT_EQ(Time::timeScale(), 0.0f);
     Step(60);
     EXPECT_EQ(buttons->resumeCountdown->Digit(), 2);
-    EXPECT_FLOAT_EQ(PlayerProfile::CurrentRun().distance, distance);
+    EXPECT_FLOAT_EQ(Services().profile().CurrentRun().distance, distance);
     EXPECT_EQ(piece->position(), piecePos);
     CountIn();
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(buttons->resumeCountdown->label->gameObject()->activeInHierarchy());
     Step(1);
-    EXPECT_GT(PlayerProfile::CurrentRun().distance, distance);
+    EXPECT_GT(Services().profile().CurrentRun().distance, distance);
     EXPECT_NE(piece->position(), piecePos);
     // The overlay faded out behind the scenes: the next pause fades in from nothing.
     Step(30);
@@ -246,9 +247,9 @@ TEST_F(RunHudTest, ALessonAndThePauseNeverLeaveTheGameFrozen) {
         Step(3 + extraFrames);
     };
     auto drives = [&] {
-        const float before = PlayerProfile::CurrentRun().distance;
+        const float before = Services().profile().CurrentRun().distance;
         Step(10);
-        return PlayerProfile::CurrentRun().distance > before;
+        return Services().profile().CurrentRun().distance > before;
     };
     {
         SCOPED_TRACE("the lesson opens behind the pause");

@@ -29,6 +29,8 @@
 #include "run/game_manager.h"
 #include "services/game_services.h"
 #include "world/breathing_lane.h"
+#include "services/game_services.h"
+#include "ads/advertising.h"
 
 namespace rl::test {
 namespace {
@@ -54,10 +56,10 @@ Census Take() {
         c["physics colliders"] = w->stats().colliders;
     }
     c["handlers: scene loaded"] = SceneManager::sceneLoaded().Count();
-    c["handlers: run completed"] = PlayerProfile::RunCompleted().Count();
-    c["handlers: profile changed"] = PlayerProfile::ProfileChanged().Count();
-    c["handlers: coin balance"] = CoinWallet::BalanceChanged().Count();
-    c["handlers: nut balance"] = NutWallet::BalanceChanged().Count();
+    c["handlers: run completed"] = Services().profile().RunCompleted().Count();
+    c["handlers: profile changed"] = Services().profile().ProfileChanged().Count();
+    c["handlers: coin balance"] = Services().coins().BalanceChanged().Count();
+    c["handlers: nut balance"] = Services().nuts().BalanceChanged().Count();
     c["handlers: app pause"] = Engine::applicationPauseChanged().Count();
     return c;
 }
@@ -86,7 +88,7 @@ protected:
         HouseAdOptions ads;
         ads.fillRate = 0.0f;
         SetRewardedVideoSdk(std::make_unique<HouseAdSdk>(ads));
-        ADManager::CreateOnStartup();
+        Services().advertising().CreateOnStartup();
     }
     void TearDown() override {
         Engine::RemoveModule(TweenModule::Instance());
@@ -135,7 +137,7 @@ TEST_F(SceneReloadTest, RestartingRunsLeavesNothingBehind) {
         for (int i = 0; i < 300 && !restarted(); ++i) Step(1);
         ASSERT_TRUE(restarted()) << "load " << load << ": the tap did not restart the run";
     }
-    EXPECT_EQ(PlayerProfile::Data().totalRuns, kLoads);
+    EXPECT_EQ(Services().profile().Data().totalRuns, kLoads);
     for (int load = 2; load < kLoads; ++load) {
         for (const auto& [what, n] : fresh[1].counts) EXPECT_EQ(fresh[load].counts[what], n) << what << ", load " << load;
         // Later in a run only the hazards on the road vary; the scene's objects do not.

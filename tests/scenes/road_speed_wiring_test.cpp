@@ -13,6 +13,7 @@
 #include "world/ai_car.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -25,10 +26,10 @@ protected:
     static void FreshInstallWithSlowPickup() {
         Engine::ResetForTests();
         test::FreshInstall();
-        auto catalog = std::make_shared<CarCatalog>(*CarSelectionService::Catalog());
+        auto catalog = std::make_shared<CarCatalog>(*Services().carSelection().Catalog());
         for (CarDefinition& c : catalog->cars)
             if (c.id == "pickup") c.speedMultiplier = 0.5f;
-        CarSelectionService::Configure(catalog);
+        Services().carSelection().Configure(catalog);
     }
 };
 
@@ -49,12 +50,12 @@ TEST_F(RoadSpeedWiringTest, TheSelectedCarsMultiplierReachesTheRoadAndTheTraffic
     for (const SpeedCase& c : cases) {
         SCOPED_TRACE(std::string(c.carId) + " at " + std::to_string(c.modernSetting));
         FreshInstallWithSlowPickup();
-        const CarDefinition* def = CarSelectionService::Catalog()->Find(c.carId);
+        const CarDefinition* def = Services().carSelection().Catalog()->Find(c.carId);
         ASSERT_NE(def, nullptr);
-        PlayerProfile::UnlockCar(c.carId);  // the default car is owned already
-        ASSERT_TRUE(CarSelectionService::IsOwned(def));
-        ASSERT_TRUE(PlayerProfile::SelectCar(c.carId));
-        if (c.modernSetting > 0.0f) CarSelectionService::SetSpeedMultiplier(def, c.modernSetting);
+        Services().profile().UnlockCar(c.carId);  // the default car is owned already
+        ASSERT_TRUE(Services().carSelection().IsOwned(def));
+        ASSERT_TRUE(Services().profile().SelectCar(c.carId));
+        if (c.modernSetting > 0.0f) Services().carSelection().SetSpeedMultiplier(def, c.modernSetting);
         ASSERT_TRUE(SceneManager::LoadScene("Game"));
         Step(2);  // the scene loads, then its components start
 

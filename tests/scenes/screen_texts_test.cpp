@@ -48,6 +48,7 @@
 #include "tutorial/tutorial_overlay.h"
 #include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_sequence.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -117,7 +118,7 @@ protected:
 
     // A player some weeks in: thousands everywhere, a broken and a damaged car, missions under way.
     static void SeasonedProfile() {
-        PlayerProfileData& p = PlayerProfile::Data();
+        PlayerProfileData& p = Services().profile().Data();
         p.totalCoins = 25000;
         p.lifetimeCoins = 129000;
         p.totalNuts = 4500;
@@ -143,10 +144,10 @@ protected:
         p.lastRun.nearMissScore = 1500;
         p.lastRun.coinsCollected = 6400;
         p.lastRun.nutsCollected = 300;
-        PlayerProfile::UnlockCar("city_hatch");
-        PlayerProfile::UnlockCar("family_sedan");
-        PlayerProfile::SetCarHealth("city_hatch", 0);
-        PlayerProfile::SetCarHealth("family_sedan", 2);
+        Services().profile().UnlockCar("city_hatch");
+        Services().profile().UnlockCar("family_sedan");
+        Services().profile().SetCarHealth("city_hatch", 0);
+        Services().profile().SetCarHealth("family_sedan", 2);
         p.daily.loginStreak = 1234;
     }
 
@@ -283,7 +284,7 @@ TEST_P(ScreenTextsTest, MenuScreensReadRightAndFitTheirBoxes) {
 
     // The question before a purchase, and the celebration after one.
     ASSERT_TRUE(garage->confirmPanel);
-    for (int i = 0; i < garage->catalog->Count() && (CarSelectionService::IsOwned(garage->ViewedCar()) ||
+    for (int i = 0; i < garage->catalog->Count() && (Services().carSelection().IsOwned(garage->ViewedCar()) ||
                                                      garage->ViewedCarUnaffordable());
          ++i)
         garage->NextCar();
@@ -389,7 +390,7 @@ TEST_P(ScreenTextsTest, EveryLessonFitsItsPanel) {
 // caption whole, and the lesson's panel clear of each hole.
 TEST_P(ScreenTextsTest, TheGarageTourSpotlightsWhatItNamesAndThePanelKeepsClear) {
     SeasonedProfile();
-    PlayerProfile::Data().selectedCarId = "family_sedan";  // damaged: its repair button shows
+    Services().profile().Data().selectedCarId = "family_sedan";  // damaged: its repair button shows
     ASSERT_TRUE(SceneManager::LoadScene("MainMenu"));
     Step(10);
     GarageController* garage = GameObject::FindFirstObjectByType<GarageController>();
@@ -542,7 +543,7 @@ TEST_P(ScreenTextsTest, RunScreensReadRightAndThePopUpsKeepClear) {
     gm->ReviveBGPanel->gameObject()->SetActive(false);
     gm->ReviveMainPanel->gameObject()->SetActive(false);
 
-    RunSummaryData run = PlayerProfile::Data().lastRun;
+    RunSummaryData run = Services().profile().Data().lastRun;
     run.newBestScore = true;
     gm->SetScore(run);
     gm->gameOverAnimator->gameObject()->SetActive(true);

@@ -27,6 +27,7 @@
 #include "tutorial/tutorial_sequence.h"
 #include "tutorial/tutorial_spotlight.h"
 #include "tutorial/tutorial_target.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(TutorialTest, ReadySequencesPlayInListOrderOnceEachAndNeverAgain) {
     Step(30);
     Tap({270, 480});
     EXPECT_EQ(Running(), nullptr);
-    EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("a"));
+    EXPECT_TRUE(Services().profile().HasCompletedTutorial("a"));
     // The later one waits out its own delay again.
     Step(12);
     EXPECT_EQ(Running(), nullptr);
@@ -145,7 +146,7 @@ TEST_F(TutorialTest, ReadySequencesPlayInListOrderOnceEachAndNeverAgain) {
     ASSERT_EQ(Running(), b.get());
     Step(30);
     Tap({270, 480});
-    EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("b"));
+    EXPECT_TRUE(Services().profile().HasCompletedTutorial("b"));
     Step(60);
     EXPECT_FALSE(director->GetOverlay()->gameObject()->activeSelf());
 
@@ -212,8 +213,8 @@ TEST_F(TutorialTest, PrerequisitesAndEmptySequences) {
     Tap({270, 480});
     Step(120);
     EXPECT_EQ(Running(), nullptr);
-    EXPECT_FALSE(PlayerProfile::HasCompletedTutorial("gated"));
-    EXPECT_FALSE(PlayerProfile::HasCompletedTutorial("empty"));
+    EXPECT_FALSE(Services().profile().HasCompletedTutorial("gated"));
+    EXPECT_FALSE(Services().profile().HasCompletedTutorial("empty"));
 }
 
 TEST_F(TutorialTest, WhileAButtonMustBePressedNothingElseCanBeReached) {
@@ -248,7 +249,7 @@ TEST_F(TutorialTest, WhileAButtonMustBePressedNothingElseCanBeReached) {
     Tap(Centre(play));
     EXPECT_EQ(playClicks, 1);
     EXPECT_EQ(Running(), nullptr);
-    EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("play"));
+    EXPECT_TRUE(Services().profile().HasCompletedTutorial("play"));
     Step(30);
     EXPECT_TRUE(es->sendNavigationEvents) << "navigation comes back once the overlay is gone";
     Tap(Centre(other));
@@ -336,7 +337,7 @@ TEST_F(TutorialTest, RevealedTargetsHideAgainAndAnInterruptedLessonStartsOver) {
     Step();
     EXPECT_FALSE(buy->gameObject()->activeSelf());
     EXPECT_EQ(Time::timeScale(), 0.5f);
-    EXPECT_FALSE(PlayerProfile::HasCompletedTutorial("reveal"));
+    EXPECT_FALSE(Services().profile().HasCompletedTutorial("reveal"));
     // Next time it starts from its first step, and at its end the time scale is 0.5 again.
     MakeDirector({s});
     Step(40);
@@ -349,7 +350,7 @@ TEST_F(TutorialTest, RevealedTargetsHideAgainAndAnInterruptedLessonStartsOver) {
     Tap({270, 480});
     EXPECT_EQ(Running(), nullptr);
     EXPECT_EQ(Time::timeScale(), 0.5f);
-    EXPECT_TRUE(PlayerProfile::HasCompletedTutorial("reveal"));
+    EXPECT_TRUE(Services().profile().HasCompletedTutorial("reveal"));
 }
 
 TEST_F(TutorialTest, TheGamesOwnPauseStaysReachableAndALessonStepsAsideForIt) {

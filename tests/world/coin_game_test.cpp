@@ -16,6 +16,7 @@
 #include "world/coin_spawner.h"
 #include "world/world_generator.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -48,24 +49,24 @@ TEST_F(CoinGameTest, PickupsOnTheRoadPayIntoTheWalletAcrossRuns) {
     int coins = 0;
     for (int i = 0; i < 1500; ++i) Step(1);
     ASSERT_FALSE(GameObject::FindFirstObjectByType<GameManager>()->IsGameOver());
-    coins = CoinWallet::RunCoins();
-    EXPECT_EQ(NutWallet::RunNuts(), 0) << "no hazards, no nuts";
+    coins = Services().coins().RunCoins();
+    EXPECT_EQ(Services().nuts().RunNuts(), 0) << "no hazards, no nuts";
     ASSERT_GT(coins, 5) << "a steering car drives through some trails";
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coins);
-    EXPECT_EQ(PlayerProfile::Data().totalCoinsCollected, coins);
+    EXPECT_EQ(Services().profile().Data().totalCoins, coins);
+    EXPECT_EQ(Services().profile().Data().totalCoinsCollected, coins);
     const RtlLabel* label = GameObject::FindFirstObjectByType<GameManager>()->coinLabel.get();
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->text().find(std::to_string(coins)), std::string::npos) << label->text();
-    const int nuts = NutWallet::RunNuts();
+    const int nuts = Services().nuts().RunNuts();
 
     // The scene ends (saving), and the next run opens with the balance of this one.
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(3);
-    EXPECT_EQ(CoinWallet::TotalCoins(), coins);
-    EXPECT_EQ(CoinWallet::RunCoins(), 0);
-    EXPECT_EQ(NutWallet::TotalNuts(), nuts);
+    EXPECT_EQ(Services().coins().TotalCoins(), coins);
+    EXPECT_EQ(Services().coins().RunCoins(), 0);
+    EXPECT_EQ(Services().nuts().TotalNuts(), nuts);
     test::RestartProcess();
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, coins) << "and it was saved";
+    EXPECT_EQ(Services().profile().Data().totalCoins, coins) << "and it was saved";
     Input::Reset();
     test::FreshInstall();
 }

@@ -15,6 +15,7 @@
 #include "world/coin_pool.h"
 #include "world/coin_trails.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(CoinTrailsTest, CollectingPaysOnceAndTheRadiusFollowsTheCar) {
     auto catalog = std::make_shared<CarCatalog>();
     catalog->cars.emplace_back();
     catalog->cars[0].coinCollectionRange = 0.01f;
-    CarSelectionService::Configure(catalog);
+    Services().carSelection().Configure(catalog);
 
     CoinPickup* coin = pool->Spawn(piece, Vector3(0.0f), Quaternion(1, 0, 0, 0), 3, false, 180, 0.12f, 3, 0.65f);
     ASSERT_TRUE(coin);
@@ -192,20 +193,20 @@ TEST_F(CoinTrailsTest, CollectingPaysOnceAndTheRadiusFollowsTheCar) {
     GameObject* stranger = GameObject::Create("Traffic");
     auto* other = stranger->AddComponent<BoxCollider>();
 
-    CoinWallet::BeginRun();
+    Services().coins().BeginRun();
     coin->OnTriggerEnter(*other);
-    EXPECT_EQ(CoinWallet::RunCoins(), 0) << "only the player's car collects";
+    EXPECT_EQ(Services().coins().RunCoins(), 0) << "only the player's car collects";
     coin->OnTriggerEnter(*bumper);
     coin->OnTriggerEnter(*bumper);  // the same frame, another collider of the car
-    EXPECT_EQ(CoinWallet::RunCoins(), 3);
-    EXPECT_EQ(PlayerProfile::Data().totalCoins, 3);
+    EXPECT_EQ(Services().coins().RunCoins(), 3);
+    EXPECT_EQ(Services().profile().Data().totalCoins, 3);
     EXPECT_FALSE(coin->gameObject()->activeSelf());
     EXPECT_EQ(pool->ActiveCount(piece), 0);
 
     CoinPickup* nut = pool->Spawn(piece, Vector3(0.0f), Quaternion(1, 0, 0, 0), 1, true, 180, 0.12f, 3, 0.65f);
     nut->OnTriggerEnter(*bumper);
-    EXPECT_EQ(PlayerProfile::Data().totalNuts, 1);
-    EXPECT_EQ(PlayerProfile::CurrentRun().nutsCollected, 1);
+    EXPECT_EQ(Services().profile().Data().totalNuts, 1);
+    EXPECT_EQ(Services().profile().CurrentRun().nutsCollected, 1);
 }
 
 TEST_F(CoinTrailsTest, PickupsSpinAndHopFromTheirRest) {

@@ -181,7 +181,7 @@ TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
     auto* q = GameObject::FindFirstObjectByType<GameSceneQuality>();
-    auto* ground = GroundColorProgress::Instance();
+    GroundColorProgress* ground = q ? q->ground.get() : nullptr;
     ASSERT_TRUE(q && ground);
     ASSERT_GE(ground->activeTones.size(), 3u);
     EXPECT_NEAR(GameSceneQuality::ToneProgress(*ground), 0.0f, 1e-4f);

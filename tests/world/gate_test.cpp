@@ -9,6 +9,7 @@
 #include "profile/player_profile.h"
 #include "run/game_manager.h"
 #include "world/gate.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(GateTest, CrossingWithinTheOpeningAndItsSideMargin) {
         Slide({2.0f, 1.0f, 0.4f, -0.2f, -0.8f});
         EXPECT_EQ(gm->score, c.scores ? 10 : 0);
     }
-    EXPECT_EQ(PlayerProfile::CurrentRun().gatesPassed, 3);
+    EXPECT_EQ(Services().profile().CurrentRun().gatesPassed, 3);
 }
 
 TEST_F(GateTest, TriggerAndCrossingInOneFrameScoreOnce) {
@@ -73,7 +74,7 @@ TEST_F(GateTest, TriggerAndCrossingInOneFrameScoreOnce) {
     gate->OnTriggerEnter(*carBox);
     Slide({-0.3f, -1.0f});
     EXPECT_EQ(gm->score, 10);
-    EXPECT_EQ(PlayerProfile::CurrentRun().gatesPassed, 1);
+    EXPECT_EQ(Services().profile().CurrentRun().gatesPassed, 1);
 }
 
 TEST_F(GateTest, GateFirstSeenBehindTheCarNeverScoresByCrossing) {

@@ -6,6 +6,7 @@
 #include "profile/player_profile.h"
 #include "world/ground_color_progress.h"
 #include "world/world_generator.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -31,13 +32,13 @@ protected:
         if (follower) g->followerMaterials.push_back(follower);
         return g;
     }
-    static void SetDistance(float d) { PlayerProfile::CurrentRun().distance = d; }
+    static void SetDistance(float d) { Services().profile().CurrentRun().distance = d; }
     std::shared_ptr<Material> road;
 };
 
 TEST_F(GroundColorTest, DifficultyFollowsTheStepsAndBlendsRestart) {
     GroundColorProgress* g = Make();
-    PlayerProfile::BeginRun();
+    Services().profile().BeginRun();
     Step(1);
     EXPECT_EQ(g->activeTones.size(), 11u);
     EXPECT_EQ(g->groundMaterial->name, "Road (Runtime)");
@@ -74,7 +75,7 @@ TEST_F(GroundColorTest, DifficultyFollowsTheStepsAndBlendsRestart) {
 
 TEST_F(GroundColorTest, OneToneMeansNoDifficulty) {
     GroundColorProgress* g = Make({Color(0.3f, 0.3f, 0.3f)});
-    PlayerProfile::BeginRun();
+    Services().profile().BeginRun();
     SetDistance(50000.0f);
     Step(2);
     EXPECT_FLOAT_EQ(g->Progress(), 0.0f);
@@ -90,7 +91,7 @@ TEST_F(GroundColorTest, FollowersKeepTheirRatioToTheGround) {
     g->Follow(spray->transform());
     ASSERT_NE(r->sharedMaterial(), grass);
     EXPECT_EQ(r->sharedMaterial(), g->followerCopies[0]);
-    PlayerProfile::BeginRun();
+    Services().profile().BeginRun();
     for (float d : {0.0f, 600.0f, 3000.0f}) {
         SetDistance(d);
         Step(20, 0.2f);
@@ -110,7 +111,7 @@ TEST_F(GroundColorTest, NoRoadMaterialDisablesIt) {
         g = go->AddComponent<GroundColorProgress>();
     }
     EXPECT_FALSE(g->enabled());
-    EXPECT_EQ(GroundColorProgress::Instance(), nullptr);
+    EXPECT_FALSE(g->Ready());
     EXPECT_FLOAT_EQ(g->Progress(), 0.0f);
 }
 

@@ -12,6 +12,7 @@
 #include "world/world_generator.h"
 #include "world/breathing_lane.h"
 #include "fresh_services.h"
+#include "services/game_services.h"
 
 namespace rl::test {
 namespace {
@@ -261,7 +262,7 @@ TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
     EXPECT_GT(lowest, -radius);
     EXPECT_LT(highest, -radius + gen->waveHeight + 1.5f);
     EXPECT_GT(gen->piecesGenerated(), 10);
-    const RunSummaryData& run = PlayerProfile::CurrentRun();
+    const RunSummaryData& run = Services().profile().CurrentRun();
     EXPECT_NEAR(run.distance, speed * run.durationSeconds, speed * run.durationSeconds * 1e-3f);
     EXPECT_NEAR(run.durationSeconds, 6000.0f / 60.0f, 0.05f);
     test::FreshInstall();

@@ -1,4 +1,5 @@
 #pragma once
+// The kinds of rewarded advertisement and their results: what the ads offer and the analytics report.
 #include <cstdint>
 
 namespace rl {
