@@ -19,42 +19,34 @@ namespace rl {
 
 namespace {
 
-template <class T>
-void Mark(const Ref<T>& ref, const char* id) {
-    if (T* c = ref.get()) TutorialTarget::Add(c->gameObject(), id);
-}
-void MarkObject(const Ref<GameObject>& ref, const char* id) {
-    if (GameObject* go = ref.get()) TutorialTarget::Add(go, id);
-}
-
 void MarkMenuTargets() {
     if (MainMenuUIPreset* p = GameObject::FindFirstObjectByType<MainMenuUIPreset>(true)) {
-        Mark(p->playButton, "menu_play");
-        Mark(p->garageButton, "menu_garage");
-        Mark(p->missionsButton, "menu_missions");
-        Mark(p->soundButton, "menu_sound");
-        Mark(p->coinBalanceLabel, "menu_coins");
+        TutorialTarget::Mark(p->playButton, "menu_play");
+        TutorialTarget::Mark(p->garageButton, "menu_garage");
+        TutorialTarget::Mark(p->missionsButton, "menu_missions");
+        TutorialTarget::Mark(p->soundButton, "menu_sound");
+        TutorialTarget::Mark(p->coinBalanceLabel, "menu_coins");
     }
     if (MainMenu* m = GameObject::FindFirstObjectByType<MainMenu>(true)) {
-        Mark(m->personalizedADPanel, "consent_card");
-        if (ProfileStatsController* s = m->stats.get()) MarkObject(s->profilePanel, "stats_panel");
-        if (AdRewardOfferPanel* o = m->adOfferPanel.get()) Mark(o->dimBackground, "offer_panel");
+        TutorialTarget::Mark(m->personalizedADPanel, "consent_card");
+        if (ProfileStatsController* s = m->stats.get()) TutorialTarget::Mark(s->profilePanel, "stats_panel");
+        if (AdRewardOfferPanel* o = m->adOfferPanel.get()) TutorialTarget::Mark(o->dimBackground, "offer_panel");
     }
     if (GarageController* g = GameObject::FindFirstObjectByType<GarageController>(true)) {
-        MarkObject(g->garagePanel, "garage_panel");
-        Mark(g->previousButton, "garage_browse");
-        Mark(g->nextButton, "garage_browse");
-        Mark(g->actionButton, "garage_action");
-        Mark(g->repairButton, "garage_repair");
+        TutorialTarget::Mark(g->garagePanel, "garage_panel");
+        TutorialTarget::Mark(g->previousButton, "garage_browse");
+        TutorialTarget::Mark(g->nextButton, "garage_browse");
+        TutorialTarget::Mark(g->actionButton, "garage_action");
+        TutorialTarget::Mark(g->repairButton, "garage_repair");
         // The bar with its caption, so the spotlight never cuts through the caption.
-        Mark(g->healthSlider, "garage_health");
-        Mark(g->healthLabel, "garage_health");
-        Mark(g->closeButton, "garage_close");
+        TutorialTarget::Mark(g->healthSlider, "garage_health");
+        TutorialTarget::Mark(g->healthLabel, "garage_health");
+        TutorialTarget::Mark(g->closeButton, "garage_close");
     }
     if (DailyMissionsController* d = GameObject::FindFirstObjectByType<DailyMissionsController>(true)) {
-        MarkObject(d->missionsPanel, "missions_panel");
-        for (const auto& card : d->cards) Mark(card, "missions_cards");
-        Mark(d->closeButton, "missions_close");
+        TutorialTarget::Mark(d->missionsPanel, "missions_panel");
+        for (const auto& card : d->cards) TutorialTarget::Mark(card, "missions_cards");
+        TutorialTarget::Mark(d->closeButton, "missions_close");
     }
 }
 

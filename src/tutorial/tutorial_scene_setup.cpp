@@ -25,11 +25,6 @@ namespace {
 
 const int kOwner = 0;  // subscription owner tag
 
-template <class T>
-void Mark(const Ref<T>& ref, const char* id, bool focusChildren = false) {
-    if (T* c = ref.get()) TutorialTarget::Add(c->gameObject(), id, focusChildren);
-}
-
 // The two halves of the screen a player touches to steer: bare rectangles, nothing drawn.
 void AddSteeringZones() {
     GameObject* root = CreateUiObject("Tutorial Zones");
@@ -55,26 +50,26 @@ void AddSteeringZones() {
 void SetUpGame() {
     AddSteeringZones();
     if (GameManager* gm = GameObject::FindFirstObjectByType<GameManager>(true)) {
-        Mark(gm->scoreLabel, "run_score");
-        Mark(gm->coinLabel, "run_coins");
-        Mark(gm->distanceLabel, "run_distance");
+        TutorialTarget::Mark(gm->scoreLabel, "run_score");
+        TutorialTarget::Mark(gm->coinLabel, "run_coins");
+        TutorialTarget::Mark(gm->distanceLabel, "run_distance");
         // The end of a run holds every lesson back.
-        Mark(gm->ReviveMainPanel, "run_over");
-        Mark(gm->gameOverAnimator, "run_over");
+        TutorialTarget::Mark(gm->ReviveMainPanel, "run_over");
+        TutorialTarget::Mark(gm->gameOverAnimator, "run_over");
     }
     // The game's own pause stays reachable: a lesson steps aside while its panel shows.
     if (ButtonController* b = GameObject::FindFirstObjectByType<ButtonController>(true)) {
-        Mark(b->pausePanel, "run_paused");
-        Mark(b->pauseButton, "run_pause_button");
+        TutorialTarget::Mark(b->pausePanel, "run_paused");
+        TutorialTarget::Mark(b->pauseButton, "run_pause_button");
         // A resume waits for a lesson that holds the game.
         b->lessonHoldsGame = [] { return TutorialDirector::AnyFreezingGame(); };
     }
     if (AbilityHud* hud = GameObject::FindFirstObjectByType<AbilityHud>(true)) {
-        Mark(hud->nitroButton, "ability_nitro");
-        Mark(hud->flyButton, "ability_fly");
-        Mark(hud->flyGasBar, "ability_fly_gas");
-        Mark(hud->shieldChip, "ability_shield");
-        Mark(hud->reviveChip, "ability_revive");
+        TutorialTarget::Mark(hud->nitroButton, "ability_nitro");
+        TutorialTarget::Mark(hud->flyButton, "ability_fly");
+        TutorialTarget::Mark(hud->flyGasBar, "ability_fly_gas");
+        TutorialTarget::Mark(hud->shieldChip, "ability_shield");
+        TutorialTarget::Mark(hud->reviveChip, "ability_revive");
     }
 }
 

@@ -33,6 +33,14 @@ public:
 
     // Adds a target with an id to an object (returns the target).
     static TutorialTarget* Add(GameObject* go, const std::string& id, bool focusChildren = false);
+    // The same for the object of a wired reference; one the scene left empty marks nothing.
+    template <class T>
+    static void Mark(const Ref<T>& ref, const char* id, bool focusChildren = false) {
+        if (T* c = ref.get()) Add(c->gameObject(), id, focusChildren);
+    }
+    static void Mark(const Ref<GameObject>& ref, const char* id, bool focusChildren = false) {
+        if (GameObject* go = ref.get()) Add(go, id, focusChildren);
+    }
 
 protected:
     bool WantsFrameCallbacks() const override { return false; }
