@@ -60,7 +60,6 @@ std::string ReadScript() {
 }
 
 TEST(MenuLoop, BuyARunCrashBackToTheMenuAndClaim) {
-    test::FreshInstall();
     PlayerPrefs::DeleteKey("UserConsent");
     PlayerPrefs::DeleteKey("Audio");
     test::FreshInstall();

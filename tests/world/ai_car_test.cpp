@@ -249,7 +249,6 @@ TEST_F(TrafficInTheGameTest, ASeededRunDoesNotDependOnObjectIds) {
 // The Game scene at its top difficulty: a minute of dense traffic, braking, queueing and
 // changing lanes, and no car ever inside another car or an obstacle.
 TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
-    test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
     GroundColorProgress* ground = GameObject::FindFirstObjectByType<GroundColorProgress>();
@@ -292,7 +291,6 @@ using TrafficOffscreenTest = EngineTest;
 // Stuck cars may be culled or moved only out of the camera's sight, away from it, and
 // only from difficulty 0.6 on.
 TEST_F(TrafficOffscreenTest, OffscreenOnlyFarOutOfViewAndAtHighDifficulty) {
-    test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();

@@ -175,8 +175,6 @@ TEST(GameSceneGrade, EachToneTakesItsMoodAndTonesBetweenBlendTheirNeighbours) {
 // Over a run the grade follows the ground: the first tone's mood at the start, the next
 // ones as the ground darkens, and neutral again once the scene is gone.
 TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
-    Engine::ResetForTests();
-    test::FreshInstall();
     Screen::SetSize(540, 960);
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(2);

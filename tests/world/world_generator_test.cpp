@@ -230,7 +230,6 @@ using GameSceneTest = EngineTest;
 // The whole Game scene, headless: the road stays two pieces and the run's distance is
 // the world speed times the time driven.
 TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
-    test::FreshInstall();
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     Step(1, 1.0f / 60.0f);
     auto* gen = GameObject::FindFirstObjectByType<WorldGenerator>();
