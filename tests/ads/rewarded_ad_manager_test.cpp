@@ -281,7 +281,6 @@ TEST(AdSettingsTest, MissingOrBrokenAssetWarnsOnceAndBadValuesAreClamped) {
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "AdSettings.json: coinReward"));
     }
     Resources::SetAssetsDir(assets);
-    test::FreshInstall();
 }
 
 }  // namespace

@@ -75,7 +75,6 @@ TEST_F(CarRideTest, LongDrivesKeepTheCarOnTheRoad) {
         EXPECT_LT(s.RearAirborneShare(1), c.steer ? 0.03f : 0.005f);
     }
     Input::Reset();
-    test::FreshInstall();
 }
 
 

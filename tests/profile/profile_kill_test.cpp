@@ -99,7 +99,6 @@ TEST(ProfileKillTest, KillingASavingProcessNeverLosesProgress) {
     }
     std::printf("kill test: %ld of %ld kills came after at least one completed save; %d coins saved\n", killedMidSave,
                 iterations, floor);
-    test::FreshInstall();
 }
 
 }  // namespace

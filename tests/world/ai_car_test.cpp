@@ -243,7 +243,6 @@ TEST_F(TrafficInTheGameTest, ASeededRunDoesNotDependOnObjectIds) {
     ASSERT_FALSE(first.empty());
     // Several shifts, since a timing that came from the ids would repeat for some of them.
     for (int extra : {1, 2, 3, 4}) EXPECT_EQ(play(extra), first) << extra << " more objects";
-    test::FreshInstall();
 }
 
 // The Game scene at its top difficulty: a minute of dense traffic, braking, queueing and
@@ -277,7 +276,6 @@ TEST_F(TrafficInTheGameTest, NoCarDrivesThroughAnother) {
     EXPECT_GT(samples, 3600 * 30);  // a full road
     EXPECT_GT(changes, 0);
     EXPECT_GT(stops, 0);
-    test::FreshInstall();
 }
 
 }  // namespace
@@ -317,7 +315,6 @@ TEST_F(TrafficOffscreenTest, OffscreenOnlyFarOutOfViewAndAtHighDifficulty) {
         ground->targetIndex = c.tone;
         EXPECT_EQ(gen->IsTrafficPathOffscreen(c.from, c.to), c.offscreen) << "tone " << c.tone;
     }
-    test::FreshInstall();
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ TEST_F(CoinGameTest, PickupsOnTheRoadPayIntoTheWalletAcrossRuns) {
     test::RestartProcess();
     EXPECT_EQ(Services().profile().Data().totalCoins, coins) << "and it was saved";
     Input::Reset();
-    test::FreshInstall();
 }
 
 }  // namespace

@@ -110,7 +110,6 @@ TEST_F(GameSceneQualityTest, TheGameScenesSunAndLampFollowTheTier) {
             EXPECT_NEAR(std::fabs(glm::dot(sun->transform()->rotation(), Euler(c.euler))), 1.0f, 1e-4f);
         }
     }
-    test::FreshInstall();
 }
 
 // The flat patches under traffic and gates on both tiers; the items cast into a map only on
@@ -145,7 +144,6 @@ TEST_F(GameSceneQualityTest, PooledRoadItemsTakeTheTiersShadowStyle) {
         EXPECT_GT(fakes, 0);
         EXPECT_GT(real, 0);
     }
-    test::FreshInstall();
 }
 
 TEST(GameSceneGrade, EachToneTakesItsMoodAndTonesBetweenBlendTheirNeighbours) {
@@ -199,7 +197,6 @@ TEST_F(GameSceneQualityTest, TheGameScenesGradeFollowsTheGroundsTone) {
     Object::Destroy(q->gameObject());
     Step(1);
     EXPECT_EQ(RenderSettings::grade.light, Color(1, 1, 1, 1));
-    test::FreshInstall();
 }
 
 TEST_F(GameSceneQualityTest, MissingLightsAreSkipped) {

@@ -11,7 +11,6 @@
 #include "world/basic_movement.h"
 #include "world/world_generator.h"
 #include "world/breathing_lane.h"
-#include "fresh_services.h"
 #include "services/game_services.h"
 
 namespace rl::test {
@@ -264,7 +263,6 @@ TEST_F(GameSceneTest, LongRunKeepsTwoPiecesAndCountsDistance) {
     const RunSummaryData& run = Services().profile().CurrentRun();
     EXPECT_NEAR(run.distance, speed * run.durationSeconds, speed * run.durationSeconds * 1e-3f);
     EXPECT_NEAR(run.durationSeconds, 6000.0f / 60.0f, 0.05f);
-    test::FreshInstall();
 }
 
 }  // namespace
