@@ -38,6 +38,7 @@ public:
     NutWallet& nuts() { return *nuts_; }
     CoinWallet& coins() { return *coins_; }
     CarSelectionService& carSelection() { return *carSelection_; }
+    DailyMissionService& dailyMissions() { return *dailyMissions_; }
 
     // ---- analytics
     AnalyticsEvents& analytics() { return *analytics_; }
@@ -48,10 +49,9 @@ public:
     // ---- advertising
     Advertising& advertising() { return *advertising_; }
 
-    // ---- the profile's family
-    DailyMissionService& dailyMissions() { return *dailyMissions_; }
-    // Before the first scene of the game is built: the profile is loaded (and the login
-    // registered), and the daily missions drawn and counting.
+    // Before the first scene of the game is built: advertising, audio's persistent object,
+    // the graphics tier, then the profile loaded (and the login registered) and the daily
+    // missions drawn and counting.
     void BeforeFirstScene();
 
     // ---- the graphics tier, applied before the first scene loads
