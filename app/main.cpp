@@ -298,7 +298,10 @@ int main(int argc, char** argv) {
             for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
         }
         Engine::Shutdown();
-        session->services.reset();
+        // The page lives on after its last frame and keeps the services until it is closed:
+        // tearing them down there faults (an access out of bounds, not yet traced), and the
+        // page never gave up its state before. Everywhere else they go with the engine.
+        if (MainLoop::ReturnsAfterTheLastFrame()) session->services.reset();
         ShutdownSdks();
         Backends::DestroyAll();
         recorder.reset();
