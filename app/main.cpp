@@ -216,8 +216,10 @@ int main(int argc, char** argv) {
     }
 
     // The game's services, once the data folder is known: what follows hooks itself to them
-    // (the profile loads on first use, or before the first scene).
-    session->services = std::make_unique<GameServices>();
+    // (the profile loads on first use, or before the first scene). Held through a reference
+    // like the rest, since the page's last frame comes after main has returned.
+    std::unique_ptr<GameServices>& services = session->services;
+    services = std::make_unique<GameServices>();
 
     const uint32_t seed = opt.seed ? *opt.seed : static_cast<uint32_t>(std::time(nullptr));
     Random::InitState(seed);
@@ -298,10 +300,7 @@ int main(int argc, char** argv) {
             for (auto& reporter : Application::Reporters()) std::printf("%s\n", reporter().c_str());
         }
         Engine::Shutdown();
-        // The page lives on after its last frame and keeps the services until it is closed:
-        // tearing them down there faults (an access out of bounds, not yet traced), and the
-        // page never gave up its state before. Everywhere else they go with the engine.
-        if (MainLoop::ReturnsAfterTheLastFrame()) session->services.reset();
+        services.reset();
         ShutdownSdks();
         Backends::DestroyAll();
         recorder.reset();
